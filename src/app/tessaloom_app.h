@@ -1,0 +1,23 @@
+// The application object: command line, start-up and exit.
+#pragma once
+
+#include <wx/app.h>
+#include <wx/cmdline.h>
+#include <wx/string.h>
+
+class MainFrame;
+
+class TessaloomApp : public wxApp {
+ public:
+  ~TessaloomApp() override;
+  bool OnInit() override;
+  int OnExit() override;
+  void OnInitCmdLine(wxCmdLineParser& parser) override;
+  bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+
+ private:
+  MainFrame* mainFrame = nullptr;
+  wxString fileToOpen;
+};
+
+wxDECLARE_APP(TessaloomApp);

@@ -1,0 +1,44 @@
+// The one door to the sprite file formats: the shared records, the progress
+// protocol, the choice of format from a file name, and whole-file load/save.
+#pragma once
+
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+enum class SpriteFormat : int32_t { None = 0, S16 = 1, C16 = 2, S32 = 3, BMP = 4, BLK = 5, BLK32 = 6 };
+
+enum class PixelFormat16 : int32_t { RGB565 = 0, RGB555 = 1 };
+
+// Frames in display and file order; every frame has an alpha channel.
+using FrameList = std::vector<wxImage>;
+
+// (done, total, message) -> keep going. Called before each item with its
+// 0-based index; total 0 means no measurable progress. May be empty.
+using ProgressCallback = std::function<bool(int done, int total, const wxString& message)>;
+
+struct SpriteLoadResult {
+  bool ok = false;
+  wxString error;
+  FrameList frames;
+  SpriteFormat format = SpriteFormat::None;
+  PixelFormat16 pixelFormat = PixelFormat16::RGB565;
+};
+
+struct SpriteSaveOptions {
+  PixelFormat16 pixelFormat = PixelFormat16::RGB565;  // in: S16, C16 and BLK output
+  int32_t sheetColumns = 0;                           // in: BMP sheet columns, <= 0 automatic
+  bool padded = false;                                // out: the writer had to pad
+};
+
+SpriteFormat FormatFromExtension(const wxString& path);
+
+SpriteLoadResult LoadSpriteFile(const wxString& path, const ProgressCallback& progress);
+
+bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames,
+                    SpriteSaveOptions& options, wxString& error, const ProgressCallback& progress);
+
+bool WriteWholeFile(const wxString& path, const std::vector<uint8_t>& bytes, wxString& error);

@@ -1,0 +1,29 @@
+// Command identifiers of the main window. The toolkit's standard ids are used
+// where one exists (wxID_NEW, wxID_OPEN, ...); these are the program's own. A
+// menu item and the grid's context-menu item of one command share its id.
+#pragma once
+
+enum CommandId {
+  ID_EXPORT_SELECTED = 6001,
+  ID_EXPORT_ALL = 6002,
+  ID_IMPORT_FRAMES = 6003,
+  ID_REPLACE_FRAME = 6004,
+  ID_DUPLICATE = 6005,
+  ID_MOVE_UP = 6006,
+  ID_MOVE_DOWN = 6007,
+  ID_SLICE = 6008,
+  ID_ZOOM_IN = 6009,
+  ID_ZOOM_OUT = 6010,
+  ID_ZOOM_FIT = 6011,
+  ID_PIXEL_565 = 6012,
+  ID_PIXEL_555 = 6013,
+  ID_USER_GUIDE = 6014,
+  ID_THEME_SYSTEM = 6015,  // + ThemeMode: System 0, Light 1, Dark 2
+  ID_THEME_LIGHT = 6016,
+  ID_THEME_DARK = 6017,
+  ID_CLEAR_RECENT = 6018,
+  ID_NO_RECENT = 6019,
+  ID_HSL_TO_TINT = 6020,
+  ID_RECENT_FIRST = 6100,  // Open Recent entry i has ID_RECENT_FIRST + i
+  ID_RECENT_LAST = 6131,
+};

@@ -1,0 +1,25 @@
+// Small helpers for building and comparing test images and files.
+#pragma once
+
+#include <wx/image.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+// An RGBA image whose pixels are a deterministic function of (x, y, seed).
+wxImage PatternImage(int width, int height, unsigned seed = 1);
+
+// An RGBA image filled with one colour.
+wxImage SolidImage(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+
+// True when both images have the same size and identical RGB and alpha bytes
+// (an image without alpha counts as fully opaque).
+bool SameImage(const wxImage& a, const wxImage& b);
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace fixtures

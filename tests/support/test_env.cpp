@@ -1,0 +1,38 @@
+#include "test_env.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testenv {
+namespace {
+std::string homeDir;
+}
+
+void IsolateHome() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tessaloom-test-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  homeDir = pattern;
+  const std::string sub[] = {"/.config", "/.local", "/.local/share", "/.cache", "/runtime"};
+  for (const auto& s : sub) mkdir((homeDir + s).c_str(), 0700);
+  setenv("HOME", homeDir.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (homeDir + "/.config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (homeDir + "/.local/share").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (homeDir + "/.cache").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (homeDir + "/runtime").c_str(), 1);
+  // Keep GTK quiet and predictable under Xvfb.
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("GTK_THEME", "Adwaita", 0);
+}
+
+const std::string& HomeDir() { return homeDir; }
+
+std::string MakeTempDir(const std::string& tag) {
+  std::string pattern = homeDir + "/" + tag + "-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+}  // namespace testenv

@@ -1,0 +1,19 @@
+// Test environment shared by every test program.
+#pragma once
+
+#include <string>
+
+namespace testenv {
+
+// Points HOME and the XDG folders at a new temporary folder, so that nothing a
+// test does can reach the real user's settings. Called by both test mains
+// before anything else runs.
+void IsolateHome();
+
+// The temporary home made by IsolateHome.
+const std::string& HomeDir();
+
+// A fresh, empty folder below the temporary home.
+std::string MakeTempDir(const std::string& tag = "t");
+
+}  // namespace testenv
