@@ -1,18 +1,292 @@
 #include "ui/main_frame.h"
 
+#include <wx/artprov.h>
+#include <wx/config.h>
+#include <wx/display.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
-wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
-wxEND_EVENT_TABLE()
+#include "app/appearance.h"
+#include "ui/app_icon.h"
+#include "ui/command_ids.h"
 
-MainFrame::MainFrame() : wxFrame(nullptr, wxID_ANY, "Tessaloom") {
+// clang-format off
+wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+  EVT_MENU(wxID_NEW, MainFrame::OnNew)
+  EVT_MENU(wxID_OPEN, MainFrame::OnOpen)
+  EVT_MENU(wxID_SAVE, MainFrame::OnSave)
+  EVT_MENU(wxID_SAVEAS, MainFrame::OnSaveAs)
+  EVT_MENU(ID_EXPORT_SELECTED, MainFrame::OnExportSelected)
+  EVT_MENU(ID_EXPORT_ALL, MainFrame::OnExportAll)
+  EVT_MENU(ID_IMPORT_FRAMES, MainFrame::OnImportFrames)
+  EVT_MENU(ID_REPLACE_FRAME, MainFrame::OnReplaceFrame)
+  EVT_MENU(wxID_DELETE, MainFrame::OnDelete)
+  EVT_MENU(ID_DUPLICATE, MainFrame::OnDuplicate)
+  EVT_MENU(ID_MOVE_UP, MainFrame::OnMoveUp)
+  EVT_MENU(ID_MOVE_DOWN, MainFrame::OnMoveDown)
+  EVT_MENU(ID_SLICE, MainFrame::OnSlice)
+  EVT_MENU(ID_HSL_TO_TINT, MainFrame::OnHslToTint)
+  EVT_MENU(wxID_UNDO, MainFrame::OnUndo)
+  EVT_MENU(wxID_REDO, MainFrame::OnRedo)
+  EVT_MENU(wxID_SELECTALL, MainFrame::OnSelectAll)
+  EVT_MENU(ID_ZOOM_IN, MainFrame::OnZoomIn)
+  EVT_MENU(ID_ZOOM_OUT, MainFrame::OnZoomOut)
+  EVT_MENU(ID_ZOOM_FIT, MainFrame::OnZoomFit)
+  EVT_MENU(ID_PIXEL_565, MainFrame::OnPixelFormat)
+  EVT_MENU(ID_PIXEL_555, MainFrame::OnPixelFormat)
+  EVT_MENU_RANGE(ID_THEME_SYSTEM, ID_THEME_DARK, MainFrame::OnAppearance)
+  EVT_MENU_RANGE(ID_RECENT_FIRST, ID_RECENT_LAST, MainFrame::OnOpenRecent)
+  EVT_MENU(ID_CLEAR_RECENT, MainFrame::OnClearRecent)
+  EVT_MENU(ID_USER_GUIDE, MainFrame::OnUserGuide)
+  EVT_MENU(wxID_HELP, MainFrame::OnUserGuide)
+  EVT_MENU(wxID_ABOUT, MainFrame::OnAbout)
+  EVT_MENU(wxID_EXIT, MainFrame::OnExit)
+  EVT_CLOSE(MainFrame::OnClose)
+  EVT_SYS_COLOUR_CHANGED(MainFrame::OnSysColourChanged)
+  EVT_UPDATE_UI_RANGE(5000, 6064, MainFrame::OnUpdateUI)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+namespace {
+
+wxSize InitialWindowSize() {
+  double scale = MainFrame::DisplayScaleFactor();
+  return wxSize(static_cast<int>(scale * 1280 + 0.5), static_cast<int>(scale * 760 + 0.5));
+}
+
+}  // namespace
+
+double MainFrame::DisplayScaleFactor() {
+  static const double factor = [] {
+    if (wxDisplay::GetCount() == 0) return 1.0;
+    wxDisplay display(0u);
+    double scale = display.GetScaleFactor();
+    if (scale > 0) return scale;
+    double fromPpi = display.GetPPI().x / 96.0;
+    return fromPpi < 1 ? 1.0 : fromPpi;
+  }();
+  return factor;
+}
+
+MainFrame::MainFrame()
+    : wxFrame(nullptr, wxID_ANY, "Tessaloom", wxDefaultPosition, InitialWindowSize(), wxDEFAULT_FRAME_STYLE,
+              "frame"),
+      fileHistory(12, ID_RECENT_FIRST) {
   toolBitmapSize = FromDIP(wxSize(20, 20));
+  SetIcons(AppIconBundle());
+
+  if (wxConfigBase* config = wxConfigBase::Get(false)) {
+    wxString oldPath = config->GetPath();
+    config->SetPath("/RecentFiles");
+    fileHistory.Load(*config);
+    config->SetPath(oldPath);
+  }
+
+  BuildMenuBar();
+  BuildToolBar();
+
+  wxStatusBar* status = CreateStatusBar(3, wxSTB_DEFAULT_STYLE, 0, "status_line");
+  const int widths[] = {-2, -1, -2};
+  status->SetStatusWidths(3, widths);
+
+  auto* splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                        wxSP_3D | wxSP_LIVE_UPDATE, "splitter");
+  // Placeholders until the frame grid and the preview panel exist.
+  auto* left = new wxPanel(splitter);
+  auto* right = new wxPanel(splitter);
+  splitter->SetMinimumPaneSize(FromDIP(160));
+  splitter->SplitVertically(left, right, -FromDIP(560));
+
+  BindPanelCallbacks();
   UpdateTitle();
+  UpdateStatus();
 }
 
 MainFrame::~MainFrame() = default;
 
-void MainFrame::UpdateTitle() { SetTitle(document.DisplayName() + " - Tessaloom"); }
+void MainFrame::BuildMenuBar() {
+  auto* file = new wxMenu;
+  file->Append(wxID_NEW, "&New\tCtrl+N", "");
+  file->Append(wxID_OPEN, "&Open...\tCtrl+O", "");
+  recentMenu = new wxMenu;
+  file->AppendSubMenu(recentMenu, "Open &Recent", "");
+  RebuildRecentMenu();
+  file->Append(wxID_SAVE, "&Save\tCtrl+S", "");
+  file->Append(wxID_SAVEAS, "Save &As...\tCtrl+Shift+S", "");
+  file->AppendSeparator();
+  file->Append(ID_IMPORT_FRAMES, "&Import Frames...\tCtrl+I", "");
+  file->Append(ID_EXPORT_SELECTED, "&Export Selected Frames...\tCtrl+E", "");
+  file->Append(ID_EXPORT_ALL, "Export &All Frames...", "");
+  file->AppendSeparator();
+  file->Append(wxID_EXIT, "E&xit\tCtrl+Q", "");
 
-void MainFrame::UpdateStatus() {}
+  auto* edit = new wxMenu;
+  edit->Append(wxID_UNDO, "&Undo\tCtrl+Z", "");
+  edit->Append(wxID_REDO, "&Redo\tCtrl+Shift+Z", "");
+  edit->AppendSeparator();
+  edit->Append(ID_DUPLICATE, "&Duplicate\tCtrl+D", "");
+  edit->Append(wxID_DELETE, "Delete\tDel", "");
+  edit->Append(wxID_SELECTALL, "Select &All\tCtrl+A", "");
+
+  auto* frame = new wxMenu;
+  frame->Append(ID_REPLACE_FRAME, "&Replace Frame Image...", "");
+  frame->Append(ID_MOVE_UP, "Move &Up\tCtrl+[", "");
+  frame->Append(ID_MOVE_DOWN, "Move &Down\tCtrl+]", "");
+  frame->AppendSeparator();
+  frame->Append(ID_SLICE, "&Slice Into Frames...", "");
+  frame->Append(ID_HSL_TO_TINT, "&HSL to TINT...", "");
+  frame->AppendSeparator();
+  auto* pixel = new wxMenu;
+  pixel->AppendRadioItem(ID_PIXEL_565, "RGB 565 (default)", "");
+  pixel->AppendRadioItem(ID_PIXEL_555, "RGB 555", "");
+  frame->AppendSubMenu(pixel, "16-bit Pixel Format", "");
+
+  auto* view = new wxMenu;
+  view->Append(ID_ZOOM_IN, "Zoom &In\tCtrl++", "");
+  view->Append(ID_ZOOM_OUT, "Zoom &Out\tCtrl+-", "");
+  view->Append(ID_ZOOM_FIT, "Zoom to &Fit\tCtrl+0", "");
+  view->AppendSeparator();
+  auto* appearance = new wxMenu;
+  appearance->AppendRadioItem(ID_THEME_SYSTEM, "Match &System", "");
+  appearance->AppendRadioItem(ID_THEME_LIGHT, "&Light", "");
+  appearance->AppendRadioItem(ID_THEME_DARK, "&Dark", "");
+  int mode = static_cast<int>(Appearance().mode);
+  if (mode >= 0 && mode <= 2) appearance->Check(ID_THEME_SYSTEM + mode, true);
+  view->AppendSubMenu(appearance, "&Appearance", "");
+
+  auto* help = new wxMenu;
+  help->Append(ID_USER_GUIDE, "&User Guide\tF1", "");
+  help->AppendSeparator();
+  help->Append(wxID_ABOUT, "&About Tessaloom", "");
+
+  auto* bar = new wxMenuBar;
+  bar->Append(file, "&File");
+  bar->Append(edit, "&Edit");
+  bar->Append(frame, "F&rame");
+  bar->Append(view, "&View");
+  bar->Append(help, "&Help");
+  SetMenuBar(bar);
+}
+
+void MainFrame::BuildToolBar() {
+  toolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT, wxID_ANY, "toolbar");
+  toolBar->SetToolBitmapSize(toolBitmapSize);
+  auto art = [this](const wxArtID& id) { return wxArtProvider::GetBitmapBundle(id, wxART_TOOLBAR, toolBitmapSize); };
+  toolBar->AddTool(wxID_NEW, "New", art(wxART_NEW));
+  toolBar->AddTool(wxID_OPEN, "Open", art(wxART_FILE_OPEN));
+  toolBar->AddTool(wxID_SAVE, "Save", art(wxART_FILE_SAVE));
+  toolBar->AddSeparator();
+  toolBar->AddTool(ID_IMPORT_FRAMES, "Import", art(wxART_FILE_OPEN));
+  toolBar->AddTool(ID_EXPORT_SELECTED, "Export", art(wxART_FILE_SAVE_AS));
+  toolBar->AddSeparator();
+  toolBar->AddTool(ID_DUPLICATE, "Duplicate", art(wxART_COPY));
+  toolBar->AddTool(wxID_DELETE, "Delete", art(wxART_DELETE));
+  toolBar->AddSeparator();
+  toolBar->AddTool(ID_ZOOM_IN, "Zoom In", art(wxART_PLUS));
+  toolBar->AddTool(ID_ZOOM_OUT, "Zoom Out", art(wxART_MINUS));
+  toolBar->AddSeparator();
+  toolBar->AddTool(ID_USER_GUIDE, "User Guide", MakeHelpIcon(CurrentPalette().iconStroke, toolBitmapSize),
+                   "User Guide");
+  toolBar->Realize();
+}
+
+void MainFrame::BindPanelCallbacks() {}
+
+int MainFrame::CurrentFrameIndex() const { return -1; }
+
+size_t MainFrame::SelectedCount() const { return 0; }
+
+void MainFrame::UpdateTitle() {
+  wxString title = document.DisplayName();
+  if (document.IsModified()) title += " *";
+  SetTitle(title + " - Tessaloom");
+}
+
+namespace {
+
+wxString FormatDisplayName(SpriteFormat format) {
+  switch (format) {
+    case SpriteFormat::S16: return "S16";
+    case SpriteFormat::C16: return "C16";
+    case SpriteFormat::S32: return "S32";
+    case SpriteFormat::BMP: return "BMP";
+    case SpriteFormat::BLK: return "BLK";
+    case SpriteFormat::BLK32: return "BLK32";
+    default: return "Unknown";
+  }
+}
+
+}  // namespace
+
+void MainFrame::UpdateStatus() {
+  wxStatusBar* status = GetStatusBar();
+  if (!status) return;
+  wxString name = document.DisplayName();
+  if (document.IsModified()) name += " (modified)";
+  status->SetStatusText(name, 0);
+  status->SetStatusText(wxString::Format("Format: %s", FormatDisplayName(document.Format())), 1);
+  size_t count = document.FrameCount();
+  wxString frames = count == 1 ? wxString("1 frame") : wxString::Format("%zu frames", count);
+  int current = CurrentFrameIndex();
+  if (current >= 0 && static_cast<size_t>(current) < count) {
+    const wxImage& image = document.Frames()[current];
+    int w = image.IsOk() ? image.GetWidth() : 0;
+    int h = image.IsOk() ? image.GetHeight() : 0;
+    frames += wxString::Format("  |  frame %d: %d x %d", current, w, h);
+  }
+  status->SetStatusText(frames, 2);
+}
+
+void MainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
+  const bool hasFrames = document.FrameCount() > 0;
+  const size_t selected = SelectedCount();
+  switch (event.GetId()) {
+    case wxID_SAVE:
+    case wxID_SAVEAS:
+    case ID_EXPORT_ALL: event.Enable(hasFrames); break;
+    case wxID_UNDO: event.Enable(document.CanUndo()); break;
+    case wxID_REDO: event.Enable(document.CanRedo()); break;
+    case wxID_DELETE:
+    case ID_EXPORT_SELECTED:
+    case ID_DUPLICATE:
+    case ID_MOVE_UP:
+    case ID_MOVE_DOWN: event.Enable(selected > 0); break;
+    case ID_REPLACE_FRAME:
+    case ID_SLICE: event.Enable(selected == 1); break;
+    default: event.Skip(); break;
+  }
+}
+
+void MainFrame::OnAppearance(wxCommandEvent& event) {
+  auto mode = static_cast<ThemeMode>(event.GetId() - ID_THEME_SYSTEM);
+  AppearanceResult result = SaveAppearance(mode);
+  ApplyTheme();
+  if (result == AppearanceResult::CannotChange && !appearanceNoticeShown) {
+    wxMessageBox("Restart Tessaloom to apply this appearance to menus, dialogs, and window borders.", "Appearance",
+                 wxOK | wxICON_INFORMATION, this);
+    appearanceNoticeShown = true;
+  }
+}
+
+void MainFrame::OnSysColourChanged(wxSysColourChangedEvent& event) {
+  AppearanceState& state = Appearance();
+  if (state.mode == ThemeMode::System) {
+    bool dark = SystemIsDark();
+    if (dark != state.dark) {
+      state.dark = dark;
+      ApplyTheme();
+    }
+  }
+  event.Skip();
+}
+
+void MainFrame::ApplyTheme() {
+  if (toolBar) {
+    toolBar->SetToolNormalBitmap(ID_USER_GUIDE, MakeHelpIcon(CurrentPalette().iconStroke, toolBitmapSize));
+  }
+  Refresh();
+}

@@ -1,37 +1,117 @@
 // The program's only top-level window: menus, toolbar, the frame grid and the
 // preview in a splitter, a three-field status bar, and every command.
+//
+// One class, several source files by concern:
+//   main_frame.cpp               construction, menus, toolbar, event table, enabling,
+//                                title and status bar
+//   main_frame_document.cpp      New/Open/Save, recent files, Exit and close
+//   main_frame_import_export.cpp import, replace, export
+//   main_frame_edit.cpp          frame editing, zoom, pixel format, context menu
+//   main_frame_slice.cpp         Slice Into Frames
+//   main_frame_tint.cpp          HSL to TINT
+//   main_frame_help.cpp          appearance, About, User Guide
 #pragma once
 
 #include <wx/filehistory.h>
 #include <wx/frame.h>
+
+#include <vector>
 
 #include "document/sprite_document.h"
 
 class wxMenu;
 class wxSplitterWindow;
 class wxToolBar;
+class SpriteGridPanel;
+class PreviewPanel;
 
 class MainFrame : public wxFrame {
  public:
   MainFrame();
   ~MainFrame() override;
 
+  // Read by other windows and by tests.
   SpriteDocument& Document() { return document; }
+  SpriteGridPanel* Grid() const { return grid; }
+  PreviewPanel* Preview() const { return preview; }
   wxToolBar* ToolBar() const { return toolBar; }
+  wxSize ToolBitmapSize() const { return toolBitmapSize; }
   wxFileHistory& FileHistory() { return fileHistory; }
   wxMenu* RecentMenu() const { return recentMenu; }
+  bool AppearanceNoticeShown() const { return appearanceNoticeShown; }
 
+  // Title and status bar texts, refreshed after every change.
   void UpdateTitle();
   void UpdateStatus();
 
+  // Document commands.
+  bool ConfirmDiscardChanges();
+  void OpenDocument(const wxString& path);
+  void SaveDocument(const wxString& path, SpriteFormat format);
+  void RebuildRecentMenu();
+  void SaveRecentFiles();
+  void AddRecentFile(const wxString& path);
+
+  // Import: paths in order, inserted at insertPosition (negative appends).
+  void ImportFiles(const std::vector<wxString>& paths, int insertPosition);
+
+  // Frame editing.
+  void MoveSelection(int direction);
+  void ShowFrameContextMenu(int index, const wxPoint& screenPos);
+
+  // Re-themes the help icon, the grid and the preview, then repaints.
+  void ApplyTheme();
+
+  // The display scale factor the window size is computed from (once a run).
+  static double DisplayScaleFactor();
+
  private:
+  void BuildMenuBar();
+  void BuildToolBar();
+  void BindPanelCallbacks();
+  // The grid's current frame (-1 without a grid) and selection size.
+  int CurrentFrameIndex() const;
+  size_t SelectedCount() const;
+
+  // Command handlers (ids and event table in main_frame.cpp).
+  void OnNew(wxCommandEvent& event);
+  void OnOpen(wxCommandEvent& event);
+  void OnSave(wxCommandEvent& event);
+  void OnSaveAs(wxCommandEvent& event);
+  void OnExportSelected(wxCommandEvent& event);
+  void OnExportAll(wxCommandEvent& event);
+  void OnImportFrames(wxCommandEvent& event);
+  void OnReplaceFrame(wxCommandEvent& event);
+  void OnDelete(wxCommandEvent& event);
+  void OnDuplicate(wxCommandEvent& event);
+  void OnMoveUp(wxCommandEvent& event);
+  void OnMoveDown(wxCommandEvent& event);
+  void OnSlice(wxCommandEvent& event);
+  void OnHslToTint(wxCommandEvent& event);
+  void OnUndo(wxCommandEvent& event);
+  void OnRedo(wxCommandEvent& event);
+  void OnSelectAll(wxCommandEvent& event);
+  void OnZoomIn(wxCommandEvent& event);
+  void OnZoomOut(wxCommandEvent& event);
+  void OnZoomFit(wxCommandEvent& event);
+  void OnPixelFormat(wxCommandEvent& event);
+  void OnAppearance(wxCommandEvent& event);
+  void OnOpenRecent(wxCommandEvent& event);
+  void OnClearRecent(wxCommandEvent& event);
+  void OnUserGuide(wxCommandEvent& event);
+  void OnAbout(wxCommandEvent& event);
+  void OnExit(wxCommandEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void OnSysColourChanged(wxSysColourChangedEvent& event);
+  void OnUpdateUI(wxUpdateUIEvent& event);
+
   SpriteDocument document;
-  wxWindow* grid = nullptr;
-  wxWindow* preview = nullptr;
+  SpriteGridPanel* grid = nullptr;
+  PreviewPanel* preview = nullptr;
   wxToolBar* toolBar = nullptr;
   wxSize toolBitmapSize;
   wxMenu* recentMenu = nullptr;
-  wxFileHistory fileHistory{12, 6100};
+  wxFileHistory fileHistory;
   bool appearanceNoticeShown = false;
 
   wxDECLARE_EVENT_TABLE();

@@ -1,0 +1,4 @@
+// Slice Into Frames.
+#include "ui/main_frame.h"
+
+void MainFrame::OnSlice(wxCommandEvent&) {}

@@ -1,0 +1,4 @@
+// HSL to TINT.
+#include "ui/main_frame.h"
+
+void MainFrame::OnHslToTint(wxCommandEvent&) {}
