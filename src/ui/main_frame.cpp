@@ -53,6 +53,20 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
+// The toolkit fills in a stock help text for standard ids whenever the help
+// is empty; the menus here show no help strings at all.
+class PlainMenuItem : public wxMenuItem {
+ public:
+  PlainMenuItem(wxMenu* menu, int id, const wxString& label, wxItemKind kind)
+      : wxMenuItem(menu, id, label, wxEmptyString, kind) {
+    m_help.clear();
+  }
+};
+
+void Append(wxMenu* menu, int id, const wxString& label, wxItemKind kind = wxITEM_NORMAL) {
+  menu->Append(new PlainMenuItem(menu, id, label, kind));
+}
+
 wxSize InitialWindowSize() {
   double scale = MainFrame::DisplayScaleFactor();
   return wxSize(static_cast<int>(scale * 1280 + 0.5), static_cast<int>(scale * 760 + 0.5));
@@ -110,58 +124,58 @@ MainFrame::~MainFrame() = default;
 
 void MainFrame::BuildMenuBar() {
   auto* file = new wxMenu;
-  file->Append(wxID_NEW, "&New\tCtrl+N", "");
-  file->Append(wxID_OPEN, "&Open...\tCtrl+O", "");
+  Append(file, wxID_NEW, "&New\tCtrl+N");
+  Append(file, wxID_OPEN, "&Open...\tCtrl+O");
   recentMenu = new wxMenu;
   file->AppendSubMenu(recentMenu, "Open &Recent", "");
   RebuildRecentMenu();
-  file->Append(wxID_SAVE, "&Save\tCtrl+S", "");
-  file->Append(wxID_SAVEAS, "Save &As...\tCtrl+Shift+S", "");
+  Append(file, wxID_SAVE, "&Save\tCtrl+S");
+  Append(file, wxID_SAVEAS, "Save &As...\tCtrl+Shift+S");
   file->AppendSeparator();
-  file->Append(ID_IMPORT_FRAMES, "&Import Frames...\tCtrl+I", "");
-  file->Append(ID_EXPORT_SELECTED, "&Export Selected Frames...\tCtrl+E", "");
-  file->Append(ID_EXPORT_ALL, "Export &All Frames...", "");
+  Append(file, ID_IMPORT_FRAMES, "&Import Frames...\tCtrl+I");
+  Append(file, ID_EXPORT_SELECTED, "&Export Selected Frames...\tCtrl+E");
+  Append(file, ID_EXPORT_ALL, "Export &All Frames...");
   file->AppendSeparator();
-  file->Append(wxID_EXIT, "E&xit\tCtrl+Q", "");
+  Append(file, wxID_EXIT, "E&xit\tCtrl+Q");
 
   auto* edit = new wxMenu;
-  edit->Append(wxID_UNDO, "&Undo\tCtrl+Z", "");
-  edit->Append(wxID_REDO, "&Redo\tCtrl+Shift+Z", "");
+  Append(edit, wxID_UNDO, "&Undo\tCtrl+Z");
+  Append(edit, wxID_REDO, "&Redo\tCtrl+Shift+Z");
   edit->AppendSeparator();
-  edit->Append(ID_DUPLICATE, "&Duplicate\tCtrl+D", "");
-  edit->Append(wxID_DELETE, "Delete\tDel", "");
-  edit->Append(wxID_SELECTALL, "Select &All\tCtrl+A", "");
+  Append(edit, ID_DUPLICATE, "&Duplicate\tCtrl+D");
+  Append(edit, wxID_DELETE, "Delete\tDel");
+  Append(edit, wxID_SELECTALL, "Select &All\tCtrl+A");
 
   auto* frame = new wxMenu;
-  frame->Append(ID_REPLACE_FRAME, "&Replace Frame Image...", "");
-  frame->Append(ID_MOVE_UP, "Move &Up\tCtrl+[", "");
-  frame->Append(ID_MOVE_DOWN, "Move &Down\tCtrl+]", "");
+  Append(frame, ID_REPLACE_FRAME, "&Replace Frame Image...");
+  Append(frame, ID_MOVE_UP, "Move &Up\tCtrl+[");
+  Append(frame, ID_MOVE_DOWN, "Move &Down\tCtrl+]");
   frame->AppendSeparator();
-  frame->Append(ID_SLICE, "&Slice Into Frames...", "");
-  frame->Append(ID_HSL_TO_TINT, "&HSL to TINT...", "");
+  Append(frame, ID_SLICE, "&Slice Into Frames...");
+  Append(frame, ID_HSL_TO_TINT, "&HSL to TINT...");
   frame->AppendSeparator();
   auto* pixel = new wxMenu;
-  pixel->AppendRadioItem(ID_PIXEL_565, "RGB 565 (default)", "");
-  pixel->AppendRadioItem(ID_PIXEL_555, "RGB 555", "");
+  Append(pixel, ID_PIXEL_565, "RGB 565 (default)", wxITEM_RADIO);
+  Append(pixel, ID_PIXEL_555, "RGB 555", wxITEM_RADIO);
   frame->AppendSubMenu(pixel, "16-bit Pixel Format", "");
 
   auto* view = new wxMenu;
-  view->Append(ID_ZOOM_IN, "Zoom &In\tCtrl++", "");
-  view->Append(ID_ZOOM_OUT, "Zoom &Out\tCtrl+-", "");
-  view->Append(ID_ZOOM_FIT, "Zoom to &Fit\tCtrl+0", "");
+  Append(view, ID_ZOOM_IN, "Zoom &In\tCtrl++");
+  Append(view, ID_ZOOM_OUT, "Zoom &Out\tCtrl+-");
+  Append(view, ID_ZOOM_FIT, "Zoom to &Fit\tCtrl+0");
   view->AppendSeparator();
   auto* appearance = new wxMenu;
-  appearance->AppendRadioItem(ID_THEME_SYSTEM, "Match &System", "");
-  appearance->AppendRadioItem(ID_THEME_LIGHT, "&Light", "");
-  appearance->AppendRadioItem(ID_THEME_DARK, "&Dark", "");
+  Append(appearance, ID_THEME_SYSTEM, "Match &System", wxITEM_RADIO);
+  Append(appearance, ID_THEME_LIGHT, "&Light", wxITEM_RADIO);
+  Append(appearance, ID_THEME_DARK, "&Dark", wxITEM_RADIO);
   int mode = static_cast<int>(Appearance().mode);
   if (mode >= 0 && mode <= 2) appearance->Check(ID_THEME_SYSTEM + mode, true);
   view->AppendSubMenu(appearance, "&Appearance", "");
 
   auto* help = new wxMenu;
-  help->Append(ID_USER_GUIDE, "&User Guide\tF1", "");
+  Append(help, ID_USER_GUIDE, "&User Guide\tF1");
   help->AppendSeparator();
-  help->Append(wxID_ABOUT, "&About Tessaloom", "");
+  Append(help, wxID_ABOUT, "&About Tessaloom");
 
   auto* bar = new wxMenuBar;
   bar->Append(file, "&File");

@@ -1,0 +1,218 @@
+// The main window as built: menus, toolbar, status bar, splitter, enabling.
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include <memory>
+
+#include "gui_test.h"
+#include "ui/command_ids.h"
+#include "ui/main_frame.h"
+
+namespace {
+
+struct FrameCloser {
+  void operator()(MainFrame* frame) const {
+    frame->Destroy();
+    guitest::Pump();
+  }
+};
+using FramePtr = std::unique_ptr<MainFrame, FrameCloser>;
+
+FramePtr MakeFrame() {
+  FramePtr frame(new MainFrame);
+  frame->Show();
+  guitest::Pump();
+  return frame;
+}
+
+}  // namespace
+
+TEST(MainFrameMenus, LabelsAcceleratorsAndIdsInOrder) {
+  FramePtr frame = MakeFrame();
+  wxMenuBar* bar = frame->GetMenuBar();
+  ASSERT_EQ(bar->GetMenuCount(), 5u);
+  const char* titles[] = {"&File", "&Edit", "F&rame", "&View", "&Help"};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
+
+  struct Item {
+    int id;  // wxID_SEPARATOR for a separator, wxID_ANY for a submenu
+    const char* label;
+  };
+  const std::vector<std::vector<Item>> menus = {
+      {{wxID_NEW, "&New\tCtrl+N"},
+       {wxID_OPEN, "&Open...\tCtrl+O"},
+       {wxID_ANY, "Open &Recent"},
+       {wxID_SAVE, "&Save\tCtrl+S"},
+       {wxID_SAVEAS, "Save &As...\tCtrl+Shift+S"},
+       {wxID_SEPARATOR, ""},
+       {ID_IMPORT_FRAMES, "&Import Frames...\tCtrl+I"},
+       {ID_EXPORT_SELECTED, "&Export Selected Frames...\tCtrl+E"},
+       {ID_EXPORT_ALL, "Export &All Frames..."},
+       {wxID_SEPARATOR, ""},
+       {wxID_EXIT, "E&xit\tCtrl+Q"}},
+      {{wxID_UNDO, "&Undo\tCtrl+Z"},
+       {wxID_REDO, "&Redo\tCtrl+Shift+Z"},
+       {wxID_SEPARATOR, ""},
+       {ID_DUPLICATE, "&Duplicate\tCtrl+D"},
+       {wxID_DELETE, "Delete\tDel"},
+       {wxID_SELECTALL, "Select &All\tCtrl+A"}},
+      {{ID_REPLACE_FRAME, "&Replace Frame Image..."},
+       {ID_MOVE_UP, "Move &Up\tCtrl+["},
+       {ID_MOVE_DOWN, "Move &Down\tCtrl+]"},
+       {wxID_SEPARATOR, ""},
+       {ID_SLICE, "&Slice Into Frames..."},
+       {ID_HSL_TO_TINT, "&HSL to TINT..."},
+       {wxID_SEPARATOR, ""},
+       {wxID_ANY, "16-bit Pixel Format"}},
+      {{ID_ZOOM_IN, "Zoom &In\tCtrl++"},
+       {ID_ZOOM_OUT, "Zoom &Out\tCtrl+-"},
+       {ID_ZOOM_FIT, "Zoom to &Fit\tCtrl+0"},
+       {wxID_SEPARATOR, ""},
+       {wxID_ANY, "&Appearance"}},
+      {{ID_USER_GUIDE, "&User Guide\tF1"}, {wxID_SEPARATOR, ""}, {wxID_ABOUT, "&About Tessaloom"}},
+  };
+  for (size_t m = 0; m < menus.size(); ++m) {
+    wxMenu* menu = bar->GetMenu(m);
+    ASSERT_EQ(menu->GetMenuItemCount(), menus[m].size()) << titles[m];
+    for (size_t i = 0; i < menus[m].size(); ++i) {
+      wxMenuItem* item = menu->FindItemByPosition(i);
+      const Item& want = menus[m][i];
+      SCOPED_TRACE(want.label);
+      if (want.id == wxID_SEPARATOR) {
+        EXPECT_TRUE(item->IsSeparator());
+        continue;
+      }
+      EXPECT_EQ(item->GetItemLabel(), want.label);
+      EXPECT_EQ(item->GetHelp(), "");
+      if (want.id == wxID_ANY) {
+        EXPECT_TRUE(item->IsSubMenu());
+      } else {
+        EXPECT_EQ(item->GetId(), want.id);
+      }
+    }
+  }
+}
+
+TEST(MainFrameMenus, RadioGroupsStartWithTheirDefaults) {
+  FramePtr frame = MakeFrame();
+  wxMenuBar* bar = frame->GetMenuBar();
+  EXPECT_TRUE(bar->FindItem(ID_PIXEL_565)->IsRadio());
+  EXPECT_TRUE(bar->IsChecked(ID_PIXEL_565));
+  EXPECT_FALSE(bar->IsChecked(ID_PIXEL_555));
+  EXPECT_EQ(bar->FindItem(ID_PIXEL_555)->GetItemLabel(), "RGB 555");
+  EXPECT_EQ(bar->FindItem(ID_PIXEL_565)->GetItemLabel(), "RGB 565 (default)");
+  EXPECT_EQ(bar->FindItem(ID_THEME_SYSTEM)->GetItemLabel(), "Match &System");
+  EXPECT_EQ(bar->FindItem(ID_THEME_LIGHT)->GetItemLabel(), "&Light");
+  EXPECT_EQ(bar->FindItem(ID_THEME_DARK)->GetItemLabel(), "&Dark");
+  EXPECT_TRUE(bar->IsChecked(ID_THEME_SYSTEM));
+}
+
+TEST(MainFrameToolBar, ToolsInOrderWithSharedIds) {
+  FramePtr frame = MakeFrame();
+  wxToolBar* tools = frame->ToolBar();
+  ASSERT_NE(tools, nullptr);
+  EXPECT_EQ(tools->GetName(), "toolbar");
+  struct Tool {
+    int id;
+    const char* label;
+  };
+  const Tool expected[] = {{wxID_NEW, "New"},
+                           {wxID_OPEN, "Open"},
+                           {wxID_SAVE, "Save"},
+                           {wxID_SEPARATOR, ""},
+                           {ID_IMPORT_FRAMES, "Import"},
+                           {ID_EXPORT_SELECTED, "Export"},
+                           {wxID_SEPARATOR, ""},
+                           {ID_DUPLICATE, "Duplicate"},
+                           {wxID_DELETE, "Delete"},
+                           {wxID_SEPARATOR, ""},
+                           {ID_ZOOM_IN, "Zoom In"},
+                           {ID_ZOOM_OUT, "Zoom Out"},
+                           {wxID_SEPARATOR, ""},
+                           {ID_USER_GUIDE, "User Guide"}};
+  ASSERT_EQ(tools->GetToolsCount(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const wxToolBarToolBase* tool = tools->GetToolByPos(static_cast<int>(i));
+    SCOPED_TRACE(expected[i].label);
+    if (expected[i].id == wxID_SEPARATOR) {
+      EXPECT_TRUE(tool->IsSeparator());
+      continue;
+    }
+    EXPECT_EQ(tool->GetId(), expected[i].id);
+    EXPECT_EQ(tool->GetLabel(), expected[i].label);
+    EXPECT_EQ(tool->GetShortHelp(), expected[i].id == ID_USER_GUIDE ? "User Guide" : "");
+    EXPECT_TRUE(tool->GetNormalBitmap().IsOk());
+  }
+}
+
+TEST(MainFrameLayout, StatusBarSplitterAndSize) {
+  FramePtr frame = MakeFrame();
+  EXPECT_EQ(frame->GetName(), "frame");
+  wxStatusBar* status = frame->GetStatusBar();
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->GetFieldsCount(), 3);
+  EXPECT_EQ(status->GetName(), "status_line");
+  EXPECT_EQ(status->GetStatusWidth(0), -2);
+  EXPECT_EQ(status->GetStatusWidth(1), -1);
+  EXPECT_EQ(status->GetStatusWidth(2), -2);
+
+  auto* splitter = wxDynamicCast(wxWindow::FindWindowByName("splitter", frame.get()), wxSplitterWindow);
+  ASSERT_NE(splitter, nullptr);
+  EXPECT_TRUE(splitter->IsSplit());
+  EXPECT_EQ(splitter->GetSplitMode(), wxSPLIT_VERTICAL);
+  EXPECT_EQ(splitter->GetMinimumPaneSize(), frame->FromDIP(160));
+  EXPECT_EQ(splitter->GetSashGravity(), 0.0);
+  EXPECT_TRUE(splitter->HasFlag(wxSP_LIVE_UPDATE));
+
+  const double scale = MainFrame::DisplayScaleFactor();
+  EXPECT_EQ(frame->GetSize(), wxSize(static_cast<int>(scale * 1280 + 0.5), static_cast<int>(scale * 760 + 0.5)));
+}
+
+TEST(MainFrameState, NewDocumentTitleStatusAndEnabling) {
+  FramePtr frame = MakeFrame();
+  EXPECT_EQ(frame->GetTitle(), "Untitled - Tessaloom");
+  wxStatusBar* status = frame->GetStatusBar();
+  EXPECT_EQ(status->GetStatusText(0), "Untitled");
+  EXPECT_EQ(status->GetStatusText(1), "Format: S32");
+  EXPECT_EQ(status->GetStatusText(2), "0 frames");
+
+  for (int id : std::initializer_list<int>{wxID_SAVE, wxID_SAVEAS, ID_EXPORT_ALL, ID_EXPORT_SELECTED, wxID_DELETE, ID_DUPLICATE, ID_MOVE_UP,
+                 ID_MOVE_DOWN, ID_REPLACE_FRAME, ID_SLICE, wxID_UNDO, wxID_REDO}) {
+    EXPECT_FALSE(guitest::IsCommandEnabled(frame.get(), id)) << id;
+  }
+  for (int id : std::initializer_list<int>{wxID_NEW, wxID_OPEN, wxID_EXIT, wxID_SELECTALL, ID_IMPORT_FRAMES, ID_HSL_TO_TINT, ID_ZOOM_IN,
+                 ID_ZOOM_OUT, ID_ZOOM_FIT, ID_PIXEL_565, ID_THEME_DARK, ID_USER_GUIDE, wxID_ABOUT}) {
+    EXPECT_TRUE(guitest::IsCommandEnabled(frame.get(), id)) << id;
+  }
+  // The toolbar follows the same rules once the window has processed its
+  // update-UI events.
+  frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  EXPECT_FALSE(frame->ToolBar()->GetToolEnabled(wxID_SAVE));
+  EXPECT_FALSE(frame->ToolBar()->GetToolEnabled(wxID_DELETE));
+  EXPECT_TRUE(frame->ToolBar()->GetToolEnabled(wxID_OPEN));
+}
+
+TEST(MainFrameState, TitleAndStatusShowModifiedAndFormat) {
+  FramePtr frame = MakeFrame();
+  SpriteDocument& document = frame->Document();
+  document.SetPath("/some/folder/norn.c16");
+  document.SetFormat(SpriteFormat::C16);
+  document.SetModified(true);
+  frame->UpdateTitle();
+  frame->UpdateStatus();
+  EXPECT_EQ(frame->GetTitle(), "norn.c16 * - Tessaloom");
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "norn.c16 (modified)");
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), "Format: C16");
+
+  const std::pair<SpriteFormat, const char*> names[] = {
+      {SpriteFormat::S16, "Format: S16"}, {SpriteFormat::S32, "Format: S32"},     {SpriteFormat::BMP, "Format: BMP"},
+      {SpriteFormat::BLK, "Format: BLK"}, {SpriteFormat::BLK32, "Format: BLK32"}, {SpriteFormat::None, "Format: Unknown"}};
+  for (const auto& [format, text] : names) {
+    document.SetFormat(format);
+    frame->UpdateStatus();
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), text);
+  }
+}
