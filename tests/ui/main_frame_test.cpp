@@ -1,5 +1,6 @@
 // The main window as built: menus, toolbar, status bar, splitter, enabling.
 #include <gtest/gtest.h>
+#include <wx/fileconf.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
@@ -7,7 +8,9 @@
 
 #include <memory>
 
+#include "app/appearance.h"
 #include "gui_test.h"
+#include "test_env.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
 
@@ -215,4 +218,29 @@ TEST(MainFrameState, TitleAndStatusShowModifiedAndFormat) {
     frame->UpdateStatus();
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), text);
   }
+}
+
+TEST(MainFrameAppearance, MenuChoiceIsStoredAndSwitchesThePalette) {
+  const wxString path = wxString(testenv::MakeTempDir("theme")) + "/preferences.ini";
+  delete wxConfigBase::Set(new wxFileConfig("", "", path, "", wxCONFIG_USE_LOCAL_FILE));
+  FramePtr frame = MakeFrame();
+  guitest::SendCommand(frame.get(), ID_THEME_DARK);
+  EXPECT_EQ(Appearance().mode, ThemeMode::Dark);
+  EXPECT_TRUE(Appearance().dark);
+  EXPECT_FALSE(frame->AppearanceNoticeShown());  // GTK switches native parts at once
+  guitest::SendCommand(frame.get(), ID_THEME_LIGHT);
+  EXPECT_FALSE(Appearance().dark);
+  wxFileConfig onDisk("", "", path, "", wxCONFIG_USE_LOCAL_FILE);
+  EXPECT_EQ(onDisk.Read("/Appearance/Theme", ""), "light");
+
+  // A system change matters only when following the system.
+  Appearance().dark = true;
+  wxSysColourChangedEvent changed;
+  frame->GetEventHandler()->ProcessEvent(changed);
+  EXPECT_TRUE(Appearance().dark);
+  guitest::SendCommand(frame.get(), ID_THEME_SYSTEM);
+  Appearance().dark = !SystemIsDark();
+  frame->GetEventHandler()->ProcessEvent(changed);
+  EXPECT_EQ(Appearance().dark, SystemIsDark());
+  delete wxConfigBase::Set(nullptr);
 }
