@@ -1,0 +1,207 @@
+#include "tint/tint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "fixtures.h"
+
+namespace {
+
+using tint::Rgb8;
+using tint::TintValues;
+
+struct WorkedValue {
+  Rgb8 in;
+  TintValues values;
+  Rgb8 out;
+};
+
+TEST(TintColour, MatchesTheGamesWorkedValues) {
+  const WorkedValue cases[] = {
+      {{200, 100, 50}, {128, 128, 128, 128, 128}, {200, 100, 50}},
+      {{255, 255, 255}, {129, 128, 128, 128, 128}, {251, 253, 251}},
+      {{255, 255, 255}, {128, 128, 128, 128, 129}, {251, 253, 251}},
+      {{0, 0, 0}, {255, 255, 255, 128, 128}, {125, 126, 125}},
+      {{200, 100, 50}, {160, 128, 100, 128, 128}, {228, 99, 20}},
+      {{200, 100, 50}, {128, 128, 128, 64, 128}, {122, 149, 73}},
+      {{200, 100, 50}, {128, 128, 128, 192, 128}, {146, 74, 123}},
+      {{200, 100, 50}, {128, 128, 128, 1, 128}, {48, 198, 98}},
+      {{200, 100, 50}, {128, 128, 128, 255, 128}, {98, 49, 196}},
+      {{200, 100, 50}, {128, 128, 128, 128, 255}, {48, 99, 196}},
+      {{200, 100, 50}, {128, 128, 128, 128, 0}, {255, 99, 255}},
+      {{10, 20, 30}, {128, 128, 128, 0, 128}, {255, 255, 255}},
+      {{1, 0, 0}, {128, 128, 128, 0, 128}, {255, 1, 0}},
+      {{0, 0, 0}, {128, 128, 128, 0, 128}, {0, 0, 0}},
+      // Neutral keeps the extremes; rotation 128 alone does not mix channels.
+      {{255, 0, 255}, {128, 128, 128, 128, 128}, {255, 0, 255}},
+      {{200, 100, 50}, {127, 128, 128, 128, 128}, {195, 99, 48}},
+  };
+  for (const WorkedValue& c : cases) {
+    const Rgb8 got = tint::TintColour(c.in.r, c.in.g, c.in.b, c.values);
+    SCOPED_TRACE(testing::Message() << "(" << int(c.in.r) << "," << int(c.in.g) << "," << int(c.in.b) << ") tint "
+                                    << c.values[0] << " " << c.values[1] << " " << c.values[2] << " " << c.values[3]
+                                    << " " << c.values[4]);
+    EXPECT_EQ(int(got.r), int(c.out.r));
+    EXPECT_EQ(int(got.g), int(c.out.g));
+    EXPECT_EQ(int(got.b), int(c.out.b));
+  }
+}
+
+// One 4096 x 4096 image holding every 24-bit colour once: pixel index = rgb.
+const wxImage& AllColours() {
+  static const wxImage image = [] {
+    wxImage img(4096, 4096, false);
+    unsigned char* p = img.GetData();
+    for (uint32_t i = 0; i < (1u << 24); ++i) {
+      p[i * 3 + 0] = static_cast<unsigned char>(i >> 16);
+      p[i * 3 + 1] = static_cast<unsigned char>(i >> 8);
+      p[i * 3 + 2] = static_cast<unsigned char>(i);
+    }
+    return img;
+  }();
+  return image;
+}
+
+// Compares the image path with TintColour for every colour; stops at the first
+// difference so a fault does not print millions of lines.
+void ExpectImageMatchesColour(const TintValues& v, const tint::TintRowProgress& progress) {
+  const wxImage& source = AllColours();
+  const wxImage out = tint::TintImage(source, v, progress);
+  ASSERT_TRUE(out.IsOk());
+  ASSERT_FALSE(out.HasAlpha());
+  const unsigned char* p = out.GetData();
+  for (uint32_t i = 0; i < (1u << 24); ++i) {
+    const Rgb8 want = tint::TintColour(static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8),
+                                       static_cast<uint8_t>(i), v);
+    if (p[i * 3] != want.r || p[i * 3 + 1] != want.g || p[i * 3 + 2] != want.b) {
+      FAIL() << "colour 0x" << std::hex << i << std::dec << " gives (" << int(p[i * 3]) << "," << int(p[i * 3 + 1])
+             << "," << int(p[i * 3 + 2]) << "), want (" << int(want.r) << "," << int(want.g) << "," << int(want.b)
+             << ")";
+    }
+  }
+}
+
+TEST(TintImage, EqualsTintColourForEveryColour) {
+  std::vector<TintValues> sets = {tint::kNeutralTint};
+  for (int k = 0; k < 5; ++k) {
+    for (int delta : {-1, 1}) {
+      TintValues v = tint::kNeutralTint;
+      v[k] += delta;
+      sets.push_back(v);
+    }
+  }
+  sets.push_back({128, 128, 128, 0, 128});
+  sets.push_back({128, 128, 128, 255, 128});
+  sets.push_back({128, 128, 128, 128, 0});
+  sets.push_back({128, 128, 128, 128, 255});
+  sets.push_back({0, 255, 0, 0, 0});
+  sets.push_back({200, 40, 150, 30, 210});
+  for (const TintValues& v : sets) {
+    SCOPED_TRACE(testing::Message() << "tint " << v[0] << " " << v[1] << " " << v[2] << " " << v[3] << " " << v[4]);
+    ExpectImageMatchesColour(v, {});
+  }
+  // The neutral set walks the rows when someone listens to the progress.
+  ExpectImageMatchesColour(tint::kNeutralTint, [](int, int) { return true; });
+}
+
+TEST(TintImage, ValuesOutsideTheGamesRangeStillMatchTintColour) {
+  const wxImage source = fixtures::PatternImage(61, 37, 5);
+  for (const TintValues& v : std::vector<TintValues>{{300, -5, 128, 128, 128},
+                                                     {128, 128, 128, 400, 128},
+                                                     {128, 128, 128, 128, -1},
+                                                     {INT32_MIN, INT32_MAX, 0, INT32_MIN, INT32_MAX}}) {
+    const wxImage out = tint::TintImage(source, v, {});
+    ASSERT_TRUE(out.IsOk());
+    for (int y = 0; y < source.GetHeight(); ++y) {
+      for (int x = 0; x < source.GetWidth(); ++x) {
+        if (source.GetAlpha(x, y) == 0) continue;
+        const Rgb8 want = tint::TintColour(source.GetRed(x, y), source.GetGreen(x, y), source.GetBlue(x, y), v);
+        ASSERT_EQ(out.GetRed(x, y), want.r);
+        ASSERT_EQ(out.GetGreen(x, y), want.g);
+        ASSERT_EQ(out.GetBlue(x, y), want.b);
+      }
+    }
+  }
+}
+
+TEST(TintImage, TransparentPixelsKeepTheirBytesAndAlphaSurvives) {
+  wxImage source = fixtures::SolidImage(3, 1, 200, 100, 50, 255);
+  source.GetAlpha()[0] = 0;
+  source.GetAlpha()[1] = 1;
+  const TintValues v{160, 128, 100, 128, 128};
+  const wxImage out = tint::TintImage(source, v, {});
+  ASSERT_TRUE(out.IsOk());
+  ASSERT_TRUE(out.HasAlpha());
+  EXPECT_EQ(out.GetRed(0, 0), 200);
+  EXPECT_EQ(out.GetGreen(0, 0), 100);
+  EXPECT_EQ(out.GetBlue(0, 0), 50);
+  for (int x : {1, 2}) {
+    EXPECT_EQ(out.GetRed(x, 0), 228);
+    EXPECT_EQ(out.GetGreen(x, 0), 99);
+    EXPECT_EQ(out.GetBlue(x, 0), 20);
+  }
+  EXPECT_EQ(std::vector<unsigned char>(out.GetAlpha(), out.GetAlpha() + 3), (std::vector<unsigned char>{0, 1, 255}));
+  // The source is a separate image and stays as it was.
+  EXPECT_NE(out.GetData(), source.GetData());
+  EXPECT_EQ(source.GetRed(1, 0), 200);
+}
+
+TEST(TintImage, ImageWithoutAlphaIsRecolouredEverywhereAndStaysWithoutAlpha) {
+  wxImage source(4, 2, false);
+  source.SetRGB(wxRect(0, 0, 4, 2), 200, 100, 50);
+  const wxImage out = tint::TintImage(source, {128, 128, 128, 64, 128}, {});
+  ASSERT_TRUE(out.IsOk());
+  EXPECT_FALSE(out.HasAlpha());
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(out.GetData()[i * 3 + 0], 122);
+    EXPECT_EQ(out.GetData()[i * 3 + 1], 149);
+    EXPECT_EQ(out.GetData()[i * 3 + 2], 73);
+  }
+}
+
+TEST(TintImage, NeutralWithoutProgressIsAnExactDeepCopy) {
+  const wxImage source = fixtures::PatternImage(33, 9, 2);
+  const wxImage out = tint::TintImage(source, tint::kNeutralTint, {});
+  ASSERT_TRUE(out.IsOk());
+  EXPECT_TRUE(fixtures::SameImage(out, source));
+  EXPECT_NE(out.GetData(), source.GetData());
+  EXPECT_NE(out.GetAlpha(), source.GetAlpha());
+}
+
+TEST(TintImage, InvalidSourceGivesInvalidImage) {
+  EXPECT_FALSE(tint::TintImage(wxImage(), {1, 2, 3, 4, 5}, {}).IsOk());
+  EXPECT_FALSE(tint::TintImage(wxImage(), tint::kNeutralTint, {}).IsOk());
+}
+
+TEST(TintImage, ReportsEvery32RowsAndOnceAtTheEnd) {
+  const wxImage source = fixtures::PatternImage(5, 70);
+  for (const TintValues& v : {tint::kNeutralTint, TintValues{1, 2, 3, 4, 5}}) {
+    std::vector<std::pair<int, int>> calls;
+    const wxImage out = tint::TintImage(source, v, [&](int done, int count) {
+      calls.emplace_back(done, count);
+      return true;
+    });
+    EXPECT_TRUE(out.IsOk());
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{0, 70}, {32, 70}, {64, 70}, {70, 70}}));
+  }
+}
+
+TEST(TintImage, CancelOnFirstOrFinalCallGivesInvalidImageAndLeavesSourceAlone) {
+  const wxImage source = fixtures::PatternImage(8, 40);
+  const wxImage before = source.Copy();
+  for (int cancelAt : {0, 40}) {
+    int calls = 0;
+    const wxImage out = tint::TintImage(source, {140, 128, 128, 128, 128}, [&](int done, int) {
+      ++calls;
+      return done != cancelAt;
+    });
+    EXPECT_FALSE(out.IsOk()) << "cancel at " << cancelAt;
+    EXPECT_EQ(calls, cancelAt == 0 ? 1 : 3);
+    EXPECT_TRUE(fixtures::SameImage(source, before));
+  }
+}
+
+}  // namespace
