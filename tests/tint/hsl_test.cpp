@@ -1,0 +1,155 @@
+// The HSL target, OKLab conversion, colour chart and hue strip.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "fixtures.h"
+#include "tint/colour_chart.h"
+#include "tint/hsl.h"
+#include "tint/oklab.h"
+
+namespace {
+
+using tint::HslAdjust;
+using tint::Rgb8;
+
+struct HslCase {
+  Rgb8 in;
+  HslAdjust adjust;
+  Rgb8 out;
+};
+
+TEST(AdjustHsl, WorkedValues) {
+  const HslCase cases[] = {
+      {{200, 100, 50}, {0, 0, 0}, {200, 100, 50}},      {{200, 100, 50}, {120, 0, 0}, {50, 200, 100}},
+      {{200, 100, 50}, {0, -50, 0}, {163, 113, 88}},    {{200, 100, 50}, {0, 0, 50}, {229, 177, 151}},
+      {{200, 100, 50}, {0, 0, -50}, {100, 50, 25}},     {{200, 100, 50}, {0, 100, 0}, {250, 83, 0}},
+      {{200, 100, 50}, {-30, 20, -10}, {194, 31, 59}},  {{255, 0, 0}, {-180, 0, 0}, {0, 255, 255}},
+      {{128, 128, 128}, {90, 100, 0}, {128, 128, 128}}, {{255, 255, 255}, {0, 0, -100}, {0, 0, 0}},
+      {{0, 0, 0}, {0, 0, 100}, {255, 255, 255}},        {{0, 0, 255}, {180, 0, 0}, {255, 255, 0}},
+  };
+  for (const HslCase& c : cases) {
+    const Rgb8 got = tint::AdjustHsl(c.in.r, c.in.g, c.in.b, c.adjust);
+    EXPECT_EQ(got.r, c.out.r) << int(c.in.r) << "," << int(c.in.g) << "," << int(c.in.b) << " hue " << c.adjust.hue;
+    EXPECT_EQ(got.g, c.out.g) << int(c.in.r) << "," << int(c.in.g) << "," << int(c.in.b) << " hue " << c.adjust.hue;
+    EXPECT_EQ(got.b, c.out.b) << int(c.in.r) << "," << int(c.in.g) << "," << int(c.in.b) << " hue " << c.adjust.hue;
+  }
+}
+
+TEST(AdjustHsl, ZeroAdjustmentKeepsEveryColour) {
+  // Sampled over the whole cube: rounding must bring every colour back.
+  for (int r = 0; r < 256; r += 5) {
+    for (int g = 0; g < 256; g += 3) {
+      for (int b = 0; b < 256; b += 7) {
+        const Rgb8 got = tint::AdjustHsl(r, g, b, {});
+        ASSERT_TRUE(got.r == r && got.g == g && got.b == b) << r << "," << g << "," << b;
+      }
+    }
+  }
+}
+
+TEST(AdjustHslImage, SkipsTransparentPixelsAndKeepsAlpha) {
+  wxImage source = fixtures::SolidImage(2, 2, 200, 100, 50, 255);
+  source.SetAlpha(1, 0, 0);
+  source.SetAlpha(0, 1, 1);
+  const wxImage out = tint::AdjustHslImage(source, {120, 0, 0});
+  ASSERT_TRUE(out.IsOk());
+  EXPECT_EQ(out.GetRed(0, 0), 50);
+  EXPECT_EQ(out.GetGreen(0, 0), 200);
+  EXPECT_EQ(out.GetBlue(0, 0), 100);
+  EXPECT_EQ(out.GetRed(1, 0), 200);  // alpha 0 keeps its bytes
+  EXPECT_EQ(out.GetGreen(1, 0), 100);
+  EXPECT_EQ(out.GetRed(0, 1), 50);  // alpha 1 is adjusted
+  EXPECT_EQ(out.GetAlpha(1, 0), 0);
+  EXPECT_EQ(out.GetAlpha(0, 1), 1);
+  EXPECT_EQ(source.GetRed(0, 0), 200) << "the source is never changed";
+
+  const wxImage copy = tint::AdjustHslImage(source, {});
+  EXPECT_TRUE(fixtures::SameImage(copy, source));
+  EXPECT_NE(copy.GetData(), source.GetData()) << "a deep copy, not a shared one";
+  EXPECT_FALSE(tint::AdjustHslImage(wxImage(), {10, 0, 0}).IsOk());
+
+  wxImage opaque(1, 1, false);
+  opaque.SetRGB(0, 0, 200, 100, 50);
+  const wxImage noAlpha = tint::AdjustHslImage(opaque, {120, 0, 0});
+  EXPECT_FALSE(noAlpha.HasAlpha());
+  EXPECT_EQ(noAlpha.GetGreen(0, 0), 200);
+}
+
+TEST(SrgbToOklab, WorkedValues) {
+  struct {
+    Rgb8 in;
+    double L, a, b;
+  } const cases[] = {
+      {{255, 255, 255}, 1.0, 0.0, 0.0},
+      {{255, 0, 0}, 0.627955, 0.224863, 0.125846},
+      {{0, 0, 255}, 0.452014, -0.032457, -0.311528},
+      {{0, 0, 0}, 0.0, 0.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    const tint::Oklab lab = tint::SrgbToOklab(c.in.r, c.in.g, c.in.b);
+    EXPECT_NEAR(lab.L, c.L, 5e-7);
+    EXPECT_NEAR(lab.a, c.a, 5e-7);
+    EXPECT_NEAR(lab.b, c.b, 5e-7);
+  }
+}
+
+TEST(SrgbToOklab, FirstUseFromManyThreadsAgrees) {
+  // Run as the first OKLab call of the process: the table is built while
+  // several threads ask for it at once.
+  std::vector<double> results(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < results.size(); ++i) {
+    threads.emplace_back([&results, i] { results[i] = tint::SrgbToOklab(10, 200, 30).L; });
+  }
+  for (std::thread& t : threads) t.join();
+  for (double r : results) EXPECT_EQ(r, results[0]);
+}
+
+struct PixelCase {
+  int x, y;
+  Rgb8 colour;
+};
+
+void ExpectPixels(const wxImage& image, const std::vector<PixelCase>& cases) {
+  for (const PixelCase& c : cases) {
+    EXPECT_EQ(image.GetRed(c.x, c.y), c.colour.r) << c.x << "," << c.y;
+    EXPECT_EQ(image.GetGreen(c.x, c.y), c.colour.g) << c.x << "," << c.y;
+    EXPECT_EQ(image.GetBlue(c.x, c.y), c.colour.b) << c.x << "," << c.y;
+  }
+}
+
+TEST(ColourChart, SizeAndWorkedPixels) {
+  const wxImage chart = tint::MakeColourChart();
+  ASSERT_TRUE(chart.IsOk());
+  EXPECT_EQ(chart.GetWidth(), 360);
+  EXPECT_EQ(chart.GetHeight(), 120);
+  EXPECT_FALSE(chart.HasAlpha());
+  ExpectPixels(chart, {{120, 40, {0, 252, 0}},
+                       {240, 80, {166, 166, 217}},
+                       {0, 105, {1, 1, 1}},
+                       {359, 119, {255, 255, 255}},
+                       {0, 0, {255, 229, 229}},
+                       {0, 79, {25, 0, 0}},
+                       {180, 104, {38, 89, 89}}});
+  // The grey ramp is the same on every grey row.
+  for (int y = 106; y < 120; ++y) EXPECT_EQ(chart.GetRed(179, y), chart.GetRed(179, 105));
+}
+
+TEST(HueStrip, SizeAndWorkedPixels) {
+  const wxImage strip = tint::MakeHueStrip();
+  ASSERT_TRUE(strip.IsOk());
+  EXPECT_EQ(strip.GetWidth(), 360);
+  EXPECT_EQ(strip.GetHeight(), 1);
+  EXPECT_FALSE(strip.HasAlpha());
+  ExpectPixels(strip, {{0, 0, {255, 0, 0}},
+                       {30, 0, {255, 128, 0}},
+                       {60, 0, {255, 255, 0}},
+                       {120, 0, {0, 255, 0}},
+                       {180, 0, {0, 255, 255}},
+                       {240, 0, {0, 0, 255}},
+                       {359, 0, {255, 0, 4}}});
+}
+
+}  // namespace
