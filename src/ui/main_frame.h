@@ -15,9 +15,11 @@
 #include <wx/filehistory.h>
 #include <wx/frame.h>
 
+#include <functional>
 #include <vector>
 
 #include "document/sprite_document.h"
+#include "ui/file_chooser.h"
 
 class wxMenu;
 class wxSplitterWindow;
@@ -65,6 +67,12 @@ class MainFrame : public wxFrame {
   // The display scale factor the window size is computed from (once a run).
   static double DisplayScaleFactor();
 
+  // Seams for tests: how the commands ask for files and folders (default: the
+  // real dialogs), and how the context menu is popped up at a client position
+  // (empty: PopupMenu, which is modal on GTK).
+  FileChooser chooseFiles = ShowFileChooser;
+  std::function<void(wxMenu& menu, const wxPoint& clientPos)> showPopupMenu;
+
  private:
   void BuildMenuBar();
   void BuildToolBar();
@@ -72,6 +80,9 @@ class MainFrame : public wxFrame {
   // The grid's current frame (-1 without a grid) and selection size.
   int CurrentFrameIndex() const;
   size_t SelectedCount() const;
+  // After a change of the frame list: the grid's RefreshFrames, then the title
+  // and the status bar.
+  void RefreshAfterFrameChange(bool keepSelection);
 
   // Command handlers (ids and event table in main_frame.cpp).
   void OnNew(wxCommandEvent& event);

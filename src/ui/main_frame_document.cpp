@@ -1,17 +1,209 @@
 // Document commands: New, Open, Open Recent, Save, Save As, Exit, close.
-#include "ui/main_frame.h"
+#include <wx/config.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
 
-bool MainFrame::ConfirmDiscardChanges() { return true; }
-void MainFrame::OpenDocument(const wxString&) {}
-void MainFrame::SaveDocument(const wxString&, SpriteFormat) {}
-void MainFrame::RebuildRecentMenu() {}
-void MainFrame::SaveRecentFiles() {}
-void MainFrame::AddRecentFile(const wxString&) {}
-void MainFrame::OnNew(wxCommandEvent&) {}
-void MainFrame::OnOpen(wxCommandEvent&) {}
-void MainFrame::OnSave(wxCommandEvent&) {}
-void MainFrame::OnSaveAs(wxCommandEvent&) {}
-void MainFrame::OnOpenRecent(wxCommandEvent&) {}
-void MainFrame::OnClearRecent(wxCommandEvent&) {}
+#include "ui/command_ids.h"
+#include "ui/main_frame.h"
+#include "ui/progress_reporter.h"
+#include "ui/recent_file_labels.h"
+#include "ui/save_as_rules.h"
+
+namespace {
+
+const char* const kOpenWildcard =
+    "All supported files|*.s16;*.c16;*.s32;*.blk;*.blk32;*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga|"
+    "Creatures sprites and backgrounds (*.s16;*.c16;*.s32;*.blk;*.blk32;*.bmp)|"
+    "*.s16;*.c16;*.s32;*.blk;*.blk32;*.bmp|"
+    "Images (*.png;*.jpg;*.gif;*.tif;*.tga;*.bmp)|*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga;*.bmp|"
+    "All files (*.*)|*.*";
+
+// The 16-bit Pixel Format items show the document's layout after New and Open.
+void CheckPixelFormatItem(wxMenuBar* bar, PixelFormat16 format) {
+  if (bar) bar->Check(format == PixelFormat16::RGB565 ? ID_PIXEL_565 : ID_PIXEL_555, true);
+}
+
+}  // namespace
+
+bool MainFrame::ConfirmDiscardChanges() {
+  if (!document.IsModified()) return true;
+  return wxMessageBox("Discard unsaved changes?", "Unsaved Changes", wxYES_NO | wxICON_QUESTION, this) == wxYES;
+}
+
+void MainFrame::OnNew(wxCommandEvent&) {
+  if (!ConfirmDiscardChanges()) return;
+  document.Reset();
+  CheckPixelFormatItem(GetMenuBar(), document.PixelFormat());
+  RefreshAfterFrameChange(false);
+}
+
+void MainFrame::OnOpen(wxCommandEvent&) {
+  if (!ConfirmDiscardChanges()) return;
+  FileRequest request;
+  request.title = "Open File";
+  request.wildcard = kOpenWildcard;
+  request.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
+  FileAnswer answer = chooseFiles(this, request);
+  if (answer.Chosen()) OpenDocument(answer.paths.front());
+}
+
+void MainFrame::OpenDocument(const wxString& path) {
+  wxString error;
+  bool ok;
+  bool cancelled;
+  {
+    ProgressReporter reporter(this, "Opening");
+    ok = document.Load(path, error, reporter.Callback());
+    cancelled = reporter.Cancelled();
+  }
+  if (!ok) {
+    if (!cancelled) wxMessageBox(error, "Could Not Open", wxOK | wxICON_ERROR, this);
+    return;
+  }
+  CheckPixelFormatItem(GetMenuBar(), document.PixelFormat());
+  AddRecentFile(path);
+  RefreshAfterFrameChange(false);
+}
+
+void MainFrame::OnSave(wxCommandEvent& event) {
+  // A picture opened from a PNG (or any path whose extension names another
+  // format) would be overwritten with bytes it cannot be read back from.
+  if (!document.Path().empty() && SaveKeepsPath(document.Path(), document.Format())) {
+    SaveDocument(document.Path(), document.Format());
+  } else {
+    OnSaveAs(event);
+  }
+}
+
+void MainFrame::OnSaveAs(wxCommandEvent&) {
+  if (document.FrameCount() == 0) {
+    wxMessageBox("There are no frames to save.", "Nothing to Save", wxOK | wxICON_INFORMATION, this);
+    return;
+  }
+  FileRequest request;
+  request.title = "Save As";
+  if (!document.Path().empty()) {
+    wxFileName file(document.Path());
+    request.defaultDir = file.GetPath();
+    request.defaultName = file.GetName();
+  } else {
+    request.defaultName = "sprite";
+  }
+  request.wildcard = kSaveAsWildcard;
+  request.filterIndex = SaveAsFilterIndex(document.Format());
+  request.style = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
+  FileAnswer answer = chooseFiles(this, request);
+  if (!answer.Chosen()) return;
+
+  SaveAsTarget target = ResolveSaveAsTarget(answer.paths.front(), answer.filterIndex);
+  // The dialog asked about replacing the name as typed; an added extension
+  // can name a different file, which must not be replaced unasked.
+  if (target.path != answer.paths.front() && wxFileName::Exists(target.path)) {
+    wxString question = wxFileName(target.path).GetFullName() + " already exists.\n\nDo you want to replace it?";
+    if (wxMessageBox(question, "Save As", wxYES_NO | wxICON_QUESTION, this) != wxYES) return;
+  }
+  SaveDocument(target.path, target.format);
+}
+
+void MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
+  SpriteSaveOptions options;
+  options.pixelFormat = document.PixelFormat();
+  options.sheetColumns = 0;
+  options.padded = false;
+  wxString error;
+  bool ok;
+  bool cancelled;
+  {
+    ProgressReporter reporter(this, "Saving");
+    ok = SaveSpriteFile(path, format, document.Frames(), options, error, reporter.Callback());
+    cancelled = reporter.Cancelled();
+  }
+  if (!ok) {
+    if (!cancelled) wxMessageBox(error, "Save Failed", wxOK | wxICON_ERROR, this);
+    return;
+  }
+  document.SetPath(path);
+  document.SetFormat(format);
+  document.SetModified(false);
+  if (options.padded) {
+    if (format == SpriteFormat::BLK || format == SpriteFormat::BLK32) {
+      wxMessageBox("The saved background has transparent padding where needed to fill the last 128 x 128 pixel tiles.",
+                   "Background Padded", wxOK | wxICON_INFORMATION, this);
+    } else {
+      wxMessageBox(
+          "BMP sheets use one size for all frames. Frames were padded to match the widest frame and the tallest frame.",
+          "Frames Padded", wxOK | wxICON_INFORMATION, this);
+    }
+  }
+  AddRecentFile(path);
+  UpdateTitle();
+  UpdateStatus();
+}
+
+void MainFrame::AddRecentFile(const wxString& path) {
+  wxFileName file(path);
+  file.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
+  fileHistory.AddFileToHistory(file.GetFullPath());
+  RebuildRecentMenu();
+  SaveRecentFiles();
+}
+
+void MainFrame::SaveRecentFiles() {
+  wxConfigBase* config = wxConfigBase::Get(false);
+  if (!config) return;
+  wxString oldPath = config->GetPath();
+  config->SetPath("/RecentFiles");
+  fileHistory.Save(*config);
+  config->SetPath(oldPath);
+  config->Flush();
+}
+
+void MainFrame::RebuildRecentMenu() {
+  if (!recentMenu) return;
+  while (recentMenu->GetMenuItemCount() > 0) recentMenu->Destroy(recentMenu->FindItemByPosition(0));
+  const size_t count = fileHistory.GetCount();
+  if (count == 0) {
+    recentMenu->Append(ID_NO_RECENT, "No Recent Files", "");
+    recentMenu->Enable(ID_NO_RECENT, false);
+    return;
+  }
+  std::vector<wxString> paths;
+  for (size_t i = 0; i < count; ++i) paths.push_back(fileHistory.GetHistoryFile(i));
+  std::vector<wxString> labels = RecentFileLabels(paths);
+  for (size_t i = 0; i < count; ++i) recentMenu->Append(ID_RECENT_FIRST + static_cast<int>(i), labels[i], paths[i]);
+  recentMenu->AppendSeparator();
+  recentMenu->Append(ID_CLEAR_RECENT, "&Clear Recent Files", "");
+}
+
+void MainFrame::OnOpenRecent(wxCommandEvent& event) {
+  const int index = event.GetId() - ID_RECENT_FIRST;
+  if (index < 0 || static_cast<size_t>(index) >= fileHistory.GetCount()) return;
+  const wxString path = fileHistory.GetHistoryFile(index);
+  if (wxFileName::FileExists(path)) {
+    if (ConfirmDiscardChanges()) OpenDocument(path);
+    return;
+  }
+  wxMessageBox(path + "\n\nFile not found. It was removed from Open Recent.", "Could Not Open",
+               wxOK | wxICON_INFORMATION, this);
+  fileHistory.RemoveFileFromHistory(index);
+  RebuildRecentMenu();
+  SaveRecentFiles();
+}
+
+void MainFrame::OnClearRecent(wxCommandEvent&) {
+  while (fileHistory.GetCount() > 0) fileHistory.RemoveFileFromHistory(0);
+  RebuildRecentMenu();
+  SaveRecentFiles();
+}
+
 void MainFrame::OnExit(wxCommandEvent&) { Close(); }
-void MainFrame::OnClose(wxCloseEvent& event) { event.Skip(); }
+
+void MainFrame::OnClose(wxCloseEvent& event) {
+  if (!event.CanVeto() || ConfirmDiscardChanges()) {
+    Destroy();
+  } else {
+    event.Veto();
+  }
+}

@@ -14,3 +14,8 @@ void MainFrame::OnZoomIn(wxCommandEvent&) {}
 void MainFrame::OnZoomOut(wxCommandEvent&) {}
 void MainFrame::OnZoomFit(wxCommandEvent&) {}
 void MainFrame::OnPixelFormat(wxCommandEvent&) {}
+
+void MainFrame::RefreshAfterFrameChange(bool) {
+  UpdateTitle();
+  UpdateStatus();
+}

@@ -1,0 +1,27 @@
+#include "ui/file_chooser.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+
+FileAnswer ShowFileChooser(wxWindow* parent, const FileRequest& request) {
+  FileAnswer answer;
+  if (request.folder) {
+    wxDirDialog dialog(parent, request.title, request.defaultDir,
+                       request.style != 0 ? request.style : wxDD_DEFAULT_STYLE);
+    if (dialog.ShowModal() == wxID_OK) answer.paths.push_back(dialog.GetPath());
+    return answer;
+  }
+  wxFileDialog dialog(parent, request.title, request.defaultDir, request.defaultName, request.wildcard,
+                      request.style);
+  dialog.SetFilterIndex(request.filterIndex);
+  if (dialog.ShowModal() != wxID_OK) return answer;
+  if (request.style & wxFD_MULTIPLE) {
+    wxArrayString paths;
+    dialog.GetPaths(paths);
+    answer.paths.assign(paths.begin(), paths.end());
+  } else {
+    answer.paths.push_back(dialog.GetPath());
+  }
+  answer.filterIndex = dialog.GetFilterIndex();
+  return answer;
+}

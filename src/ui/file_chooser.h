@@ -1,0 +1,32 @@
+// Asking the user for files or a folder. The main window goes through a
+// FileChooser so that tests can answer in place of the dialogs (a GTK file
+// dialog answered by the testing hook does not carry its path back).
+#pragma once
+
+#include <wx/string.h>
+
+#include <functional>
+#include <vector>
+
+class wxWindow;
+
+struct FileRequest {
+  bool folder = false;  // a wxDirDialog instead of a wxFileDialog
+  wxString title;       // the file dialog's title, or the folder dialog's message
+  wxString defaultDir;
+  wxString defaultName;
+  wxString wildcard;
+  int filterIndex = 0;
+  long style = 0;  // wxFD_* for files; 0 means the folder dialog's default style
+};
+
+struct FileAnswer {
+  std::vector<wxString> paths;  // empty when the user cancelled
+  int filterIndex = 0;
+  bool Chosen() const { return !paths.empty(); }
+};
+
+using FileChooser = std::function<FileAnswer(wxWindow* parent, const FileRequest& request)>;
+
+// The real dialogs.
+FileAnswer ShowFileChooser(wxWindow* parent, const FileRequest& request);

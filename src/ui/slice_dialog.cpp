@@ -1,0 +1,120 @@
+#include "ui/slice_dialog.h"
+
+#include <wx/button.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaxFrameCount = 65535;
+
+wxString Plural(int n, const char* one, const char* many) { return n == 1 ? wxString(one) : wxString(many); }
+
+}  // namespace
+
+SliceDialog::SliceDialog(wxWindow* parent, const wxImage& sheetImage)
+    : wxDialog(parent, wxID_ANY, "Slice Into Frames", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
+      sheet(sheetImage) {
+  if (sheet.IsOk()) {
+    sheetWidth = sheet.GetWidth();
+    sheetHeight = sheet.GetHeight();
+  }
+  const int W = sheetWidth;
+  const int H = sheetHeight;
+  const int S = std::max(1, std::min(W, H));
+  const int border = FromDIP(8);
+
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  sheetLabel = new wxStaticText(this, wxID_ANY, wxString::Format("Sheet is %d x %d pixels.", W, H));
+  top->Add(sheetLabel, 0, wxALL, border);
+
+  const wxString choices[] = {"By frame size", "By columns and rows"};
+  modeBox = new wxRadioBox(this, wxID_ANY, "Slice", wxDefaultPosition, wxDefaultSize, 2, choices, 1,
+                           wxRA_SPECIFY_COLS);
+  modeBox->SetSelection(0);
+  top->Add(modeBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
+
+  auto* grid = new wxFlexGridSizer(2, border, border);
+  auto addSpin = [&](const char* label, int maxValue, int initial) {
+    grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+    auto* spin = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1,
+                                maxValue, initial);
+    grid->Add(spin, 0, wxEXPAND);
+    spin->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { UpdateSummary(); });
+    return spin;
+  };
+  widthSpin = addSpin("Frame width:", W, S);
+  heightSpin = addSpin("Frame height:", H, S);
+  columnsSpin = addSpin("Columns:", W, std::max(1, W / S));
+  rowsSpin = addSpin("Rows:", H, std::max(1, H / S));
+  countSpin = addSpin("Frame count:", kMaxFrameCount, 1);
+  top->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT, border);
+
+  summary = new wxStaticText(this, wxID_ANY, wxEmptyString);
+  // Room for the widest summary these inputs allow, so the dialog never has
+  // to grow while the user types.
+  summary->SetMinSize(summary->GetTextExtent(wxString::Format("%d frames, %d x %d pixels each (%d columns, %d rows).",
+                                                              kMaxFrameCount, W, H, W, H)));
+  top->Add(summary, 0, wxALL, border);
+  top->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxLEFT | wxRIGHT, border);
+  top->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxALIGN_RIGHT, border);
+  SetSizerAndFit(top);
+
+  modeBox->Bind(wxEVT_RADIOBOX, [this](wxCommandEvent&) { UpdateSummary(); });
+  Bind(wxEVT_BUTTON, &SliceDialog::OnOk, this, wxID_OK);
+  UpdateSummary();
+}
+
+wxString SliceDialog::SheetText() const { return sheetLabel->GetLabel(); }
+
+wxString SliceDialog::SummaryText() const { return summary->GetLabel(); }
+
+void SliceDialog::UpdateSummary() {
+  const bool bySize = modeBox->GetSelection() == 0;
+  widthSpin->Enable(bySize);
+  heightSpin->Enable(bySize);
+  columnsSpin->Enable(!bySize);
+  rowsSpin->Enable(!bySize);
+
+  int columns, rows, cellWidth, cellHeight;
+  if (bySize) {
+    cellWidth = widthSpin->GetValue();
+    cellHeight = heightSpin->GetValue();
+    columns = std::max(1, sheetWidth / cellWidth);
+    rows = std::max(1, sheetHeight / cellHeight);
+  } else {
+    columns = columnsSpin->GetValue();
+    rows = rowsSpin->GetValue();
+    cellWidth = std::max(1, sheetWidth / columns);
+    cellHeight = std::max(1, sheetHeight / rows);
+  }
+  // 64-bit: a very large sheet cut into single pixels has more cells than an int holds.
+  const long long cells = static_cast<long long>(columns) * rows;
+  if (countSpin->GetValue() > cells || countSpin->GetValue() < 1) {
+    countSpin->SetValue(static_cast<int>(std::min<long long>(cells, kMaxFrameCount)));
+  }
+
+  const int count = countSpin->GetValue();
+  const wxString countText = count == 1 ? wxString("1 frame") : wxString::Format("%d frames", count);
+  const wxString suffix = count == 1 ? wxString() : wxString(" each");
+  summary->SetLabel(wxString::Format("%s, %d x %d pixels%s (%d %s, %d %s).", countText, cellWidth, cellHeight, suffix,
+                                     columns, Plural(columns, "column", "columns"), rows, Plural(rows, "row", "rows")));
+  Layout();
+}
+
+void SliceDialog::OnOk(wxCommandEvent& event) {
+  if (modeBox->GetSelection() == 1) {
+    frameWidth = std::max(1, sheetWidth / columnsSpin->GetValue());
+    frameHeight = std::max(1, sheetHeight / rowsSpin->GetValue());
+  } else {
+    frameWidth = widthSpin->GetValue();
+    frameHeight = heightSpin->GetValue();
+  }
+  frameCount = countSpin->GetValue();
+  event.Skip();  // the default handling closes the dialog with wxID_OK
+}
