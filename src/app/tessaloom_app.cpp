@@ -52,7 +52,7 @@ bool TessaloomApp::OnInit() {
   mainFrame = new MainFrame;
   mainFrame->Show();
   if (!fileToOpen.empty()) {
-    // Opened through the main window once its document commands exist.
+    mainFrame->OpenDocument(fileToOpen);
     fileToOpen.clear();
   }
   return true;
