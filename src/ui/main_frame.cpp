@@ -13,6 +13,8 @@
 #include "app/appearance.h"
 #include "ui/app_icon.h"
 #include "ui/command_ids.h"
+#include "ui/preview_panel.h"
+#include "ui/sprite_grid_panel.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
@@ -109,11 +111,10 @@ MainFrame::MainFrame()
 
   auto* splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                         wxSP_3D | wxSP_LIVE_UPDATE, "splitter");
-  // Placeholders until the frame grid and the preview panel exist.
-  auto* left = new wxPanel(splitter);
-  auto* right = new wxPanel(splitter);
+  grid = new SpriteGridPanel(splitter, &document);
+  preview = new PreviewPanel(splitter, &document);
   splitter->SetMinimumPaneSize(FromDIP(160));
-  splitter->SplitVertically(left, right, -FromDIP(560));
+  splitter->SplitVertically(grid, preview, -FromDIP(560));
 
   BindPanelCallbacks();
   UpdateTitle();
@@ -208,11 +209,42 @@ void MainFrame::BuildToolBar() {
   toolBar->Realize();
 }
 
-void MainFrame::BindPanelCallbacks() {}
+void MainFrame::BindPanelCallbacks() {
+  // A command from a panel runs exactly as if its menu item had been chosen.
+  auto runCommand = [this](int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(event);
+  };
+  grid->onSelectionChanged = [this] {
+    const int current = grid->Current();
+    if (current >= 0 && static_cast<size_t>(current) < document.FrameCount()) {
+      preview->ShowFrame(current);
+    } else {
+      preview->ClearFrame();
+    }
+    UpdateStatus();
+  };
+  grid->onActivateFrame = [runCommand](int) { runCommand(ID_REPLACE_FRAME); };
+  grid->onContextMenu = [this](int index, const wxPoint& screenPos) { ShowFrameContextMenu(index, screenPos); };
+  grid->onFramesReordered = [this] {
+    UpdateTitle();
+    UpdateStatus();
+  };
+  grid->onDeleteRequested = [runCommand] { runCommand(wxID_DELETE); };
+  grid->onFilesDropped = [this](const std::vector<wxString>& paths, int insertPosition) {
+    ImportFiles(paths, insertPosition);
+  };
+  // Playback moves the grid along without the grid telling the preview back.
+  preview->onFrameChanged = [this](int index) {
+    grid->SetSingleSelection(index, false);
+    UpdateStatus();
+  };
+}
 
-int MainFrame::CurrentFrameIndex() const { return -1; }
+int MainFrame::CurrentFrameIndex() const { return grid ? grid->Current() : -1; }
 
-size_t MainFrame::SelectedCount() const { return 0; }
+size_t MainFrame::SelectedCount() const { return grid ? grid->Selection().size() : 0; }
 
 void MainFrame::UpdateTitle() {
   wxString title = document.DisplayName();
@@ -302,5 +334,7 @@ void MainFrame::ApplyTheme() {
   if (toolBar) {
     toolBar->SetToolNormalBitmap(ID_USER_GUIDE, MakeHelpIcon(CurrentPalette().iconStroke, toolBitmapSize));
   }
+  if (grid) grid->ApplyTheme();
+  if (preview) preview->ApplyTheme();
   Refresh();
 }

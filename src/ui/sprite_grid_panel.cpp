@@ -1,0 +1,406 @@
+#include "ui/sprite_grid_panel.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dnd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/appearance.h"
+#include "document/sprite_document.h"
+#include "ui/checkerboard.h"
+
+namespace {
+
+// Hands dropped files and the insert position under the pointer to the grid's
+// owner; the grid owns it through SetDropTarget.
+class GridDropTarget : public wxFileDropTarget {
+ public:
+  explicit GridDropTarget(SpriteGridPanel* grid) : grid(grid) {}
+
+  bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& filenames) override {
+    if (!grid->onFilesDropped) return true;
+    const int position = grid->InsertPositionAt(wxPoint(x, y));
+    std::vector<wxString> paths(filenames.begin(), filenames.end());
+    grid->onFilesDropped(paths, position);
+    return true;
+  }
+
+ private:
+  SpriteGridPanel* grid;
+};
+
+}  // namespace
+
+wxSize ThumbnailSize(int width, int height, int available) {
+  if (width <= 0 || height <= 0) return wxSize(0, 0);
+  if (available < 9) available = 8;
+  const double s = std::min(static_cast<double>(available) / width, static_cast<double>(available) / height);
+  if (s >= 1) {
+    const int k = std::max(1, static_cast<int>(std::floor(s)));
+    return wxSize(width * k, height * k);
+  }
+  // std::lround rounds halves away from zero.
+  return wxSize(std::max(1L, std::lround(s * width)), std::max(1L, std::lround(s * height)));
+}
+
+wxImage MakeThumbnailImage(const wxImage& frame, int available) {
+  if (!frame.IsOk()) return wxImage();
+  const wxSize size = ThumbnailSize(frame.GetWidth(), frame.GetHeight(), available);
+  const bool enlarge = size.x >= frame.GetWidth() && size.y >= frame.GetHeight();
+  // HIGH averages over the covered area when both sides shrink.
+  return frame.Scale(size.x, size.y, enlarge ? wxIMAGE_QUALITY_NEAREST : wxIMAGE_QUALITY_HIGH);
+}
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(SpriteGridPanel, wxScrolled<wxWindow>)
+  EVT_PAINT(SpriteGridPanel::OnPaint)
+  EVT_SIZE(SpriteGridPanel::OnSize)
+  EVT_LEFT_DOWN(SpriteGridPanel::OnLeftDown)
+  EVT_LEFT_UP(SpriteGridPanel::OnLeftUp)
+  EVT_MOTION(SpriteGridPanel::OnMotion)
+  EVT_LEFT_DCLICK(SpriteGridPanel::OnLeftDClick)
+  EVT_RIGHT_DOWN(SpriteGridPanel::OnRightDown)
+  EVT_KEY_DOWN(SpriteGridPanel::OnKeyDown)
+  EVT_MOUSE_CAPTURE_LOST(SpriteGridPanel::OnCaptureLost)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+SpriteGridPanel::SpriteGridPanel(wxWindow* parent, SpriteDocument* document)
+    : wxScrolled<wxWindow>(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxVSCROLL | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
+      document(document) {
+  thumbSize = FromDIP(96);
+  labelHeight = FromDIP(20);
+  cellSpacing = FromDIP(12);
+  cellWidth = cellSpacing + thumbSize;
+  cellHeight = cellWidth + labelHeight;
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  SetBackgroundColour(CurrentPalette().background);
+  SetScrollRate(0, FromDIP(16));
+  SetDropTarget(new GridDropTarget(this));
+  RefreshFrames(false);
+}
+
+SpriteGridPanel::~SpriteGridPanel() = default;
+
+int SpriteGridPanel::FrameCount() const { return document ? static_cast<int>(document->FrameCount()) : 0; }
+
+bool SpriteGridPanel::IsSelected(int index) const {
+  return index >= 0 && std::binary_search(selection.begin(), selection.end(), static_cast<uint64_t>(index));
+}
+
+void SpriteGridPanel::NotifySelectionChanged() {
+  if (onSelectionChanged) onSelectionChanged();
+}
+
+void SpriteGridPanel::UpdateLayout() {
+  const int width = GetClientSize().x;
+  columns = std::max(1, std::max(width, cellWidth) / cellWidth);
+  const int rows = std::max(1, (FrameCount() + columns - 1) / columns);
+  SetVirtualSize(cellWidth * columns, rows * cellHeight);
+}
+
+int SpriteGridPanel::FrameAt(const wxPoint& clientPos) const {
+  const wxPoint p = CalcUnscrolledPosition(clientPos);
+  if (p.x < 0 || p.y < 0) return -1;
+  const int column = p.x / cellWidth;
+  if (column >= columns) return -1;
+  const int64_t index = column + static_cast<int64_t>(p.y / cellHeight) * columns;
+  return index < FrameCount() ? static_cast<int>(index) : -1;
+}
+
+int SpriteGridPanel::InsertPositionAt(const wxPoint& clientPos) const {
+  const int n = FrameCount();
+  if (n == 0) return 0;
+  const wxPoint p = CalcUnscrolledPosition(clientPos);
+  const int column = p.x / cellWidth + (p.x % cellWidth > cellWidth / 2 ? 1 : 0);
+  const int rows = (n + columns - 1) / columns;
+  const int row = std::clamp(p.y / cellHeight, 0, rows - 1);
+  const int64_t position = std::clamp(column, 0, columns) + static_cast<int64_t>(row) * columns;
+  return static_cast<int>(std::clamp<int64_t>(position, 0, n));
+}
+
+void SpriteGridPanel::OnPaint(wxPaintEvent&) {
+  wxAutoBufferedPaintDC dc(this);
+  dc.SetBackground(wxBrush(GetBackgroundColour()));
+  dc.Clear();
+  if (!document) return;
+  DoPrepareDC(dc);
+  const int n = FrameCount();
+  thumbnails.resize(n);
+  const int top = CalcUnscrolledPosition(wxPoint(0, 0)).y;
+  const int firstRow = std::max(0, top / cellHeight);
+  const int lastRow = (top + GetClientSize().y) / cellHeight;
+  dc.SetFont(GetFont());
+  for (int row = firstRow; row <= lastRow; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const int64_t index = static_cast<int64_t>(row) * columns + column;
+      if (index >= n) break;
+      PaintCell(dc, static_cast<int>(index), column * cellWidth, row * cellHeight);
+    }
+  }
+  if (dragging && dropIndex >= 0) {
+    dc.SetPen(wxPen(CurrentPalette().dropMarker, FromDIP(3)));
+    const int x = (dropIndex % columns) * cellWidth;
+    const int y = (dropIndex / columns) * cellHeight;
+    dc.DrawLine(x, y + 2, x, y + cellHeight - 2);
+  }
+}
+
+void SpriteGridPanel::PaintCell(wxDC& dc, int index, int x, int y) {
+  const ThemePalette& palette = CurrentPalette();
+  const bool selected = IsSelected(index);
+  const int radius = FromDIP(4);
+  if (selected) {
+    const wxColour& accent = palette.accent;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxColour(accent.Red(), accent.Green(), accent.Blue(), 60)));
+    dc.DrawRoundedRectangle(x + 2, y + 2, cellWidth - 4, cellHeight - 4, radius);
+  }
+  const wxRect area(x + cellSpacing / 2, y + cellSpacing / 2, thumbSize, thumbSize);
+  DrawCheckerboard(dc, area, std::max(1, FromDIP(8)), palette.checkerLight, palette.checkerDark);
+
+  const wxImage& frame = document->Frames()[index];
+  wxBitmap& thumbnail = thumbnails[index];
+  if (!thumbnail.IsOk() && frame.IsOk()) {
+    wxImage image = MakeThumbnailImage(frame, thumbSize - FromDIP(10));
+    if (image.IsOk()) thumbnail = wxBitmap(image);
+  }
+  if (thumbnail.IsOk()) {
+    dc.DrawBitmap(thumbnail, area.x + (thumbSize - thumbnail.GetWidth()) / 2,
+                  area.y + (thumbSize - thumbnail.GetHeight()) / 2, true);
+  }
+  if (selected || index == current) {
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(palette.accent, index == current ? 2 : 1));
+    dc.DrawRoundedRectangle(wxRect(area).Inflate(2), radius);
+  }
+  const int width = frame.IsOk() ? frame.GetWidth() : 0;
+  const int height = frame.IsOk() ? frame.GetHeight() : 0;
+  const wxRect band(x, y + cellSpacing / 2 + thumbSize + 1, cellWidth, labelHeight);
+  dc.SetTextForeground(palette.text);
+  dc.DrawLabel(wxString::Format("%d  %dx%d", index, width, height), band,
+               wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
+}
+
+void SpriteGridPanel::OnSize(wxSizeEvent& event) {
+  UpdateLayout();
+  Refresh();
+  event.Skip();
+}
+
+void SpriteGridPanel::SelectIndex(int index, bool ctrl, bool shift) {
+  if (index < 0) {
+    selection.clear();
+    current = -1;
+  } else if (shift && current >= 0) {
+    selection.clear();
+    for (int i = std::min(index, current); i <= std::max(index, current); ++i) selection.push_back(i);
+  } else if (ctrl) {
+    auto it = std::lower_bound(selection.begin(), selection.end(), static_cast<uint64_t>(index));
+    if (it != selection.end() && *it == static_cast<uint64_t>(index)) {
+      selection.erase(it);
+    } else {
+      selection.insert(it, index);
+    }
+    current = index;
+  } else {
+    selection.assign(1, index);
+    current = index;
+  }
+  std::sort(selection.begin(), selection.end());
+  Refresh();
+  NotifySelectionChanged();
+}
+
+void SpriteGridPanel::OnLeftDown(wxMouseEvent& event) {
+  SetFocus();
+  // A stale press (its release went elsewhere, e.g. to a dialog opened by a
+  // double click) must not turn a later Ctrl or Shift press into a drag.
+  mouseDownPending = false;
+  const int index = FrameAt(event.GetPosition());
+  const bool ctrl = event.ControlDown();
+  const bool shift = event.ShiftDown();
+  if (index >= 0 && !ctrl && !shift) {
+    if (!IsSelected(index)) {
+      SelectIndex(index, false, false);
+    } else {
+      current = index;  // a drag from here moves the whole selection
+    }
+    downIndex = index;
+    mouseDownPending = true;
+    downPos = event.GetPosition();
+    return;
+  }
+  SelectIndex(index, ctrl, shift);
+}
+
+void SpriteGridPanel::OnMotion(wxMouseEvent& event) {
+  if (!event.LeftIsDown()) return;
+  if (mouseDownPending && !dragging) {
+    const wxPoint moved = event.GetPosition() - downPos;
+    const int threshold = FromDIP(6);
+    if (std::abs(moved.x) > threshold || std::abs(moved.y) > threshold) {
+      dragging = true;
+      if (!HasCapture()) CaptureMouse();
+    }
+  }
+  if (dragging) {
+    dropIndex = InsertPositionAt(event.GetPosition());
+    Refresh();
+  }
+}
+
+void SpriteGridPanel::OnLeftUp(wxMouseEvent& event) {
+  if (dragging) {
+    if (HasCapture()) ReleaseMouse();
+    const int position = InsertPositionAt(event.GetPosition());
+    mouseDownPending = false;
+    dragging = false;
+    dropIndex = -1;
+    MoveSelectionTo(position);
+    Refresh();
+  } else if (mouseDownPending) {
+    mouseDownPending = false;
+    if (downIndex >= 0) {
+      selection.assign(1, downIndex);
+      current = downIndex;
+    }
+    Refresh();
+    NotifySelectionChanged();
+  }
+}
+
+void SpriteGridPanel::OnCaptureLost(wxMouseCaptureLostEvent&) {
+  mouseDownPending = false;
+  dragging = false;
+  dropIndex = -1;
+  Refresh();
+}
+
+void SpriteGridPanel::OnLeftDClick(wxMouseEvent& event) {
+  const int index = FrameAt(event.GetPosition());
+  if (index >= 0 && onActivateFrame) onActivateFrame(index);
+}
+
+void SpriteGridPanel::OnRightDown(wxMouseEvent& event) {
+  SetFocus();
+  const int index = FrameAt(event.GetPosition());
+  if (index >= 0 && !IsSelected(index)) {
+    selection.assign(1, index);
+    current = index;
+    Refresh();
+    NotifySelectionChanged();
+  }
+  if (onContextMenu) onContextMenu(index, ClientToScreen(event.GetPosition()));
+}
+
+void SpriteGridPanel::MoveCurrentTo(int index) {
+  selection.assign(1, index);
+  current = index;
+  Refresh();
+  NotifySelectionChanged();
+}
+
+void SpriteGridPanel::OnKeyDown(wxKeyEvent& event) {
+  const int n = FrameCount();
+  switch (event.GetKeyCode()) {
+    case WXK_BACK:
+    case WXK_DELETE:
+      if (onDeleteRequested) onDeleteRequested();
+      break;
+    case WXK_LEFT:
+      if (current >= 1) MoveCurrentTo(current - 1);
+      break;
+    case WXK_RIGHT:
+      if (current >= 0 && current < n - 1) MoveCurrentTo(current + 1);
+      break;
+    case WXK_UP:
+      if (current - columns >= 0) MoveCurrentTo(current - columns);
+      break;
+    case WXK_DOWN:
+      if (current >= 0 && current + columns < n) MoveCurrentTo(current + columns);
+      break;
+    default: event.Skip(); break;
+  }
+}
+
+void SpriteGridPanel::RefreshFrames(bool keepSelection) {
+  const int n = FrameCount();
+  thumbnails.assign(n, wxBitmap());
+  if (keepSelection) {
+    selection.erase(std::lower_bound(selection.begin(), selection.end(), static_cast<uint64_t>(n)), selection.end());
+    if (current >= n) current = n - 1;
+  } else if (n > 0) {
+    selection.assign(1, 0);
+    current = 0;
+  } else {
+    selection.clear();
+    current = -1;
+  }
+  UpdateLayout();
+  Refresh();
+  NotifySelectionChanged();
+}
+
+void SpriteGridPanel::SelectAll() {
+  const int n = FrameCount();
+  selection.resize(n);
+  for (int i = 0; i < n; ++i) selection[i] = i;
+  if (current == -1 && n > 0) current = 0;
+  Refresh();
+  NotifySelectionChanged();
+}
+
+void SpriteGridPanel::SetSingleSelection(int index, bool notify) {
+  if (index >= 0 && index < FrameCount()) {
+    selection.assign(1, index);
+    current = index;
+  } else {
+    selection.clear();
+    current = -1;
+  }
+  Refresh();
+  if (notify) NotifySelectionChanged();
+}
+
+void SpriteGridPanel::MoveSelectionTo(int insertPosition) {
+  if (!document || selection.empty()) return;
+  const size_t n = document->FrameCount();
+  std::vector<size_t> moved;
+  std::vector<size_t> others;
+  for (size_t i = 0, s = 0; i < n; ++i) {
+    while (s < selection.size() && selection[s] < i) ++s;
+    if (s < selection.size() && selection[s] == i) {
+      moved.push_back(i);
+    } else {
+      others.push_back(i);
+    }
+  }
+  if (moved.empty()) return;
+  const size_t p = static_cast<size_t>(std::max(0, insertPosition));
+  const size_t b = std::lower_bound(others.begin(), others.end(), p) - others.begin();
+  std::vector<size_t> order(others.begin(), others.begin() + b);
+  order.insert(order.end(), moved.begin(), moved.end());
+  order.insert(order.end(), others.begin() + b, others.end());
+  bool unchanged = true;
+  for (size_t i = 0; i < n && unchanged; ++i) unchanged = order[i] == i;
+  if (unchanged) return;
+
+  ApplyOrder(order);
+  selection.clear();
+  for (size_t i = 0; i < moved.size(); ++i) selection.push_back(b + i);
+  current = static_cast<int>(b);
+  RefreshFrames(true);
+  if (onFramesReordered) onFramesReordered();
+}
+
+// Placeholder until the document's reorder edit lands.
+void SpriteGridPanel::ApplyOrder(const std::vector<size_t>&) {}
+
+void SpriteGridPanel::ApplyTheme() {
+  SetBackgroundColour(CurrentPalette().background);
+  Refresh();
+}
