@@ -62,51 +62,82 @@ bool InGameRange(const TintValues& v) {
 // and 16-bit lanes suffice; rotation or swap 0 need 32-bit lanes. There the
 // rotated value is capped at 32640 (= 255 * 128) before the swap: any term
 // that large already drives the result to 255, and the cap keeps the swap's
-// products within 32 bits. Written as plain loops over fixed-size blocks so
-// the compiler vectorises them.
+// products within 32 bits.
+template <typename Lane>
+struct LaneConstants {
+  Lane redOffset, greenOffset, blueOffset;  // offset + 128, so the lanes stay unsigned
+  Lane absRot, invRot, absSwap, invSwap;
+};
+
+template <typename Lane>
+LaneConstants<Lane> MakeLaneConstants(const TintConstants& c) {
+  return {static_cast<Lane>(c.redOffset + 128), static_cast<Lane>(c.greenOffset + 128),
+          static_cast<Lane>(c.blueOffset + 128),  static_cast<Lane>(c.absRot),
+          static_cast<Lane>(c.invRot),            static_cast<Lane>(c.absSwap),
+          static_cast<Lane>(c.invSwap)};
+}
+
+// (x + offset + 128) clamped to 128..383, minus 128: the offset step without
+// going negative.
+template <typename Lane>
+Lane Offset(uint8_t x, Lane offset) {
+  return static_cast<Lane>(std::min<Lane>(std::max<Lane>(static_cast<Lane>(x + offset), 128), 383) - 128);
+}
+
+// (a * fa + b * fb) >> 7 with every step in Lane arithmetic, so 16-bit lanes
+// really are computed 16 bits wide; the callers keep the sum within Lane.
+template <typename Lane>
+Lane Mix(Lane a, Lane fa, Lane b, Lane fb) {
+  return static_cast<Lane>(static_cast<Lane>(static_cast<Lane>(a * fa) + static_cast<Lane>(b * fb)) >> 7);
+}
+
+// One block of a fixed number of pixels: fixed trip counts, no branches and
+// no aliasing let the compiler vectorise every loop even at -O2.
 constexpr size_t kBlock = 64;
 
 template <typename Lane, bool kRotHigh, bool kHasAlpha>
-void TintSpan(const uint8_t* src, const uint8_t* alpha, uint8_t* dst, size_t count, const TintConstants& c) {
-  const Lane ro = static_cast<Lane>(c.redOffset + 128), go = static_cast<Lane>(c.greenOffset + 128),
-             bo = static_cast<Lane>(c.blueOffset + 128);
-  const Lane absRot = static_cast<Lane>(c.absRot), invRot = static_cast<Lane>(c.invRot);
-  const Lane absSwap = static_cast<Lane>(c.absSwap), invSwap = static_cast<Lane>(c.invSwap);
+void TintBlock(const uint8_t* __restrict s, const uint8_t* __restrict alpha, uint8_t* __restrict d,
+               const LaneConstants<Lane>& c) {
   constexpr Lane kCap = 32640;
-  for (size_t start = 0; start < count; start += kBlock) {
-    const size_t n = std::min(kBlock, count - start);
-    const uint8_t* s = src + start * 3;
-    uint8_t* d = dst + start * 3;
-    Lane r[kBlock], g[kBlock], b[kBlock];
-    for (size_t i = 0; i < n; ++i) {
-      // Offsets are applied as (x + offset + 128) clamped to 128..383, which
-      // keeps the lanes unsigned.
-      r[i] = static_cast<Lane>(std::min<Lane>(std::max<Lane>(static_cast<Lane>(s[i * 3 + 0] + ro), 128), 383) - 128);
-      g[i] = static_cast<Lane>(std::min<Lane>(std::max<Lane>(static_cast<Lane>(s[i * 3 + 1] + go), 128), 383) - 128);
-      b[i] = static_cast<Lane>(std::min<Lane>(std::max<Lane>(static_cast<Lane>(s[i * 3 + 2] + bo), 128), 383) - 128);
-    }
-    for (size_t i = 0; i < n; ++i) {
-      const Lane r1 = r[i], g1 = g[i], b1 = b[i];
-      Lane r2 = static_cast<Lane>((r1 * invRot + (kRotHigh ? g1 : b1) * absRot) >> 7);
-      Lane g2 = static_cast<Lane>((g1 * invRot + (kRotHigh ? b1 : r1) * absRot) >> 7);
-      Lane b2 = static_cast<Lane>((b1 * invRot + (kRotHigh ? r1 : g1) * absRot) >> 7);
-      r2 = std::min(r2, kCap);
-      g2 = std::min(g2, kCap);
-      b2 = std::min(b2, kCap);
-      const Lane r3 = static_cast<Lane>((r2 * invSwap + b2 * absSwap) >> 7);
-      const Lane b3 = static_cast<Lane>((b2 * invSwap + r2 * absSwap) >> 7);
-      r[i] = std::min<Lane>(r3, 255);
-      g[i] = std::min<Lane>(g2, 255);
-      b[i] = std::min<Lane>(b3, 255);
-    }
-    for (size_t i = 0; i < n; ++i) {
-      // Fully transparent pixels keep their stored colour byte for byte.
-      const bool keep = kHasAlpha && alpha[start + i] == 0;
-      d[i * 3 + 0] = keep ? s[i * 3 + 0] : static_cast<uint8_t>(r[i]);
-      d[i * 3 + 1] = keep ? s[i * 3 + 1] : static_cast<uint8_t>(g[i]);
-      d[i * 3 + 2] = keep ? s[i * 3 + 2] : static_cast<uint8_t>(b[i]);
-    }
+  Lane r[kBlock], g[kBlock], b[kBlock];
+  for (size_t i = 0; i < kBlock; ++i) {
+    r[i] = Offset(s[i * 3 + 0], c.redOffset);
+    g[i] = Offset(s[i * 3 + 1], c.greenOffset);
+    b[i] = Offset(s[i * 3 + 2], c.blueOffset);
   }
+  for (size_t i = 0; i < kBlock; ++i) {
+    const Lane r1 = r[i], g1 = g[i], b1 = b[i];
+    const Lane r2 = std::min(Mix(r1, c.invRot, kRotHigh ? g1 : b1, c.absRot), kCap);
+    const Lane g2 = std::min(Mix(g1, c.invRot, kRotHigh ? b1 : r1, c.absRot), kCap);
+    const Lane b2 = std::min(Mix(b1, c.invRot, kRotHigh ? r1 : g1, c.absRot), kCap);
+    r[i] = std::min<Lane>(Mix(r2, c.invSwap, b2, c.absSwap), 255);
+    g[i] = std::min<Lane>(g2, 255);
+    b[i] = std::min<Lane>(Mix(b2, c.invSwap, r2, c.absSwap), 255);
+  }
+  for (size_t i = 0; i < kBlock; ++i) {
+    // Fully transparent pixels keep their stored colour byte for byte.
+    const uint8_t keep = kHasAlpha ? static_cast<uint8_t>(-static_cast<int>(alpha[i] == 0)) : 0;
+    d[i * 3 + 0] = static_cast<uint8_t>((s[i * 3 + 0] & keep) | (r[i] & ~keep));
+    d[i * 3 + 1] = static_cast<uint8_t>((s[i * 3 + 1] & keep) | (g[i] & ~keep));
+    d[i * 3 + 2] = static_cast<uint8_t>((s[i * 3 + 2] & keep) | (b[i] & ~keep));
+  }
+}
+
+template <typename Lane, bool kRotHigh, bool kHasAlpha>
+void TintSpan(const uint8_t* src, const uint8_t* alpha, uint8_t* dst, size_t count, const TintConstants& tc) {
+  const LaneConstants<Lane> c = MakeLaneConstants<Lane>(tc);
+  const size_t full = count / kBlock * kBlock;
+  for (size_t i = 0; i < full; i += kBlock) {
+    TintBlock<Lane, kRotHigh, kHasAlpha>(src + i * 3, kHasAlpha ? alpha + i : nullptr, dst + i * 3, c);
+  }
+  const size_t rest = count - full;
+  if (rest == 0) return;
+  // The last partial block goes through a padded copy.
+  uint8_t s[kBlock * 3] = {}, a[kBlock] = {}, d[kBlock * 3];
+  std::memcpy(s, src + full * 3, rest * 3);
+  if (kHasAlpha) std::memcpy(a, alpha + full, rest);
+  TintBlock<Lane, kRotHigh, kHasAlpha>(s, a, d, c);
+  std::memcpy(dst + full * 3, d, rest * 3);
 }
 
 using SpanFunction = void (*)(const uint8_t*, const uint8_t*, uint8_t*, size_t, const TintConstants&);

@@ -1,0 +1,50 @@
+#include <benchmark/benchmark.h>
+#include <wx/image.h>
+
+#include <cstdint>
+
+#include "tint/tint.h"
+
+// A 2048 x 2048 frame with a varied alpha plane, about a tenth of it fully
+// transparent, as a recoloured sprite frame would be.
+static const wxImage& BenchFrame() {
+  static const wxImage image = [] {
+    const int side = 2048;
+    wxImage img(side, side, false);
+    img.SetAlpha();
+    unsigned char* rgb = img.GetData();
+    unsigned char* alpha = img.GetAlpha();
+    uint32_t state = 12345;
+    for (size_t i = 0; i < static_cast<size_t>(side) * side; ++i) {
+      state = state * 1664525u + 1013904223u;
+      rgb[i * 3 + 0] = static_cast<unsigned char>(state >> 8);
+      rgb[i * 3 + 1] = static_cast<unsigned char>(state >> 16);
+      rgb[i * 3 + 2] = static_cast<unsigned char>(state >> 24);
+      alpha[i] = (state & 15) < 2 ? 0 : static_cast<unsigned char>(state >> 4);
+    }
+    return img;
+  }();
+  return image;
+}
+
+// The yardstick: the deep copy every TINT makes anyway.
+static void BM_CopyImage(benchmark::State& state) {
+  const wxImage& frame = BenchFrame();
+  for (auto _ : state) {
+    wxImage copy = frame.Copy();
+    benchmark::DoNotOptimize(copy.GetData());
+  }
+}
+BENCHMARK(BM_CopyImage)->Unit(benchmark::kMillisecond);
+
+// Arg 0: an ordinary set (16-bit lanes); arg 1: rotation 0 (32-bit lanes).
+static void BM_TintImage(benchmark::State& state) {
+  const wxImage& frame = BenchFrame();
+  const tint::TintValues values =
+      state.range(0) == 0 ? tint::TintValues{150, 110, 140, 90, 170} : tint::TintValues{150, 110, 140, 0, 170};
+  for (auto _ : state) {
+    wxImage out = tint::TintImage(frame, values, {});
+    benchmark::DoNotOptimize(out.GetData());
+  }
+}
+BENCHMARK(BM_TintImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
