@@ -1,0 +1,38 @@
+// Pieces every command uses: its parser with the tool's help and usage
+// errors, the two kinds of failure message, and loading and saving with
+// progress and notices.
+#pragma once
+
+#include <wx/cmdline.h>
+#include <wx/string.h>
+
+#include <vector>
+
+#include "app/cli/cli_arguments.h"
+#include "app/cli/cli_console.h"
+#include "formats/sprite_file.h"
+
+namespace cli {
+
+// "tessaloom-cli convert: <what> (see 'tessaloom-cli convert --help')"; exit 2.
+int UsageError(const CliConsole& console, const wxString& command, const wxString& message);
+
+// "<file>: <reason>"; exit 1.
+int FileError(const CliConsole& console, const wxString& file, const wxString& reason);
+
+// Parses a command's arguments. Returns true when the command should run;
+// otherwise exitCode is set (0 after printing the help, 2 after a usage error).
+bool ParseCommand(wxCmdLineParser& parser, const wxString& command, const wxString& summary,
+                  const std::vector<wxString>& args, const CliConsole& console, int& exitCode);
+
+// Loads one input with a progress bar labelled as the editor's import labels
+// the position-th of count files.
+SpriteLoadResult LoadInput(const wxString& path, size_t position, size_t count, const CliConsole& console);
+
+// Saves frames to the target through the editor's save, with progress;
+// padding notices become warnings. inputs are the files this run read: none
+// of them may be replaced unless it is the target itself.
+int SaveOutput(const OutputTarget& target, const FrameList& frames, PixelFormat16 pixelFormat,
+               const std::vector<wxString>& inputs, const CliConsole& console);
+
+}  // namespace cli

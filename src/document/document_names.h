@@ -1,0 +1,26 @@
+// Texts and file names derived from a document that the editor and the
+// command-line tool must spell the same way.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstddef>
+
+#include "formats/sprite_file.h"
+
+// "S16", "C16", "S32", "BMP", "BLK", "BLK32"; "Unknown" for anything else.
+wxString FormatDisplayName(SpriteFormat format);
+
+// The base of exported frame names: the file name without folder and
+// extension, or "frame" when there is no file name.
+wxString ExportBaseName(const wxString& documentPath);
+
+// "<base>_0003.png": the name Export All Frames gives frame 3.
+wxString ExportFrameFileName(const wxString& baseName, size_t frameIndex);
+
+// "Frame 4 of 9": the progress text while frame 3 of 9 is exported.
+wxString ExportFrameMessage(size_t position, size_t count);
+
+// What a multi-file import calls file position of count while it is read:
+// "File 2 of 3: walk.c16", or the bare file name when there is one file.
+wxString ImportFileLabel(size_t position, size_t count, const wxString& path);
