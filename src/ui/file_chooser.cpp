@@ -2,6 +2,8 @@
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
 
 FileAnswer ShowFileChooser(wxWindow* parent, const FileRequest& request) {
   FileAnswer answer;
@@ -24,4 +26,10 @@ FileAnswer ShowFileChooser(wxWindow* parent, const FileRequest& request) {
   }
   answer.filterIndex = dialog.GetFilterIndex();
   return answer;
+}
+
+bool ConfirmReplaceFile(wxWindow* parent, const wxString& path, const wxString& title) {
+  if (!wxFileName::Exists(path)) return true;
+  wxString question = wxFileName(path).GetFullName() + " already exists.\n\nDo you want to replace it?";
+  return wxMessageBox(question, title, wxYES_NO | wxICON_QUESTION, parent) == wxYES;
 }

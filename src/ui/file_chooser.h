@@ -30,3 +30,7 @@ using FileChooser = std::function<FileAnswer(wxWindow* parent, const FileRequest
 
 // The real dialogs.
 FileAnswer ShowFileChooser(wxWindow* parent, const FileRequest& request);
+
+// Asks before replacing an existing file the dialog did not ask about (a name
+// the program completed with an extension). True when path may be written.
+bool ConfirmReplaceFile(wxWindow* parent, const wxString& path, const wxString& title);

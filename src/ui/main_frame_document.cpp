@@ -100,10 +100,7 @@ void MainFrame::OnSaveAs(wxCommandEvent&) {
   SaveAsTarget target = ResolveSaveAsTarget(answer.paths.front(), answer.filterIndex);
   // The dialog asked about replacing the name as typed; an added extension
   // can name a different file, which must not be replaced unasked.
-  if (target.path != answer.paths.front() && wxFileName::Exists(target.path)) {
-    wxString question = wxFileName(target.path).GetFullName() + " already exists.\n\nDo you want to replace it?";
-    if (wxMessageBox(question, "Save As", wxYES_NO | wxICON_QUESTION, this) != wxYES) return;
-  }
+  if (target.path != answer.paths.front() && !ConfirmReplaceFile(this, target.path, "Save As")) return;
   SaveDocument(target.path, target.format);
 }
 

@@ -1,0 +1,41 @@
+#include "document/slice_frames.h"
+
+#include <algorithm>
+
+#include "formats/frame_image.h"
+#include "formats/limits.h"
+
+std::vector<wxImage> SliceFrames(const wxImage& sheet, int frameWidth, int frameHeight, int count,
+                                 const ProgressCallback& progress, wxString* error) {
+  std::vector<wxImage> frames;
+  if (count <= 0 || frameWidth <= 0 || frameHeight <= 0 || !sheet.IsOk()) return frames;
+
+  // The whole cut is charged up front, so a mistaken count cannot run the
+  // machine out of memory one cell at a time.
+  wxString message;
+  limits::PixelBudget budget;
+  for (int i = 0; i < count; ++i) {
+    if (!budget.Take(static_cast<uint64_t>(frameWidth), static_cast<uint64_t>(frameHeight),
+                     wxString::Format("Slice %d", i), message)) {
+      if (error) *error = message;
+      return frames;
+    }
+  }
+
+  const int columns = std::max(1, sheet.GetWidth() / frameWidth);
+  frames.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    if (progress && !progress(i, count, "Slicing frames")) return frames;
+    // Within the budget every offset is below 2^30, so int holds it.
+    const int x = frameWidth * (i % columns);
+    const int y = frameHeight * (i / columns);
+    wxImage cell = CropFrame(sheet, x, y, frameWidth, frameHeight);
+    if (!cell.IsOk()) {
+      if (error) *error = limits::OutOfMemoryReading();
+      frames.clear();
+      return frames;
+    }
+    frames.push_back(cell);
+  }
+  return frames;
+}
