@@ -1,8 +1,80 @@
-// Placeholder dispatch until the format readers and writers land: ordinary
-// pictures load, nothing saves.
+// The dispatch: the one place that knows every format's reader and writer.
 #include "formats/sprite_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/file.h>
+#include <wx/log.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "formats/blk.h"
+#include "formats/bmp_sheet.h"
+#include "formats/frame_image.h"
+#include "formats/limits.h"
+#include "formats/s16_c16.h"
+#include "formats/s32.h"
+
+namespace {
+
+// The file a chain of symbolic links ends at (the path itself when it is not
+// a link); saving replaces that file and keeps the links.
+std::string ResolveLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(4096, '\0');
+    ssize_t n = readlink(path.c_str(), &target[0], target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;
+    target.resize(static_cast<size_t>(n));
+    if (target[0] != '/') {
+      size_t slash = path.rfind('/');
+      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    }
+    path = target;
+  }
+  return path;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, std::min<size_t>(size, size_t{1} << 30));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+SpriteLoadResult LoadOrdinaryImage(const std::vector<uint8_t>& bytes, const ProgressCallback& progress) {
+  SpriteLoadResult result;
+  if (progress) progress(0, 0, "Loading image");
+  limits::PixelBudget budget;
+  wxImage image;
+  if (!DecodePicture(bytes.data(), bytes.size(), wxBITMAP_TYPE_ANY, "The picture", budget, image, result.error)) {
+    if (result.error.empty())
+      result.error = "Could not read this image. The format may be unsupported or the file may be damaged.";
+    return result;
+  }
+  result.frames.push_back(image);
+  result.format = SpriteFormat::S32;
+  result.pixelFormat = PixelFormat16::RGB565;
+  result.ok = true;
+  return result;
+}
+
+}  // namespace
 
 SpriteFormat FormatFromExtension(const wxString& path) {
   wxString ext = path.AfterLast('.').Lower();
@@ -15,35 +87,129 @@ SpriteFormat FormatFromExtension(const wxString& path) {
   return SpriteFormat::None;
 }
 
-SpriteLoadResult LoadSpriteFile(const wxString& path, const ProgressCallback&) {
-  SpriteLoadResult result;
-  wxImage image;
-  if (!image.LoadFile(path, wxBITMAP_TYPE_ANY)) {
-    result.error = "Could not read this image. The format may be unsupported or the file may be damaged.";
-    return result;
+bool ReadWholeFile(const wxString& path, std::vector<uint8_t>& bytes, wxString& error) {
+  wxLogNull quiet;
+  wxFile file;
+  if (!wxFile::Exists(path) || !file.Open(path, wxFile::read)) {
+    error = "Could not open the file for reading.";
+    return false;
   }
-  if (!image.HasAlpha()) image.InitAlpha();
-  result.frames.push_back(image);
-  result.format = SpriteFormat::S32;
-  result.ok = true;
-  return result;
+  wxFileOffset length = file.Length();
+  if (length <= 0) {
+    error = "The file is empty.";
+    return false;
+  }
+  if (static_cast<uint64_t>(length) > limits::kMaxFileBytes) {
+    error = "The file is too large to open.";
+    return false;
+  }
+  try {
+    bytes.resize(static_cast<size_t>(length));
+  } catch (const std::bad_alloc&) {
+    error = limits::OutOfMemoryReading();
+    return false;
+  }
+  // One read normally; the system returns at most about 2 GiB per call.
+  size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = file.Read(bytes.data() + got, bytes.size() - got);
+    if (n <= 0 || n == wxInvalidOffset) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got != bytes.size()) {
+    error = "Could not read the whole file.";
+    return false;
+  }
+  return true;
 }
 
-bool SaveSpriteFile(const wxString&, SpriteFormat, const FrameList&, SpriteSaveOptions&, wxString& error,
-                    const ProgressCallback&) {
-  error = "Unsupported output format.";
-  return false;
+SpriteLoadResult LoadSpriteFile(const wxString& path, const ProgressCallback& progress) {
+  const SpriteFormat format = FormatFromExtension(path);
+  if (format == SpriteFormat::BMP) return ReadBmpSheet(path, progress);
+  SpriteLoadResult result;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes, result.error)) return result;
+  switch (format) {
+    case SpriteFormat::S16:
+    case SpriteFormat::C16: return ReadS16C16(bytes.data(), bytes.size(), progress);
+    case SpriteFormat::BLK:
+    case SpriteFormat::BLK32: return ReadBlk(bytes.data(), bytes.size(), progress);
+    case SpriteFormat::S32: return ReadS32(bytes.data(), bytes.size(), progress);
+    default: break;
+  }
+  try {
+    return LoadOrdinaryImage(bytes, progress);
+  } catch (const std::bad_alloc&) {
+    result.error = limits::OutOfMemoryReading();
+    return result;
+  }
+}
+
+bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames, SpriteSaveOptions& options,
+                    wxString& error, const ProgressCallback& progress) {
+  std::vector<uint8_t> bytes;
+  bool built = false;
+  switch (format) {
+    case SpriteFormat::S16: built = WriteS16(frames, options.pixelFormat, bytes, error, progress); break;
+    case SpriteFormat::C16: built = WriteC16(frames, options.pixelFormat, bytes, error, progress); break;
+    case SpriteFormat::S32: built = WriteS32(frames, bytes, error, progress); break;
+    case SpriteFormat::BMP: return WriteBmpSheet(path, frames, options, error, progress);
+    case SpriteFormat::BLK:
+      built = WriteBlk(false, frames, options.pixelFormat, options, bytes, error, progress);
+      break;
+    case SpriteFormat::BLK32:
+      built = WriteBlk(true, frames, options.pixelFormat, options, bytes, error, progress);
+      break;
+    default: error = "Unsupported output format."; return false;
+  }
+  return built && WriteWholeFile(path, bytes, error);
 }
 
 bool WriteWholeFile(const wxString& path, const std::vector<uint8_t>& bytes, wxString& error) {
-  wxFile file(path, wxFile::write);
-  if (!file.IsOpened()) {
-    error = "Could not open the file for writing.";
+  const std::string target = ResolveLinks(std::string(path.fn_str()));
+  const char* cannotOpen = "Could not open the file for writing.";
+  struct stat existing;
+  const bool exists = stat(target.c_str(), &existing) == 0;
+  // A folder, or a file the user may not write, is refused as an in-place
+  // open would refuse it; renaming over it would otherwise succeed.
+  if (target.empty() || (exists && (!S_ISREG(existing.st_mode) || access(target.c_str(), W_OK) != 0))) {
+    error = cannotOpen;
     return false;
   }
-  if (file.Write(bytes.data(), bytes.size()) != bytes.size()) {
+  mode_t mode;
+  if (exists) {
+    mode = existing.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+
+  std::string temp = FolderOf(target) + "/.tessaloom-save-XXXXXX";
+  int fd = mkstemp(&temp[0]);
+  if (fd < 0) {
+    error = cannotOpen;
+    return false;
+  }
+  // Some file systems keep no permission bits; that alone is no reason to fail.
+  (void)fchmod(fd, mode);
+  bool written = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  written = close(fd) == 0 && written;
+  if (!written) {
+    unlink(temp.c_str());
     error = "Could not write the whole file.";
     return false;
+  }
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    unlink(temp.c_str());
+    error = cannotOpen;
+    return false;
+  }
+  // Make the rename itself durable; failing here loses nothing already written.
+  int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
   }
   return true;
 }

@@ -41,4 +41,12 @@ SpriteLoadResult LoadSpriteFile(const wxString& path, const ProgressCallback& pr
 bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames,
                     SpriteSaveOptions& options, wxString& error, const ProgressCallback& progress);
 
+// Replaces the file at `path` (or, for a symbolic link, the file it points to)
+// with `bytes`: written to a temporary file beside it, flushed to disk and
+// renamed over it, keeping its permission bits. On failure the old file is
+// left as it was.
 bool WriteWholeFile(const wxString& path, const std::vector<uint8_t>& bytes, wxString& error);
+
+// Reads the whole file into `bytes`. Fails on a missing, empty or unreadable
+// file, and on one too large for any sprite this program can hold.
+bool ReadWholeFile(const wxString& path, std::vector<uint8_t>& bytes, wxString& error);

@@ -1,0 +1,195 @@
+#include "formats/blk.h"
+
+#include <new>
+
+#include "formats/byte_io.h"
+#include "formats/frame_image.h"
+#include "formats/limits.h"
+#include "formats/pixels16.h"
+
+namespace {
+
+constexpr size_t kHeader = 10;
+
+SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const ProgressCallback& progress) {
+  SpriteLoadResult result;
+  if (size < kHeader) {
+    result.error = "File is too small to contain a BLK header.";
+    return result;
+  }
+  const uint32_t flags = byteio::U32(data);
+  const unsigned columns = byteio::U16(data + 4), rows = byteio::U16(data + 6), count = byteio::U16(data + 8);
+  if (columns == 0 || rows == 0 || count == 0) {
+    result.error = "BLK background has no tiles.";
+    return result;
+  }
+  const bool blk32 = (flags & 4) != 0;
+  result.format = blk32 ? SpriteFormat::BLK32 : SpriteFormat::BLK;
+  result.pixelFormat = (flags & 1) ? PixelFormat16::RGB565 : PixelFormat16::RGB555;
+  if (!byteio::InRange(kHeader, 8ull * count, size)) {
+    result.error = "The file ends before all background tile headers can be read.";
+    return result;
+  }
+
+  limits::PixelBudget budget;
+  std::vector<wxImage> tiles(count);
+  uint64_t pos = kHeader + 8ull * count;  // BLK tiles follow one another from here
+  for (unsigned t = 0; t < count; ++t) {
+    if (progress && !progress(static_cast<int>(t), static_cast<int>(count), "Decoding tiles")) {
+      result.error = "Cancelled.";
+      return result;
+    }
+    const uint8_t* record = data + kHeader + 8 * t;
+    const unsigned width = byteio::U16(record + 4), height = byteio::U16(record + 6);
+    if (width == 0 || height == 0) {
+      result.error = wxString::Format("Tile %u has invalid size %dx%d.", t, static_cast<int>(width),
+                                      static_cast<int>(height));
+      return result;
+    }
+    const wxString what = wxString::Format("Background tile %u", t);
+    if (blk32) {
+      uint32_t start = byteio::U32(record);
+      uint32_t end = t + 1 < count ? byteio::U32(record + 8) : static_cast<uint32_t>(size);
+      if (end <= start || end > size) {
+        result.error = wxString::Format("Background tile %u has an invalid PNG byte range.", t);
+        return result;
+      }
+      if (!DecodePicture(data + start, end - start, wxBITMAP_TYPE_PNG, what, budget, tiles[t], result.error)) {
+        if (result.error.empty()) result.error = wxString::Format("Could not read the PNG for background tile %u.", t);
+        return result;
+      }
+    } else {
+      const uint64_t bytes = 2ull * width * height;
+      if (!byteio::InRange(pos, bytes, size)) {
+        result.error = wxString::Format("Tile %u pixel data is truncated.", t);
+        return result;
+      }
+      if (!budget.Take(width, height, what, result.error)) return result;
+      if (!CreateBlankFrame(static_cast<int>(width), static_cast<int>(height), tiles[t])) {
+        result.error = limits::OutOfMemoryReading();
+        return result;
+      }
+      UnpackPixels16(data + pos, uint64_t{width} * height, result.pixelFormat, tiles[t].GetData(),
+                     tiles[t].GetAlpha());
+      pos += bytes;
+    }
+  }
+
+  // The grid is measured in tile 0's size; other sizes are pasted as they are.
+  const int64_t w0 = tiles[0].GetWidth(), h0 = tiles[0].GetHeight();
+  const uint64_t bgWidth = uint64_t{columns} * w0, bgHeight = uint64_t{rows} * h0;
+  wxImage background;
+  if (!budget.Take(bgWidth, bgHeight, "The background", result.error)) return result;
+  if (!CreateBlankFrame(static_cast<int>(bgWidth), static_cast<int>(bgHeight), background)) {
+    result.error = limits::OutOfMemoryReading();
+    return result;
+  }
+  for (unsigned t = 0; t < count; ++t) {
+    const wxImage& tile = tiles[t];
+    CopyPixels(tile, 0, 0, background, int64_t{t / rows} * w0, int64_t{t % rows} * h0, tile.GetWidth(),
+               tile.GetHeight());
+  }
+  result.frames.push_back(background);
+  result.ok = true;
+  return result;
+}
+
+}  // namespace
+
+SpriteLoadResult ReadBlk(const uint8_t* data, size_t size, const ProgressCallback& progress) {
+  try {
+    return ReadTiles(data, size, progress);
+  } catch (const std::bad_alloc&) {
+    SpriteLoadResult result;
+    result.error = limits::OutOfMemoryReading();
+    return result;
+  }
+}
+
+bool WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteSaveOptions& options,
+              std::vector<uint8_t>& out, wxString& error, const ProgressCallback& progress) {
+  if (frames.empty()) {
+    error = "Add a frame before saving a background.";
+    return false;
+  }
+  if (frames.size() > 1) {
+    error =
+        "BLK and BLK32 backgrounds require exactly one frame. Keep only the frame you want to save as the "
+        "background.";
+    return false;
+  }
+  const wxImage& frame = frames[0];
+  const int w = frame.IsOk() ? frame.GetWidth() : 0, h = frame.IsOk() ? frame.GetHeight() : 0;
+  if (w <= 0 || h <= 0) {
+    error = "The background image is empty.";
+    return false;
+  }
+  const unsigned columns = (static_cast<unsigned>(w) + kBlkTileSide - 1) / kBlkTileSide;
+  const unsigned rows = (static_cast<unsigned>(h) + kBlkTileSide - 1) / kBlkTileSide;
+  const uint64_t count = uint64_t{columns} * rows;
+  if (count >= 65536) {
+    error = "The background is too large: it needs more than 65535 tiles.";
+    return false;
+  }
+  // What is written must open again: the padded background is one picture.
+  if (!limits::CheckPictureSize(uint64_t{columns} * kBlkTileSide, uint64_t{rows} * kBlkTileSide,
+                                "The background padded to whole tiles", error))
+    return false;
+  options.padded = w % kBlkTileSide != 0 || h % kBlkTileSide != 0;
+
+  try {
+    out.clear();
+    byteio::AppendU32(out, blk32 ? 4 : (format == PixelFormat16::RGB565 ? 1 : 0));
+    byteio::AppendU16(out, columns);
+    byteio::AppendU16(out, rows);
+    byteio::AppendU16(out, static_cast<uint32_t>(count));
+    const size_t dataStart = kHeader + 8 * count;
+    std::vector<std::vector<uint8_t>> pngs;
+    if (!blk32) out.reserve(dataStart + 2ull * kBlkTileSide * kBlkTileSide * count);
+    for (size_t t = 0; t < count; ++t) {
+      byteio::AppendU32(out, 0);
+      byteio::AppendU16(out, kBlkTileSide);
+      byteio::AppendU16(out, kBlkTileSide);
+    }
+    for (size_t t = 0; t < count; ++t) {
+      if (progress && !progress(static_cast<int>(t), static_cast<int>(count), "Encoding tiles")) {
+        error = "Cancelled.";
+        return false;
+      }
+      // Tile t lies in column t / rows and row t % rows.
+      wxImage tile = CropFrame(frame, static_cast<int>(t / rows) * kBlkTileSide,
+                               static_cast<int>(t % rows) * kBlkTileSide, kBlkTileSide, kBlkTileSide);
+      if (!tile.IsOk()) {
+        error = limits::OutOfMemoryWriting();
+        return false;
+      }
+      if (blk32) {
+        pngs.emplace_back();
+        if (!EncodePng(tile, pngs.back())) {
+          error = wxString::Format("Could not convert background tile %zu to PNG.", t);
+          return false;
+        }
+      } else {
+        byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(out.size()));
+        std::vector<uint16_t> words = PackPixels16(tile, format);
+        byteio::AppendWords(out, words.data(), words.size());
+      }
+    }
+    if (blk32) {
+      uint64_t offset = dataStart;
+      for (size_t t = 0; t < count; ++t) {
+        if (offset > 0xFFFFFFFFu) {
+          error = "The tiles do not fit in one file: its offsets cannot reach beyond 4 GiB.";
+          return false;
+        }
+        byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(offset));
+        offset += pngs[t].size();
+      }
+      for (const auto& png : pngs) out.insert(out.end(), png.begin(), png.end());
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    error = limits::OutOfMemoryWriting();
+    return false;
+  }
+}

@@ -1,0 +1,18 @@
+// BLK and BLK32 backgrounds: one picture cut into 128 x 128 tiles, stored
+// column by column as 16-bit words (BLK) or PNG streams (BLK32).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "formats/sprite_file.h"
+
+constexpr int kBlkTileSide = 128;
+
+// One frame: the whole background.
+SpriteLoadResult ReadBlk(const uint8_t* data, size_t size, const ProgressCallback& progress);
+
+// Sets options.padded when the frame is not whole tiles.
+bool WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteSaveOptions& options,
+              std::vector<uint8_t>& out, wxString& error, const ProgressCallback& progress);

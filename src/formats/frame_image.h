@@ -1,0 +1,44 @@
+// Frame images: making them without crashing when memory runs out, copying
+// rectangles between them, and the picture streams the image library decodes.
+#pragma once
+
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "formats/limits.h"
+
+// A width x height frame, black and fully transparent. False when memory runs
+// out (wxImage itself does not check its alpha allocation).
+bool CreateBlankFrame(int width, int height, wxImage& out);
+
+// Gives `image` an alpha channel if it has none, as wxImage::InitAlpha does (a
+// mask colour becomes transparent, else all opaque). False when memory runs out.
+bool EnsureAlpha(wxImage& image);
+
+// Copies the w x h rectangle at (sx, sy) of `source` to (dx, dy) of `target`,
+// both clipped. Alpha is copied; a source without alpha counts as opaque.
+// `target` must have an alpha channel.
+void CopyPixels(const wxImage& source, int64_t sx, int64_t sy, wxImage& target, int64_t dx, int64_t dy, int64_t w,
+                int64_t h);
+
+// A new width x height frame showing `source` from (x, y): the part that lies
+// inside the source is copied with its alpha, the rest is transparent. An
+// invalid image when memory runs out.
+wxImage CropFrame(const wxImage& source, int x, int y, int width, int height);
+
+// Decodes a picture stream of `type` (wxBITMAP_TYPE_ANY to let the library
+// recognise it) straight from memory and gives it an alpha channel. The size in
+// the stream's header, and after decoding the picture's own, is charged to
+// `budget` under the name `what`. On failure `error` is set when the picture was
+// refused for its size or memory; it stays empty when the stream could not be
+// decoded, so the caller names that failure in its own words.
+bool DecodePicture(const uint8_t* data, size_t size, wxBitmapType type, const wxString& what,
+                   limits::PixelBudget& budget, wxImage& out, wxString& error);
+
+// Encodes `frame` as PNG with alpha (added, opaque, when missing) using the
+// library's default settings.
+bool EncodePng(const wxImage& frame, std::vector<uint8_t>& out);

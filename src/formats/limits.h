@@ -1,0 +1,55 @@
+// How much picture this program agrees to hold, and the checks every reader,
+// writer and slicer makes before it allocates. A file of a few hundred bytes can
+// claim gigapixels, so sizes are checked here, in 64 bits, before any image is made.
+#pragma once
+
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace limits {
+
+// One picture (frame, tile, background, sheet): 2^28 pixels, 1 GiB of RGBA.
+constexpr uint64_t kMaxPicturePixels = uint64_t{1} << 28;
+// All pictures of one load together: 2^30 pixels, 4 GiB of RGBA.
+constexpr uint64_t kMaxTotalPixels = uint64_t{1} << 30;
+// Frames a HED file may ask for.
+constexpr uint32_t kMaxHedFrames = 65535;
+// S16, C16 and S32 records store sizes in 16 bits.
+constexpr int kMaxStoredSide = 65535;
+// Largest file read into memory; no sprite within the pixel budget needs more.
+constexpr uint64_t kMaxFileBytes = uint64_t{1} << 32;
+
+// False with a message naming `what` ("Frame 3") when a width x height picture is
+// above the one-picture limit.
+bool CheckPictureSize(uint64_t width, uint64_t height, const wxString& what, wxString& error);
+
+// The running pixel total of one load or one slicing.
+class PixelBudget {
+ public:
+  // Checks one picture against the one-picture limit and the running total,
+  // and counts it when it fits.
+  bool Take(uint64_t width, uint64_t height, const wxString& what, wxString& error);
+  uint64_t Used() const { return used_; }
+
+ private:
+  uint64_t used_ = 0;
+};
+
+// False with a message when a frame is too large for a file that stores its
+// width and height in 16 bits.
+bool CheckStoredSides(const std::vector<wxImage>& frames, wxString& error);
+
+// Width and height from a picture stream's own header (PNG, BMP, GIF, JPEG, TGA,
+// PCX), without decoding it. False when the stream is none of these.
+bool ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height);
+
+// The texts for running out of memory while reading or writing.
+wxString OutOfMemoryReading();
+wxString OutOfMemoryWriting();
+
+}  // namespace limits

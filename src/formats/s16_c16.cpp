@@ -1,0 +1,248 @@
+#include "formats/s16_c16.h"
+
+#include <algorithm>
+#include <new>
+
+#include "formats/byte_io.h"
+#include "formats/frame_image.h"
+#include "formats/limits.h"
+#include "formats/pixels16.h"
+#include "formats/s32.h"
+
+namespace {
+
+constexpr uint32_t kMaxRun = 32767;
+
+struct FrameRecord {
+  uint64_t at;  // where the record starts in the file
+  uint32_t offset;
+  uint16_t width, height;
+};
+
+// Decodes one C16 line into row y of `frame`. Lines may share data, so a line
+// may also hold at most `width` empty coloured runs, which keeps the work per
+// line proportional to its width.
+bool DecodeLine(const uint8_t* data, size_t size, uint64_t pos, int width, int y, PixelFormat16 format,
+                wxImage& frame) {
+  uint8_t* rgb = frame.GetData() + static_cast<size_t>(y) * width * 3;
+  uint8_t* alpha = frame.GetAlpha() + static_cast<size_t>(y) * width;
+  uint64_t x = 0, emptyRuns = 0;
+  while (x < static_cast<uint64_t>(width)) {
+    if (!byteio::InRange(pos, 2, size)) return false;
+    uint16_t token = byteio::U16(data + pos);
+    pos += 2;
+    if (token == 0) break;
+    uint64_t run = token >> 1;
+    if (token & 1) {
+      if (run == 0 && ++emptyRuns > static_cast<uint64_t>(width)) return false;
+      uint64_t n = std::min<uint64_t>(run, width - x);  // the rest of the run lies past the right edge
+      if (!byteio::InRange(pos, 2 * n, size)) return false;
+      UnpackPixels16(data + pos, n, format, rgb + x * 3, alpha + x);
+      pos += 2 * run;
+    }
+    x += run;
+  }
+  return true;
+}
+
+SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCallback& progress) {
+  SpriteLoadResult result;
+  if (size < 6) {
+    result.error = "File is too small to contain a sprite header.";
+    return result;
+  }
+  const uint32_t flags = byteio::U32(data);
+  if (flags & 4) return ReadS32(data, size, ProgressCallback());
+  const unsigned count = byteio::U16(data + 4);
+  const bool c16 = (flags & 2) != 0;
+  result.format = c16 ? SpriteFormat::C16 : SpriteFormat::S16;
+  result.pixelFormat = (flags & 1) ? PixelFormat16::RGB565 : PixelFormat16::RGB555;
+
+  // A C16 record carries one line offset per line after the first, so its
+  // length depends on its own height field.
+  std::vector<FrameRecord> records(count);
+  uint64_t pos = 6;
+  bool complete = true;
+  for (unsigned i = 0; i < count && complete; ++i) {
+    FrameRecord& r = records[i];
+    r.at = pos;
+    r.offset = byteio::U32At(data, size, pos, complete);
+    r.width = byteio::U16At(data, size, pos + 4, complete);
+    r.height = byteio::U16At(data, size, pos + 6, complete);
+    pos += 8;
+    if (c16 && r.height > 0) pos += 4ull * (r.height - 1);
+    if (pos > size) complete = false;
+  }
+  if (!complete) {
+    result.error = "The file ends before all frame headers can be read.";
+    return result;
+  }
+
+  limits::PixelBudget budget;
+  for (unsigned i = 0; i < count; ++i) {
+    if (progress && !progress(static_cast<int>(i), static_cast<int>(count), "Decoding frames")) {
+      result.error = "Cancelled.";
+      return result;
+    }
+    const FrameRecord& r = records[i];
+    if (r.width == 0 || r.height == 0) {
+      result.error = wxString::Format("Frame %u has invalid size %dx%d.", i, int{r.width}, int{r.height});
+      return result;
+    }
+    const uint64_t pixels = uint64_t{r.width} * r.height;
+    if (!c16 && !byteio::InRange(r.offset, 2 * pixels, size)) {
+      result.error = wxString::Format("Frame %u pixel data runs past the end of the file.", i);
+      return result;
+    }
+    if (!budget.Take(r.width, r.height, wxString::Format("Frame %u", i), result.error)) return result;
+    wxImage frame;
+    if (!CreateBlankFrame(r.width, r.height, frame)) {
+      result.error = limits::OutOfMemoryReading();
+      return result;
+    }
+    if (!c16) {
+      UnpackPixels16(data + r.offset, pixels, result.pixelFormat, frame.GetData(), frame.GetAlpha());
+    } else {
+      for (int y = 0; y < r.height; ++y) {
+        uint64_t line = y == 0 ? r.offset : byteio::U32(data + r.at + 8 + 4 * (y - 1));
+        if (!DecodeLine(data, size, line, r.width, y, result.pixelFormat, frame)) {
+          result.error = wxString::Format("Frame %u line %d is malformed.", i, y);
+          return result;
+        }
+      }
+    }
+    result.frames.push_back(frame);
+  }
+  result.ok = true;
+  return result;
+}
+
+// The checks both writers make before encoding anything.
+bool CheckFrames(const FrameList& frames, const char* tooMany, wxString& error) {
+  if (frames.empty()) {
+    error = "There are no frames to save.";
+    return false;
+  }
+  if (frames.size() > 65535) {
+    error = tooMany;
+    return false;
+  }
+  return limits::CheckStoredSides(frames, error);
+}
+
+bool FitsOffsets(uint64_t total, wxString& error) {
+  if (total <= 0xFFFFFFFFu) return true;
+  error = "The frames do not fit in one file: its offsets cannot reach beyond 4 GiB.";
+  return false;
+}
+
+// One frame's lines as C16 runs; `lineStarts` receives each line's offset in `out`.
+void CompressFrame(const std::vector<uint16_t>& words, int width, int height, std::vector<uint8_t>& out,
+                   std::vector<uint32_t>& lineStarts) {
+  std::vector<uint16_t> tokens;
+  tokens.reserve(words.size() + 2 * static_cast<size_t>(height) + 1);
+  for (int y = 0; y < height; ++y) {
+    lineStarts.push_back(static_cast<uint32_t>(tokens.size() * 2));
+    const uint16_t* line = words.data() + static_cast<size_t>(y) * width;
+    int x = 0;
+    while (x < width) {
+      const bool coloured = line[x] != 0;
+      int n = 1;
+      while (x + n < width && n < static_cast<int>(kMaxRun) && (line[x + n] != 0) == coloured) ++n;
+      tokens.push_back(static_cast<uint16_t>((n << 1) | (coloured ? 1 : 0)));
+      if (coloured) tokens.insert(tokens.end(), line + x, line + x + n);
+      x += n;
+    }
+    tokens.push_back(0);
+  }
+  tokens.push_back(0);
+  byteio::AppendWords(out, tokens.data(), tokens.size());
+}
+
+}  // namespace
+
+SpriteLoadResult ReadS16C16(const uint8_t* data, size_t size, const ProgressCallback& progress) {
+  try {
+    return ReadFrames(data, size, progress);
+  } catch (const std::bad_alloc&) {
+    SpriteLoadResult result;
+    result.error = limits::OutOfMemoryReading();
+    return result;
+  }
+}
+
+bool WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out, wxString& error,
+              const ProgressCallback& progress) {
+  if (!CheckFrames(frames, "An S16 file cannot hold more than 65535 frames.", error)) return false;
+  const size_t count = frames.size();
+  uint64_t total = 6 + 8 * count;
+  for (const wxImage& f : frames) total += 2ull * f.GetWidth() * f.GetHeight();
+  if (!FitsOffsets(total, error)) return false;
+  try {
+    out.clear();
+    out.reserve(static_cast<size_t>(total));
+    byteio::AppendU32(out, format == PixelFormat16::RGB565 ? 1 : 0);
+    byteio::AppendU16(out, static_cast<uint32_t>(count));
+    for (const wxImage& f : frames) {
+      byteio::AppendU32(out, 0);
+      byteio::AppendU16(out, static_cast<uint32_t>(f.GetWidth()));
+      byteio::AppendU16(out, static_cast<uint32_t>(f.GetHeight()));
+    }
+    for (size_t i = 0; i < count; ++i) {
+      if (progress && !progress(static_cast<int>(i), static_cast<int>(count), "Encoding frames")) {
+        error = "Cancelled.";
+        return false;
+      }
+      byteio::PatchU32(out, 6 + 8 * i, static_cast<uint32_t>(out.size()));
+      std::vector<uint16_t> words = PackPixels16(frames[i], format);
+      byteio::AppendWords(out, words.data(), words.size());
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    error = limits::OutOfMemoryWriting();
+    return false;
+  }
+}
+
+bool WriteC16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out, wxString& error,
+              const ProgressCallback& progress) {
+  if (!CheckFrames(frames, "A C16 file cannot hold more than 65535 frames.", error)) return false;
+  const size_t count = frames.size();
+  try {
+    std::vector<std::vector<uint8_t>> buffers(count);
+    std::vector<std::vector<uint32_t>> lineStarts(count);
+    for (size_t i = 0; i < count; ++i) {
+      if (progress && !progress(static_cast<int>(i), static_cast<int>(count), "Compressing frames")) {
+        error = "Cancelled.";
+        return false;
+      }
+      const wxImage& f = frames[i];
+      CompressFrame(PackPixels16(f, format), f.IsOk() ? f.GetWidth() : 0, f.IsOk() ? f.GetHeight() : 0, buffers[i],
+                    lineStarts[i]);
+    }
+    uint64_t header = 6;
+    for (const wxImage& f : frames) header += f.GetHeight() > 0 ? 8 + 4ull * (f.GetHeight() - 1) : 8;
+    uint64_t total = header;
+    for (const auto& b : buffers) total += b.size();
+    if (!FitsOffsets(total, error)) return false;
+
+    out.clear();
+    out.reserve(static_cast<size_t>(total));
+    byteio::AppendU32(out, format == PixelFormat16::RGB565 ? 3 : 2);
+    byteio::AppendU16(out, static_cast<uint32_t>(count));
+    uint32_t base = static_cast<uint32_t>(header);
+    for (size_t i = 0; i < count; ++i) {
+      const std::vector<uint32_t>& starts = lineStarts[i];
+      byteio::AppendU32(out, base + (starts.empty() ? 0 : starts[0]));
+      byteio::AppendU16(out, static_cast<uint32_t>(frames[i].GetWidth()));
+      byteio::AppendU16(out, static_cast<uint32_t>(frames[i].GetHeight()));
+      for (size_t y = 1; y < starts.size(); ++y) byteio::AppendU32(out, base + starts[y]);
+      base += static_cast<uint32_t>(buffers[i].size());
+    }
+    for (const auto& b : buffers) out.insert(out.end(), b.begin(), b.end());
+    return true;
+  } catch (const std::bad_alloc&) {
+    error = limits::OutOfMemoryWriting();
+    return false;
+  }
+}

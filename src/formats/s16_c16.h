@@ -1,0 +1,18 @@
+// S16 and C16 sprite files: 16-bit frames, stored whole (S16) or as runs of
+// transparent and coloured pixels per line (C16). One reader serves both; the
+// file's flags say which it is, or that it is an S32.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "formats/sprite_file.h"
+
+SpriteLoadResult ReadS16C16(const uint8_t* data, size_t size, const ProgressCallback& progress);
+
+bool WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out, wxString& error,
+              const ProgressCallback& progress);
+
+bool WriteC16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out, wxString& error,
+              const ProgressCallback& progress);

@@ -1,0 +1,13 @@
+// S32 sprite files: the S16 header and record layout with each frame stored as
+// a PNG stream, the streams end to end in frame order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "formats/sprite_file.h"
+
+SpriteLoadResult ReadS32(const uint8_t* data, size_t size, const ProgressCallback& progress);
+
+bool WriteS32(const FrameList& frames, std::vector<uint8_t>& out, wxString& error, const ProgressCallback& progress);
