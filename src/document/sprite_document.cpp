@@ -2,6 +2,8 @@
 
 #include <wx/filename.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 void SpriteDocument::Reset() {
@@ -32,5 +34,150 @@ bool SpriteDocument::Load(const wxString& filePath, wxString& error, const Progr
   modified = false;
   undoStack.clear();
   redoStack.clear();
+  return true;
+}
+
+void SpriteDocument::PushUndoSnapshot() {
+  undoStack.push_back(frames);
+  redoStack.clear();
+  modified = true;
+  if (undoStack.size() > MaxUndoSteps) undoStack.erase(undoStack.begin());
+}
+
+bool SpriteDocument::InsertFrames(const FrameList& images, int position) {
+  if (images.empty()) return false;
+  PushUndoSnapshot();
+  const size_t at = position < 0 ? frames.size() : std::min(static_cast<size_t>(position), frames.size());
+  frames.insert(frames.begin() + static_cast<std::ptrdiff_t>(at), images.begin(), images.end());
+  return true;
+}
+
+bool SpriteDocument::ReplaceFrame(size_t index, const wxImage& image) {
+  if (index >= frames.size()) return false;
+  PushUndoSnapshot();
+  wxImage replacement = image;
+  // InitAlpha makes the pixels exclusive first, so the caller's image keeps
+  // its own (alpha-less) data.
+  if (replacement.IsOk() && !replacement.HasAlpha()) replacement.InitAlpha();
+  frames[index] = replacement;
+  return true;
+}
+
+namespace {
+
+void SortUnique(std::vector<size_t>& indices) {
+  std::sort(indices.begin(), indices.end());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+}
+
+}  // namespace
+
+bool SpriteDocument::DeleteFrames(std::vector<size_t> indices) {
+  if (frames.empty()) return false;
+  PushUndoSnapshot();
+  // A repeated index must not take a second, different frame with it.
+  SortUnique(indices);
+  // From the highest index down, so the lower ones stay valid.
+  for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
+    if (*it < frames.size()) frames.erase(frames.begin() + static_cast<std::ptrdiff_t>(*it));
+  }
+  return true;
+}
+
+bool SpriteDocument::DuplicateFrames(std::vector<size_t> indices) {
+  // The copies go right after the largest index, which must therefore be a
+  // frame; an index list without a place for them is refused.
+  if (frames.empty() || indices.empty()) return false;
+  SortUnique(indices);
+  const size_t last = indices.back();
+  if (last >= frames.size()) return false;
+  PushUndoSnapshot();
+  FrameList copies;
+  copies.reserve(indices.size());
+  for (size_t index : indices) copies.push_back(frames[index]);
+  frames.insert(frames.begin() + static_cast<std::ptrdiff_t>(last + 1), copies.begin(), copies.end());
+  return true;
+}
+
+bool SpriteDocument::ReorderFrames(const std::vector<size_t>& order) {
+  if (order.size() != frames.size()) return false;
+  // Anything but a permutation would lose or repeat frames, or read past the end.
+  std::vector<bool> seen(order.size(), false);
+  for (size_t from : order) {
+    if (from >= order.size() || seen[from]) return false;
+    seen[from] = true;
+  }
+  PushUndoSnapshot();
+  FrameList reordered;
+  reordered.reserve(order.size());
+  for (size_t from : order) reordered.push_back(frames[from]);
+  frames = std::move(reordered);
+  return true;
+}
+
+bool SpriteDocument::ReplaceFrameWithFrames(size_t index, const FrameList& images) {
+  if (index >= frames.size() || images.empty()) return false;
+  PushUndoSnapshot();
+  frames.erase(frames.begin() + static_cast<std::ptrdiff_t>(index));
+  frames.insert(frames.begin() + static_cast<std::ptrdiff_t>(index), images.begin(), images.end());
+  return true;
+}
+
+bool SpriteDocument::ApplyTint(std::vector<size_t> indices, const tint::TintValues& tint,
+                               const ProgressCallback& progress) {
+  if (tint == tint::kNeutralTint) return true;
+  SortUnique(indices);
+  indices.erase(std::remove_if(indices.begin(), indices.end(),
+                               [this](size_t k) { return k >= frames.size() || !frames[k].IsOk(); }),
+                indices.end());
+  if (indices.empty()) return true;
+
+  // Progress runs from 0 to n * 1000 over all frames. The products are formed
+  // in 64 bits so a very tall frame or a huge selection cannot overflow.
+  const size_t n = indices.size();
+  const auto toInt = [](int64_t v) { return static_cast<int>(std::min<int64_t>(v, INT32_MAX)); };
+  const int total = toInt(static_cast<int64_t>(n) * 1000);
+  FrameList tinted;
+  tinted.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t k = indices[i];
+    tint::TintRowProgress rowProgress;
+    if (progress) {
+      const wxString message = wxString::Format("Tinting frame %zu (%zu of %zu)", k, i + 1, n);
+      rowProgress = [&progress, message, toInt, i, total](int rowsDone, int rowCount) {
+        const int64_t part = rowCount > 0 ? int64_t{rowsDone} * 1000 / rowCount : 1000;
+        return progress(toInt(static_cast<int64_t>(i) * 1000 + part), total, message);
+      };
+    }
+    wxImage image = tint::TintImage(frames[k], tint, rowProgress);
+    // A cancel or a failed transform: nothing has been changed yet.
+    if (!image.IsOk()) return false;
+    tinted.push_back(std::move(image));
+  }
+
+  PushUndoSnapshot();
+  for (size_t i = 0; i < n; ++i) {
+    wxImage& image = tinted[i];
+    if (!image.HasAlpha()) image.InitAlpha();
+    frames[indices[i]] = std::move(image);
+  }
+  return true;
+}
+
+bool SpriteDocument::Undo() {
+  if (undoStack.empty()) return false;
+  redoStack.push_back(frames);
+  frames = std::move(undoStack.back());
+  undoStack.pop_back();
+  modified = true;
+  return true;
+}
+
+bool SpriteDocument::Redo() {
+  if (redoStack.empty()) return false;
+  undoStack.push_back(frames);
+  frames = std::move(redoStack.back());
+  redoStack.pop_back();
+  modified = true;
   return true;
 }

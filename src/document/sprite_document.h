@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/sprite_file.h"
+#include "tint/tint.h"
 
 class SpriteDocument {
  public:
@@ -32,6 +33,41 @@ class SpriteDocument {
   bool CanUndo() const { return !undoStack.empty(); }
   bool CanRedo() const { return !redoStack.empty(); }
 
+  // The edits. Each validates its arguments first: a rejected call changes
+  // nothing and returns false; an accepted one makes exactly one undo step,
+  // marks the document modified and returns true. Frames are replaced, never
+  // changed in place, so the snapshots keep sharing the old pixels.
+
+  // Inserts the images before position; a negative position or one beyond the
+  // end appends. Rejected when images is empty.
+  bool InsertFrames(const FrameList& images, int position);
+  // Rejected when index is not a frame; an image without alpha gets one.
+  bool ReplaceFrame(size_t index, const wxImage& image);
+  // Indices beyond the end are skipped. Rejected when the document is empty.
+  bool DeleteFrames(std::vector<size_t> indices);
+  // Copies of the frames, as one block right after the largest index.
+  // Rejected when the document or indices is empty or the largest index is not
+  // a frame.
+  bool DuplicateFrames(std::vector<size_t> indices);
+  // New frame i is old frame order[i]. Rejected unless order is a permutation
+  // of 0 .. count - 1.
+  bool ReorderFrames(const std::vector<size_t>& order);
+  // Frame index gives way to the images, in order. Rejected when index is not a
+  // frame or images is empty.
+  bool ReplaceFrameWithFrames(size_t index, const FrameList& images);
+  // Recolours the frames at the indices (duplicates and indices beyond the end
+  // ignored). The neutral set, or no frame to recolour, changes nothing and
+  // returns true. Returns false, with the document untouched, when progress
+  // cancels or the transform fails; otherwise commits one undo step.
+  bool ApplyTint(std::vector<size_t> indices, const tint::TintValues& tint, const ProgressCallback& progress);
+
+  // Step back or forward one snapshot; false (and nothing done) when there is
+  // none.
+  bool Undo();
+  bool Redo();
+
+  static constexpr size_t MaxUndoSteps = 100;
+
   // Written directly by the main window: the pixel format menu (not an edit),
   // and path, format and modified after a successful save.
   void SetPixelFormat(PixelFormat16 value) { pixelFormat = value; }
@@ -40,6 +76,9 @@ class SpriteDocument {
   void SetModified(bool value) { modified = value; }
 
  private:
+  // The common start of every accepted edit.
+  void PushUndoSnapshot();
+
   FrameList frames;
   wxString path;
   SpriteFormat format = SpriteFormat::S32;
