@@ -1,13 +1,23 @@
 #include "app/settings.h"
 
+#include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 wxString SettingsFilePath() {
-  wxStandardPaths& paths = wxStandardPaths::Get();
-  // XDG layout on Linux: the data folder honours $XDG_DATA_HOME.
-  paths.SetFileLayout(wxStandardPaths::FileLayout_XDG);
-  return wxFileName(paths.GetUserDataDir(), "preferences.ini").GetFullPath();
+#if defined(__UNIX__) && !defined(__WXMAC__)
+  // wx 3.2 gives ~/.Tessaloom as the user data folder whatever the file
+  // layout, so follow the XDG rules here: $XDG_DATA_HOME if absolute, else
+  // ~/.local/share.
+  wxString dataHome;
+  if (!wxGetEnv("XDG_DATA_HOME", &dataHome) || !wxIsAbsolutePath(dataHome)) {
+    dataHome = wxFileName::GetHomeDir() + "/.local/share";
+  }
+  return wxFileName(dataHome + "/" + wxTheApp->GetAppName(), "preferences.ini").GetFullPath();
+#else
+  return wxFileName(wxStandardPaths::Get().GetUserDataDir(), "preferences.ini").GetFullPath();
+#endif
 }
 
 wxFileConfig* OpenSettingsFile(const wxString& path) {
