@@ -1,4 +1,38 @@
 // HSL to TINT.
-#include "ui/main_frame.h"
+#include <vector>
 
-void MainFrame::OnHslToTint(wxCommandEvent&) {}
+#include "ui/main_frame.h"
+#include "ui/preview_panel.h"
+#include "ui/progress_reporter.h"
+#include "ui/sprite_grid_panel.h"
+#include "ui/tint_dialog.h"
+
+void MainFrame::OnHslToTint(wxCommandEvent&) {
+  std::vector<size_t> selected;
+  if (grid) selected.assign(grid->Selection().begin(), grid->Selection().end());
+  const int current = CurrentFrameIndex();
+  // The preview shows, still, the frame the dialog starts with.
+  if (current >= 0 && preview) preview->ShowFrame(current);
+
+  TintDialog dialog(this, document, current, selected.size());
+  if (dialog.ShowModal() != wxID_OK) return;
+
+  std::vector<size_t> frames = selected;
+  if (dialog.AppliesToAllFrames()) {
+    frames.resize(document.FrameCount());
+    for (size_t i = 0; i < frames.size(); ++i) frames[i] = i;
+  }
+  bool applied;
+  {
+    ProgressReporter reporter(this, "Applying TINT");
+    applied = document.ApplyTint(frames, dialog.GetTintValues(), reporter.Callback());
+  }
+  if (!applied) {
+    SetStatusText("TINT cancelled; frames are unchanged.", 0);
+    return;
+  }
+  RefreshAfterFrameChange(true);
+  SetStatusText(frames.size() == 1 ? wxString("Applied TINT to 1 frame.")
+                                   : wxString::Format("Applied TINT to %zu frames.", frames.size()),
+                0);
+}

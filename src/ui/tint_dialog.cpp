@@ -14,9 +14,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <string>
 
+#include "document/tint_preview.h"
 #include "tint/colour_chart.h"
 #include "tint/hsl.h"
 #include "ui/tint_preview.h"
@@ -48,18 +48,6 @@ int ClampTo(long long value, int lo, int hi) { return static_cast<int>(std::clam
 
 wxString CommandText(const tint::TintValues& v) {
   return wxString::Format("tint %d %d %d %d %d", v[0], v[1], v[2], v[3], v[4]);
-}
-
-// Scales a picture whose larger side exceeds maxSide down to fit, with the
-// same nearest-neighbour resampling as the previews; smaller ones are shared.
-wxImage LimitSize(const wxImage& picture, int maxSide) {
-  if (!picture.IsOk()) return picture;
-  const int larger = std::max(picture.GetWidth(), picture.GetHeight());
-  if (larger <= maxSide) return picture;
-  const double f = static_cast<double>(maxSide) / larger;
-  const int w = std::max(1L, std::lround(f * picture.GetWidth()));
-  const int h = std::max(1L, std::lround(f * picture.GetHeight()));
-  return picture.Scale(w, h, wxIMAGE_QUALITY_NEAREST);
 }
 
 }  // namespace
@@ -348,7 +336,7 @@ void TintDialog::UpdateSource() {
   controls.frameRange->Enable(frameChosen);
   const wxImage picture =
       newId >= 0 && static_cast<size_t>(newId) < document.FrameCount() ? document.Frames()[newId] : tint::MakeColourChart();
-  sourceImage = LimitSize(picture, kMaxPreviewSide);
+  sourceImage = TintPreviewPicture(picture);
   samples = tint::CollectColourSamples(sourceImage);
   controls.previews[0]->SetImage(sourceImage);
   controls.strips[0]->SetImage(hueStrip);

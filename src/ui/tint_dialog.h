@@ -38,8 +38,6 @@ class TintDialog : public wxDialog {
   // polls at the shorter period.
   static constexpr std::chrono::milliseconds kDebounce{120};
   static constexpr int kPollMs = 30;
-  // Previews and samples use the picture reduced to at most this per side.
-  static constexpr int kMaxPreviewSide = 640;
 
   // currentFrame is -1 for none; selectedCount is the grid's selection size.
   TintDialog(wxWindow* parent, const SpriteDocument& document, int currentFrame, uint64_t selectedCount);
