@@ -1,0 +1,101 @@
+#include "formats/pixels16.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "format_cases.h"
+
+namespace {
+
+constexpr PixelFormat16 k565 = PixelFormat16::RGB565;
+constexpr PixelFormat16 k555 = PixelFormat16::RGB555;
+
+void ExpectRgba(Rgba8 c, int r, int g, int b, int a) {
+  EXPECT_EQ(c.r, r);
+  EXPECT_EQ(c.g, g);
+  EXPECT_EQ(c.b, b);
+  EXPECT_EQ(c.a, a);
+}
+
+TEST(Pixels16, WorkedValues) {
+  ExpectRgba(UnpackPixel16(0xFFFF, k565), 255, 255, 255, 255);
+  ExpectRgba(UnpackPixel16(0xF800, k565), 255, 0, 0, 255);
+  ExpectRgba(UnpackPixel16(0x0821, k565), 8, 4, 8, 255);
+  ExpectRgba(UnpackPixel16(0x7FFF, k555), 255, 255, 255, 255);
+  ExpectRgba(UnpackPixel16(0x0421, k555), 8, 8, 8, 255);
+  ExpectRgba(UnpackPixel16(0x0000, k565), 0, 0, 0, 0);
+  ExpectRgba(UnpackPixel16(0x0000, k555), 0, 0, 0, 0);
+  ExpectRgba(UnpackPixel16(0x8000, k555), 0, 0, 0, 255);
+  ExpectRgba(UnpackPixel16(0x8000, k565), 132, 0, 0, 255);
+  EXPECT_EQ(PackPixel16(200, 100, 50, 255, k565), 0xCB26);
+  ExpectRgba(UnpackPixel16(0xCB26, k565), 206, 101, 49, 255);
+}
+
+TEST(Pixels16, PackingRuleEdges) {
+  struct Case {
+    uint8_t r, g, b, a;
+    PixelFormat16 format;
+    uint16_t word;
+  } cases[] = {
+      {10, 200, 30, 127, k565, 0},       {10, 200, 30, 128, k565, PackPixel16(10, 200, 30, 255, k565)},
+      {0, 0, 0, 255, k565, 0x0821},      {7, 3, 7, 255, k565, 0x0821},
+      {7, 4, 7, 255, k565, 0x0020},      {7, 7, 7, 255, k555, 0x0421},
+      {0, 0, 0, 128, k555, 0x0421},      {255, 255, 255, 0, k565, 0},
+      {255, 255, 255, 0, k555, 0},       {255, 255, 255, 255, k555, 0x7FFF},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PackPixel16(c.r, c.g, c.b, c.a, c.format), c.word)
+        << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a);
+}
+
+TEST(Pixels16, EveryWordSurvivesExpandAndRepack) {
+  for (uint32_t w = 1; w <= 0xFFFF; ++w) {
+    Rgba8 c = UnpackPixel16(static_cast<uint16_t>(w), k565);
+    ASSERT_EQ(PackPixel16(c.r, c.g, c.b, c.a, k565), w);
+    c = UnpackPixel16(static_cast<uint16_t>(w), k555);
+    uint16_t expect = (w & 0x7FFF) ? (w & 0x7FFF) : 0x0421;
+    ASSERT_EQ(PackPixel16(c.r, c.g, c.b, c.a, k555), expect) << w;
+  }
+}
+
+// Every path (16 a step, 4 a step, one at a time) must give the scalar words,
+// with and without alpha, for sizes that end in each tail.
+TEST(Pixels16, VectorPathsMatchScalarRule) {
+  std::mt19937 rng(7);
+  for (size_t count : {0, 1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 19, 20, 21, 31, 32, 33, 35, 36, 47, 48, 63, 903, 4099}) {
+    std::vector<uint8_t> rgb(count * 3), alpha(count);
+    for (auto& v : rgb) v = static_cast<uint8_t>(rng() % 3 == 0 ? rng() % 9 : rng());  // plenty of near-black
+    for (auto& v : alpha) v = static_cast<uint8_t>(rng() % 4 == 0 ? 127 + rng() % 2 : rng());
+    for (PixelFormat16 format : {k565, k555})
+      for (const uint8_t* a : {static_cast<const uint8_t*>(alpha.data()), static_cast<const uint8_t*>(nullptr)}) {
+        std::vector<uint16_t> scalar(count + 1, 0xBEEF), vector(count + 1, 0xBEEF);
+        PackPixels16Scalar(rgb.data(), a, count, format, scalar.data());
+        PackPixels16Avx2(rgb.data(), a, count, format, vector.data());
+        ASSERT_EQ(scalar, vector) << "count " << count << (a ? " with alpha" : " opaque");
+        for (size_t i = 0; i < count; ++i)
+          ASSERT_EQ(scalar[i], PackPixel16(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], a ? a[i] : 255, format));
+        EXPECT_EQ(vector[count], 0xBEEF) << "wrote past the end for count " << count;
+      }
+  }
+}
+
+TEST(Pixels16, PackFrameIsRowMajorAndOpaqueWithoutAlpha) {
+  wxImage frame(3, 2, false);  // no alpha
+  frame.SetRGB(wxRect(0, 0, 3, 2), 0, 0, 0);
+  frame.SetRGB(2, 1, 255, 0, 0);
+  std::vector<uint16_t> words = PackPixels16(frame, k565);
+  EXPECT_EQ(words, (std::vector<uint16_t>{0x0821, 0x0821, 0x0821, 0x0821, 0x0821, 0xF800}));
+  EXPECT_TRUE(PackPixels16(wxImage(), k565).empty());
+}
+
+TEST(Pixels16, UnpackPlanes) {
+  const uint8_t words[] = {0x00, 0x00, 0x00, 0xF8, 0x21, 0x08};
+  uint8_t rgb[9], alpha[3];
+  UnpackPixels16(words, 3, k565, rgb, alpha);
+  EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 9), (std::vector<uint8_t>{0, 0, 0, 255, 0, 0, 8, 4, 8}));
+  EXPECT_EQ(std::vector<uint8_t>(alpha, alpha + 3), (std::vector<uint8_t>{0, 255, 255}));
+}
+
+}  // namespace
