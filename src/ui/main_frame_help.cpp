@@ -1,5 +1,14 @@
-// Appearance, About and User Guide.
+// About and User Guide.
+#include "ui/about_dialog.h"
+#include "ui/help_dialog.h"
 #include "ui/main_frame.h"
 
-void MainFrame::OnUserGuide(wxCommandEvent&) {}
-void MainFrame::OnAbout(wxCommandEvent&) {}
+void MainFrame::OnUserGuide(wxCommandEvent&) {
+  HelpDialog dialog(this);
+  dialog.ShowModal();
+}
+
+void MainFrame::OnAbout(wxCommandEvent&) {
+  AboutDialog dialog(this);
+  dialog.ShowModal();
+}

@@ -1,0 +1,29 @@
+#include "ui/about_dialog.h"
+
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+
+AboutDialog::AboutDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, "About Tessaloom") {
+  const int border = FromDIP(12);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+
+  auto* name = new wxStaticText(this, wxID_ANY, "Tessaloom");
+  wxFont font = GetFont();
+  font.SetPointSize(font.GetPointSize() + 4);
+  font.SetNumericWeight(700);
+  name->SetFont(font);
+  sizer->Add(name, wxSizerFlags().Border(wxALL, border));
+
+  sizer->Add(new wxStaticText(this, wxID_ANY, "Version 1.3.0"),
+             wxSizerFlags().Border(wxLEFT | wxRIGHT | wxBOTTOM, border));
+  // Plain text rather than a link: the dialog opens nothing by itself.
+  sizer->Add(new wxStaticText(this, wxID_ANY, "https://tessaloom.orvalde.org"),
+             wxSizerFlags().Border(wxLEFT | wxRIGHT | wxBOTTOM, border));
+  sizer->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL),
+             wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, border));
+  sizer->Add(CreateButtonSizer(wxOK), wxSizerFlags().Border(wxALL, border).Align(wxALIGN_RIGHT));
+
+  SetSizerAndFit(sizer);
+  CentreOnParent(wxBOTH);
+}

@@ -1,0 +1,9 @@
+// Help > User Guide: the built-in guide in a resizable, read-only text view.
+#pragma once
+
+#include <wx/dialog.h>
+
+class HelpDialog : public wxDialog {
+ public:
+  explicit HelpDialog(wxWindow* parent);
+};

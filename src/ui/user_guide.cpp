@@ -1,0 +1,124 @@
+// The built-in user guide: plain ASCII laid out for a monospaced font. Every
+// menu path and label it names must match the program, so edit it together
+// with the menus and dialogs it describes.
+#include "ui/user_guide.h"
+
+const char* UserGuideText() {
+  return R"guide(SPRITES AND BACKGROUNDS
+-----------------------
+  - A sprite has one frame or several. It is saved as S32, C16, S16 or a
+    BMP sheet (with its .hed file).
+  - A background uses one image. Saving it as BLK or BLK32 divides it into
+    128 x 128 pixel tiles.
+
+The frame grid on the left shows the frames in order, numbered from 0; the
+preview on the right shows the selected frame, and Play animates them.
+
+
+MAKE A BACKGROUND FROM AN IMAGE
+-------------------------------
+  1. Drag the image onto the frame grid, or use File > Open... or
+     File > Import Frames...
+  2. Keep only the frame you want: delete any other frames.
+  3. Choose File > Save As... and pick
+     "BLK32 background - 32-bit RGBA, lossless (*.blk32)" (recommended) or
+     "BLK background - 16-bit (*.blk)".
+
+Sizes that are not multiples of 128 are padded with transparency at the
+right and bottom edges. BLK32 keeps full color and alpha. 16-bit BLK is
+smaller and uses a transparent color key, so each pixel is either opaque
+or transparent. Opening a BLK or BLK32 file shows the whole background.
+
+
+BUILD AN ANIMATED SPRITE FROM SEVERAL IMAGES
+--------------------------------------------
+  1. Choose File > Import Frames... with several images, or drag several
+     files onto the grid. Each image becomes a frame.
+  2. Reorder the frames by dragging them in the grid, or with
+     Frame > Move Up and Frame > Move Down.
+  3. Duplicate or delete frames with Edit > Duplicate and Edit > Delete.
+  4. Choose File > Save As...
+
+Edit > Undo takes back up to 100 changes.
+
+
+SLICE A SPRITE SHEET
+--------------------
+  1. Select the frame that holds the sheet.
+  2. Choose Frame > Slice Into Frames...
+  3. Enter the frame size, or the number of columns and rows.
+  4. Check the frame count; cells are taken row by row.
+  5. Click OK. The slices replace the sheet; Undo brings it back.
+
+
+CONVERT BETWEEN FORMATS
+-----------------------
+Open any supported format and use File > Save As... to save it as another.
+Converting S32 to a 16-bit format (C16, S16, BLK) reduces color precision.
+The 16-bit layout, 565 or 555, is chosen under Frame > 16-bit Pixel Format.
+
+
+FIND A TINT COMMAND OR RECOLOR FRAMES
+-------------------------------------
+  1. Choose Frame > HSL to TINT... (also in the grid's right-click menu).
+  2. Preview a document frame or the color chart.
+  3. Move Hue, Saturation and Lightness.
+  4. Compare the previews "Original", "HSL target" and "Engine TINT"; the
+     last shows what the game does with the TINT values found.
+  5. Copy command copies the CAOS command, such as tint 128 128 128 128 128.
+
+  - The five TINT values can be edited; an HSL change recalculates them.
+  - Apply TINT recolors the selected frames or all frames, keeping their
+    resolution and transparency. One Undo restores them.
+  - The score compares visible colors: lower is closer, zero is an exact
+    match. Changing the preview frame recalculates.
+  - Preview images are limited to 640 pixels per side.
+  - Running the copied command on frames already recolored with Apply TINT
+    applies the tint twice.
+
+
+EXPORT FRAMES AS IMAGES
+-----------------------
+  - File > Export Selected Frames... writes one frame as PNG, BMP or TIFF,
+    or several frames as numbered PNGs in a folder.
+  - File > Export All Frames... writes every frame as a numbered PNG.
+
+
+REOPEN A RECENT FILE
+--------------------
+File > Open Recent lists up to 12 files opened or saved, newest first.
+Choosing a missing file removes it from the list; Clear Recent Files
+empties it.
+
+
+LIGHT AND DARK
+--------------
+View > Appearance: Match System follows the system; Light or Dark override
+it. The choice is remembered. On Windows a restart updates menus, dialogs
+and window borders, while the frame grid and preview update at once.
+
+
+KEYBOARD SHORTCUTS
+------------------
+  Shortcut      Command                 Menu
+  Ctrl+N        New                     File
+  Ctrl+O        Open                    File
+  Ctrl+S        Save                    File
+  Ctrl+Shift+S  Save As                 File
+  Ctrl+I        Import Frames           File
+  Ctrl+E        Export Selected Frames  File
+  Ctrl+Z        Undo                    Edit
+  Ctrl+Shift+Z  Redo                    Edit
+  Ctrl+A        Select All              Edit
+  Ctrl+D        Duplicate               Edit
+  Del           Delete                  Edit
+  Ctrl+[        Move Up                 Frame
+  Ctrl+]        Move Down               Frame
+  Ctrl++        Zoom In                 View
+  Ctrl+-        Zoom Out                View
+  Ctrl+0        Zoom to Fit             View
+  F1            User Guide              Help
+
+(On macOS, use Cmd in place of Ctrl.)
+)guide";
+}

@@ -1,0 +1,6 @@
+// The text of the built-in user guide shown by the Help > User Guide dialog.
+#pragma once
+
+// Plain ASCII with "\n" line ends: ten sections, each a capitalised heading
+// underlined with hyphens, separated by two blank lines.
+const char* UserGuideText();
