@@ -111,6 +111,10 @@ bool ParseInteger(const wxString& text, long lowest, long highest, long& value) 
 
 bool ParseFrameList(const wxString& text, size_t frameCount, std::vector<size_t>& frames, wxString& error) {
   frames.clear();
+  if (text.empty()) {
+    error = "the frame list is empty";
+    return false;
+  }
   std::vector<std::pair<size_t, size_t>> ranges;
   wxStringTokenizer pieces(text, ",", wxTOKEN_RET_EMPTY_ALL);
   while (pieces.HasMoreTokens()) {

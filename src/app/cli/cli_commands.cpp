@@ -90,9 +90,11 @@ int RunInfo(const std::vector<wxString>& args, const CliConsole& console) {
     return exitCode;
 
   size_t count = parser.GetParamCount();
+  TerminalProgress progress(console);
   for (size_t i = 0; i < count; ++i) {
     wxString path = parser.GetParam(i);
-    SpriteLoadResult result = LoadInput(path, i, count, console);
+    SpriteLoadResult result = LoadInput(path, i, count, progress);
+    progress.Clear();
     if (!result.ok) {
       exitCode = FileError(console, path, result.error);
       continue;
@@ -113,8 +115,8 @@ int RunConvert(const std::vector<wxString>& args, const CliConsole& console) {
   parser.AddParam("INPUT", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE);
   int exitCode = kExitOk;
   if (!ParseCommand(parser, "convert",
-                    "Saves the frames of all inputs, in order, as one file. Inputs are any files the editor can "
-                    "open, ordinary pictures included.",
+                    "Saves the frames of all inputs, in order, as one file. Inputs are any files the editor\n"
+                    "can open, ordinary pictures included.",
                     args, console, exitCode))
     return exitCode;
 
@@ -133,9 +135,11 @@ int RunConvert(const std::vector<wxString>& args, const CliConsole& console) {
   for (size_t i = 0; i < parser.GetParamCount(); ++i) inputs.push_back(parser.GetParam(i));
   FrameList frames;
   bool sixteenBitSeen = false;
+  TerminalProgress progress(console);
   for (size_t i = 0; i < inputs.size(); ++i) {
-    SpriteLoadResult result = LoadInput(inputs[i], i, inputs.size(), console);
+    SpriteLoadResult result = LoadInput(inputs[i], i, inputs.size(), progress);
     if (!result.ok) {
+      progress.Clear();
       exitCode = FileError(console, inputs[i], result.error);
       continue;
     }
@@ -145,6 +149,7 @@ int RunConvert(const std::vector<wxString>& args, const CliConsole& console) {
     }
     frames.insert(frames.end(), result.frames.begin(), result.frames.end());
   }
+  progress.Clear();
   if (exitCode != kExitOk) return exitCode;
   return SaveOutput(target, frames, pixelFormat, inputs, console);
 }
@@ -157,7 +162,7 @@ int RunExport(const std::vector<wxString>& args, const CliConsole& console) {
   parser.AddParam("OUTDIR");
   int exitCode = kExitOk;
   if (!ParseCommand(parser, "export",
-                    "Writes frames as PNG files named like the editor's Export All Frames: NAME_0000.png, "
+                    "Writes frames as PNG files named like the editor's Export All Frames: NAME_0000.png,\n"
                     "NAME_0001.png, ... (the number is the frame's index). OUTDIR is created when missing.",
                     args, console, exitCode))
     return exitCode;
@@ -168,7 +173,9 @@ int RunExport(const std::vector<wxString>& args, const CliConsole& console) {
       (base.empty() || base.find_first_of(wxFileName::GetPathSeparators()) != wxString::npos))
     return UsageError(console, "export", "--name must be a file name without folders");
 
-  SpriteLoadResult result = LoadInput(input, 0, 1, console);
+  TerminalProgress progress(console);
+  SpriteLoadResult result = LoadInput(input, 0, 1, progress);
+  progress.Clear();
   if (!result.ok) return FileError(console, input, result.error);
   std::vector<size_t> chosen;
   if (parser.Found("frames", &framesText)) {
@@ -188,7 +195,6 @@ int RunExport(const std::vector<wxString>& args, const CliConsole& console) {
                        "This is the input file; exporting would replace it. Choose another --name or folder.");
   }
 
-  TerminalProgress progress(console);
   for (size_t i = 0; i < chosen.size(); ++i) {
     progress.Report(static_cast<int>(i), static_cast<int>(chosen.size()), ExportFrameMessage(i, chosen.size()));
     const wxImage& frame = result.frames[chosen[i]];

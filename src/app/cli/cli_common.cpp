@@ -1,8 +1,7 @@
 #include "app/cli/cli_common.h"
 
-#include <wx/filename.h>
-
 #include "document/document_names.h"
+#include "formats/bmp_sheet.h"
 
 namespace cli {
 
@@ -12,9 +11,7 @@ namespace {
 std::vector<wxString> FilesWrittenBy(const OutputTarget& target) {
   std::vector<wxString> files{target.path};
   if (target.format == SpriteFormat::BMP) {
-    wxFileName hed(target.path);
-    hed.SetExt("hed");
-    files.push_back(hed.GetFullPath());
+    files.push_back(HedPathFor(target.path));
   }
   return files;
 }
@@ -40,22 +37,27 @@ int FileError(const CliConsole& console, const wxString& file, const wxString& r
 }
 
 bool ParseCommand(wxCmdLineParser& parser, const wxString& command, const wxString& summary,
-                  const std::vector<wxString>& args, const CliConsole& console, int& exitCode) {
+                  const std::vector<wxString>& args, const CliConsole& console, int& exitCode,
+                  const wxString& usageExtra) {
   wxString error;
   switch (ParseArguments(parser, "tessaloom-cli " + command, args, error)) {
     case ParseOutcome::Ok: return true;
-    case ParseOutcome::Help:
-      console.out(summary + "\n\n" + parser.GetUsageString());
+    case ParseOutcome::Help: {
+      // The parser's usage line first, then what the command does, then the options.
+      wxString usage = parser.GetUsageString();
+      wxString usageLine = usage.BeforeFirst('\n');
+      if (!usageExtra.empty()) usageLine.Replace(command + " ", command + " " + usageExtra + " ", false);
+      console.out(usageLine + "\n\n" + summary + "\n\n" + usage.AfterFirst('\n'));
       exitCode = kExitOk;
       return false;
+    }
     case ParseOutcome::Error: break;
   }
   exitCode = UsageError(console, command, error);
   return false;
 }
 
-SpriteLoadResult LoadInput(const wxString& path, size_t position, size_t count, const CliConsole& console) {
-  TerminalProgress progress(console);
+SpriteLoadResult LoadInput(const wxString& path, size_t position, size_t count, TerminalProgress& progress) {
   return LoadSpriteFile(path, progress.Callback(ImportFileLabel(position, count, path)));
 }
 

@@ -22,12 +22,15 @@ int FileError(const CliConsole& console, const wxString& file, const wxString& r
 
 // Parses a command's arguments. Returns true when the command should run;
 // otherwise exitCode is set (0 after printing the help, 2 after a usage error).
+// usageExtra names arguments the parser does not see, for the usage line.
 bool ParseCommand(wxCmdLineParser& parser, const wxString& command, const wxString& summary,
-                  const std::vector<wxString>& args, const CliConsole& console, int& exitCode);
+                  const std::vector<wxString>& args, const CliConsole& console, int& exitCode,
+                  const wxString& usageExtra = wxString());
 
-// Loads one input with a progress bar labelled as the editor's import labels
-// the position-th of count files.
-SpriteLoadResult LoadInput(const wxString& path, size_t position, size_t count, const CliConsole& console);
+// Loads the position-th of count inputs; the bar shows the editor's import
+// label before each message. One bar serves all inputs, as one progress
+// dialog serves a whole import.
+SpriteLoadResult LoadInput(const wxString& path, size_t position, size_t count, TerminalProgress& progress);
 
 // Saves frames to the target through the editor's save, with progress;
 // padding notices become warnings. inputs are the files this run read: none

@@ -51,9 +51,10 @@ int RunFitTint(const std::vector<wxString>& args, const CliConsole& console) {
   parser.AddParam("INPUT", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
   int exitCode = kExitOk;
   if (!ParseCommand(parser, "fit-tint",
-                    "Finds the tint command whose result comes closest to a hue, saturation and lightness change, "
-                    "as the editor's HSL to TINT does, over a frame of INPUT or over the colour chart when no "
-                    "INPUT is given. Prints the command and its colour difference score (lower is closer).",
+                    "Finds the tint command whose result comes closest to a hue, saturation and lightness\n"
+                    "change, as the editor's HSL to TINT does, over a frame of INPUT or over the colour chart\n"
+                    "when no INPUT is given. Prints the command and its colour difference score (lower is\n"
+                    "closer; 0 is an exact match).",
                     args, console, exitCode))
     return exitCode;
 
@@ -72,7 +73,8 @@ int RunFitTint(const std::vector<wxString>& args, const CliConsole& console) {
     picture = tint::MakeColourChart();
   } else {
     wxString input = parser.GetParam(0);
-    SpriteLoadResult result = LoadInput(input, 0, 1, console);
+    TerminalProgress progress(console);
+    SpriteLoadResult result = LoadInput(input, 0, 1, progress);
     if (!result.ok) return FileError(console, input, result.error);
     if (result.frames.empty()) return FileError(console, input, "The file has no frames.");
     if (frameIndex < 0 || static_cast<size_t>(frameIndex) >= result.frames.size())

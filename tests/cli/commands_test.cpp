@@ -1,0 +1,501 @@
+// Every command of tessaloom-cli run as a child process without a display,
+// on small files made here: output, exit codes, messages, and what is (and is
+// not) written.
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "document/tint_preview.h"
+#include "fixtures.h"
+#include "formats/sprite_file.h"
+#include "test_env.h"
+#include "tint/colour_chart.h"
+#include "tint/fit.h"
+#include "tool_runner.h"
+
+namespace {
+
+using clitest::RunTool;
+using clitest::ToolRun;
+using fixtures::PatternImage;
+using fixtures::ReadFileBytes;
+using fixtures::SameImage;
+using fixtures::SolidImage;
+
+struct Rgba {
+  int r, g, b, a;
+  bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgba& c) {
+  return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+}
+
+Rgba PixelAt(const wxImage& image, int x, int y) {
+  return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y), image.HasAlpha() ? image.GetAlpha(x, y) : 255};
+}
+
+// A row of pixels with the given colours.
+wxImage Row(const std::vector<Rgba>& pixels) {
+  wxImage image(static_cast<int>(pixels.size()), 1, false);
+  image.InitAlpha();
+  for (size_t x = 0; x < pixels.size(); ++x) {
+    image.SetRGB(static_cast<int>(x), 0, pixels[x].r, pixels[x].g, pixels[x].b);
+    image.SetAlpha(static_cast<int>(x), 0, static_cast<unsigned char>(pixels[x].a));
+  }
+  return image;
+}
+
+std::string Text(const wxString& text) { return std::string(text.utf8_str()); }
+
+class CliTest : public testing::Test {
+ protected:
+  std::string dir = testenv::MakeTempDir("cli");
+
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+  std::string WritePng(const std::string& name, const wxImage& image) const {
+    std::string path = Path(name);
+    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG)) << path;
+    return path;
+  }
+
+  // A sprite file written in-process through the same save as the tool.
+  std::string WriteSprite(const std::string& name, SpriteFormat format, const FrameList& frames,
+                          PixelFormat16 pixelFormat = PixelFormat16::RGB565) const {
+    std::string path = Path(name);
+    SpriteSaveOptions options;
+    options.pixelFormat = pixelFormat;
+    wxString error;
+    EXPECT_TRUE(SaveSpriteFile(path, format, frames, options, error, {})) << name << ": " << error;
+    return path;
+  }
+
+  static SpriteLoadResult Load(const std::string& path) { return LoadSpriteFile(wxString::FromUTF8(path), {}); }
+
+  static std::string LoaderText(const std::string& path) { return Text(Load(path).error); }
+};
+
+bool Exists(const std::string& path) { return wxFileName::FileExists(wxString::FromUTF8(path)); }
+
+// ---------------------------------------------------------------- help and usage
+
+TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{"--help"},
+                                                                             {"-h"},
+                                                                             {"info", "--help"},
+                                                                             {"convert", "-h"},
+                                                                             {"export", "--help"},
+                                                                             {"tint", "--help"},
+                                                                             {"fit-tint", "--help"}}) {
+    ToolRun run = RunTool(args);
+    EXPECT_EQ(run.exitCode, 0) << args[0];
+    EXPECT_EQ(run.out.find("Usage: tessaloom-cli"), 0u) << run.out.substr(0, 80);
+    if (args.size() > 1) {
+      EXPECT_NE(run.out.find("Usage: tessaloom-cli " + args[0]), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(run.err, "");
+  }
+  ToolRun version = RunTool({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("tessaloom-cli ", 0), 0u);
+  EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1);
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwoAndOneLineAndWriteNothing) {
+  std::string in = WritePng("in.png", SolidImage(3, 2, 10, 20, 30));
+  std::string out = Path("out.c16"), folder = Path("frames");
+  const std::vector<std::string> cases[] = {
+      {},
+      {"frobnicate"},
+      {"info"},
+      {"info", "--bogus", in},
+      {"convert", in},
+      {"convert", "-o", out},
+      {"convert", in, "-o", Path("out.png")},
+      {"convert", in, "-o", out, "--format", "s32"},
+      {"convert", in, "-o", out, "--format", "gif"},
+      {"convert", in, "-o", out, "--pixel-format", "444"},
+      {"export", in},
+      {"export", in, folder, "--frames", "0-x"},
+      {"export", in, folder, "--frames", "1"},
+      {"export", in, folder, "--name", "sub/walk"},
+      {"tint", in, "-o", out},
+      {"tint", in, "-o", out, "--values", "1", "2", "3", "4"},
+      {"tint", in, "-o", out, "--values", "1", "2", "3", "4", "256"},
+      {"tint", in, "-o", out, "--values", "1", "2", "3", "-4", "5"},
+      {"tint", in, "-o", out, "--values", "1", "2", "3", "4", "5", "--frames", "2"},
+      {"fit-tint", "--hue", "10", "--saturation", "0"},
+      {"fit-tint", "--hue", "181", "--saturation", "0", "--lightness", "0"},
+      {"fit-tint", "--hue", "ten", "--saturation", "0", "--lightness", "0"},
+      {"fit-tint", "--frame", "0", "--hue", "10", "--saturation", "0", "--lightness", "0"},
+      {"fit-tint", in, "--frame", "1", "--hue", "10", "--saturation", "0", "--lightness", "0"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    ToolRun run = RunTool(args);
+    EXPECT_EQ(run.exitCode, 2) << shown << "\n" << run.err;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(run.err.rfind("tessaloom-cli", 0), 0u) << shown << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << run.err;
+    EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(Exists(out));
+  EXPECT_FALSE(Exists(Path("out.png")));
+  EXPECT_FALSE(wxFileName::DirExists(folder));
+}
+
+TEST_F(CliTest, NegativeNumbersAreOptionValues) {
+  ToolRun run = RunTool({"fit-tint", "--hue", "-30", "--saturation", "-20", "--lightness=-10"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("tint ", 0), 0u) << run.out;
+}
+
+// ---------------------------------------------------------------- info
+
+TEST_F(CliTest, InfoPrintsOneJsonLinePerFile) {
+  std::string png = WritePng("pic.png", SolidImage(3, 2, 1, 2, 3));
+  std::string c16 =
+      WriteSprite("walk.c16", SpriteFormat::C16, {PatternImage(4, 5), PatternImage(6, 7, 2)}, PixelFormat16::RGB555);
+  std::string blk = WriteSprite("room.blk", SpriteFormat::BLK, {PatternImage(128, 128)});
+  ToolRun run = RunTool({"info", png, c16, blk});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "{\"file\":\"" + png +
+                "\",\"format\":\"S32\",\"pixelFormat\":\"RGB565\",\"frames\":[{\"width\":3,\"height\":2}]}\n"
+                "{\"file\":\"" +
+                c16 +
+                "\",\"format\":\"C16\",\"pixelFormat\":\"RGB555\",\"frames\":[{\"width\":4,\"height\":5},{\"width\":6,"
+                "\"height\":7}]}\n"
+                "{\"file\":\"" +
+                blk +
+                "\",\"format\":\"BLK\",\"pixelFormat\":\"RGB565\",\"frames\":[{\"width\":128,\"height\":128}]}\n");
+}
+
+TEST_F(CliTest, InfoEscapesNamesAndReadsUtf8NamesWithoutALocale) {
+  std::string odd = WritePng("we\"ird\\na\tme.png", SolidImage(1, 1, 0, 0, 0));
+  std::string accented = WritePng("norn \xc3\xa9t\xc3\xa9.png", SolidImage(2, 1, 0, 0, 0));
+  ToolRun run = RunTool({"info", odd, accented}, {{"LC_ALL", ""}, {"LANG", ""}, {"LC_CTYPE", ""}});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "{\"file\":\"" + dir +
+                         "/we\\\"ird\\\\na\\tme.png\",\"format\":\"S32\",\"pixelFormat\":\"RGB565\",\"frames\":[{"
+                         "\"width\":1,\"height\":1}]}\n"
+                         "{\"file\":\"" +
+                         accented +
+                         "\",\"format\":\"S32\",\"pixelFormat\":\"RGB565\",\"frames\":[{\"width\":2,\"height\":1}]}\n");
+}
+
+// ---------------------------------------------------------------- damaged files
+
+TEST_F(CliTest, DamagedInputsGiveTheReadersOwnMessageAndExitOne) {
+  std::string good = WritePng("good.png", SolidImage(2, 2, 9, 9, 9));
+  std::string empty = Path("empty.c16");
+  ASSERT_TRUE(fixtures::WriteFileBytes(empty, {}));
+  std::string c16 = WriteSprite("cut.c16", SpriteFormat::C16, {PatternImage(20, 20)});
+  std::vector<uint8_t> bytes = ReadFileBytes(c16);
+  bytes.resize(bytes.size() / 2);
+  ASSERT_TRUE(fixtures::WriteFileBytes(c16, bytes));
+  std::string notPicture = Path("text.png");
+  ASSERT_TRUE(fixtures::WriteFileBytes(notPicture, {'h', 'e', 'l', 'l', 'o'}));
+  std::string missing = Path("missing.s16");
+
+  for (const std::string& bad : {empty, c16, notPicture, missing}) {
+    std::string expected = bad + ": " + LoaderText(bad) + "\n";
+    ASSERT_NE(LoaderText(bad), "") << bad;
+    const std::vector<std::string> commands[] = {
+        {"info", bad},
+        {"convert", bad, "-o", Path("out.s32")},
+        {"export", bad, Path("frames")},
+        {"tint", bad, "-o", Path("out.s32"), "--values", "1", "2", "3", "4", "5"},
+        {"fit-tint", bad, "--hue", "10", "--saturation", "0", "--lightness", "0"},
+    };
+    for (const auto& args : commands) {
+      ToolRun run = RunTool(args);
+      EXPECT_EQ(run.exitCode, 1) << args[0] << " " << bad;
+      EXPECT_EQ(run.err, expected) << args[0];
+      EXPECT_EQ(run.out, "") << args[0];
+    }
+  }
+  EXPECT_FALSE(Exists(Path("out.s32")));
+  EXPECT_FALSE(wxFileName::DirExists(Path("frames")));
+
+  // info still reports the good files around a bad one.
+  ToolRun run = RunTool({"info", good, empty, good});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2);
+  EXPECT_EQ(run.err, empty + ": " + LoaderText(empty) + "\n");
+}
+
+// ---------------------------------------------------------------- convert
+
+TEST_F(CliTest, ConvertJoinsTheFramesOfAllInputsInOrder) {
+  wxImage a = PatternImage(3, 2, 1), b = PatternImage(4, 5, 2), c = PatternImage(6, 1, 3);
+  std::string sprite = WriteSprite("ab.s32", SpriteFormat::S32, {a, b});
+  std::string png = WritePng("c.png", c);
+  ToolRun run = RunTool({"convert", sprite, png, "-o", Path("all.s32")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  SpriteLoadResult result = Load(Path("all.s32"));
+  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_EQ(result.frames.size(), 3u);
+  EXPECT_TRUE(SameImage(result.frames[0], a));
+  EXPECT_TRUE(SameImage(result.frames[1], b));
+  EXPECT_TRUE(SameImage(result.frames[2], c));
+}
+
+TEST_F(CliTest, ConvertThenExportGivesTheColoursOfThe16BitLayouts) {
+  std::string png = WritePng("colours.png", Row({{200, 100, 50, 255},
+                                                 {0, 0, 0, 255},
+                                                 {7, 4, 7, 255},
+                                                 {255, 255, 255, 127},
+                                                 {10, 10, 10, 128},
+                                                 {255, 255, 255, 255}}));
+  struct Case {
+    std::vector<std::string> extra;
+    std::string output;
+    std::vector<Rgba> expected;
+  } cases[] = {
+      {{},
+       "c565.c16",
+       {{206, 101, 49, 255}, {8, 4, 8, 255}, {0, 4, 0, 255}, {0, 0, 0, 0}, {8, 8, 8, 255}, {255, 255, 255, 255}}},
+      {{"--pixel-format", "555"},
+       "s555.s16",
+       {{206, 99, 49, 255}, {8, 8, 8, 255}, {8, 8, 8, 255}, {0, 0, 0, 0}, {8, 8, 8, 255}, {255, 255, 255, 255}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"convert", png, "-o", Path(c.output)};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    ToolRun converted = RunTool(args);
+    ASSERT_EQ(converted.exitCode, 0) << converted.err;
+    std::string folder = Path("out-" + c.output);
+    ToolRun exported = RunTool({"export", Path(c.output), folder});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    wxImage frame(wxString::FromUTF8(folder + "/" + c.output.substr(0, 4) + "_0000.png"), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(frame.IsOk());
+    ASSERT_EQ(frame.GetWidth(), 6);
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(PixelAt(frame, x, 0), c.expected[x]) << c.output << " pixel " << x;
+  }
+}
+
+TEST_F(CliTest, ConvertTakesThePixelFormatOfTheFirst16BitInput) {
+  std::string png = WritePng("a.png", SolidImage(2, 2, 100, 100, 100));
+  std::string s555 = WriteSprite("b.s16", SpriteFormat::S16, {SolidImage(2, 2, 50, 50, 50)}, PixelFormat16::RGB555);
+  std::string c565 = WriteSprite("c.c16", SpriteFormat::C16, {SolidImage(2, 2, 5, 5, 5)}, PixelFormat16::RGB565);
+  ASSERT_EQ(RunTool({"convert", png, s555, c565, "-o", Path("mixed.c16")}).exitCode, 0);
+  EXPECT_EQ(Load(Path("mixed.c16")).pixelFormat, PixelFormat16::RGB555);
+  ASSERT_EQ(RunTool({"convert", png, "-o", Path("plain.c16")}).exitCode, 0);
+  EXPECT_EQ(Load(Path("plain.c16")).pixelFormat, PixelFormat16::RGB565);
+  ASSERT_EQ(RunTool({"convert", s555, "-o", Path("forced.c16"), "--pixel-format", "565"}).exitCode, 0);
+  EXPECT_EQ(Load(Path("forced.c16")).pixelFormat, PixelFormat16::RGB565);
+}
+
+TEST_F(CliTest, ConvertFormatOptionAddsTheExtensionAsSaveAsDoes) {
+  std::string png = WritePng("walk.png", SolidImage(2, 2, 100, 100, 100));
+  ToolRun run = RunTool({"convert", png, "-o", Path("walk"), "--format", "C16"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "note: saving as " + Path("walk.c16") + "\n");
+  EXPECT_EQ(Load(Path("walk.c16")).format, SpriteFormat::C16);
+  EXPECT_FALSE(Exists(Path("walk")));
+}
+
+TEST_F(CliTest, ConvertPrintsThePaddingNoticesAsWarnings) {
+  std::string a = WritePng("a.png", PatternImage(10, 20, 1));
+  std::string b = WritePng("b.png", PatternImage(30, 5, 2));
+  ToolRun sheet = RunTool({"convert", a, b, "-o", Path("sheet.bmp")});
+  EXPECT_EQ(sheet.exitCode, 0) << sheet.err;
+  EXPECT_EQ(sheet.err,
+            "warning: BMP sheets use one size for all frames. Frames were padded to match the widest frame and the "
+            "tallest frame.\n");
+  EXPECT_EQ(Load(Path("sheet.bmp")).frames.size(), 2u);
+
+  std::string room = WritePng("room.png", PatternImage(200, 100, 3));
+  ToolRun background = RunTool({"convert", room, "-o", Path("room.blk32")});
+  EXPECT_EQ(background.exitCode, 0) << background.err;
+  EXPECT_EQ(background.err,
+            "warning: The saved background has transparent padding where needed to fill the last 128 x 128 pixel "
+            "tiles.\n");
+}
+
+TEST_F(CliTest, AFailedConversionLeavesTheOutputUntouched) {
+  std::string a = WritePng("a.png", PatternImage(4, 4, 1));
+  std::string b = WritePng("b.png", PatternImage(4, 4, 2));
+  std::string output = Path("keep.blk");
+  const std::vector<uint8_t> before{'o', 'l', 'd'};
+  ASSERT_TRUE(fixtures::WriteFileBytes(output, before));
+
+  // An input that cannot be read: nothing is saved at all.
+  ToolRun unreadable = RunTool({"convert", a, Path("missing.png"), "-o", output});
+  EXPECT_EQ(unreadable.exitCode, 1);
+  EXPECT_EQ(unreadable.err, Path("missing.png") + ": " + LoaderText(Path("missing.png")) + "\n");
+  EXPECT_EQ(ReadFileBytes(output), before);
+
+  // The writer refuses (a background holds exactly one picture): its own text.
+  SpriteSaveOptions options;
+  wxString writerText;
+  ASSERT_FALSE(SaveSpriteFile(Path("scratch.blk"), SpriteFormat::BLK, {PatternImage(4, 4, 1), PatternImage(4, 4, 2)},
+                              options, writerText, {}));
+  ToolRun refused = RunTool({"convert", a, b, "-o", output});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, output + ": " + Text(writerText) + "\n");
+  EXPECT_EQ(ReadFileBytes(output), before);
+
+  // A folder that does not exist.
+  ToolRun nowhere = RunTool({"convert", a, "-o", Path("no/such/dir/x.s32")});
+  EXPECT_EQ(nowhere.exitCode, 1);
+  EXPECT_EQ(nowhere.err.rfind(Path("no/such/dir/x.s32") + ": ", 0), 0u) << nowhere.err;
+}
+
+TEST_F(CliTest, AnInputIsReplacedOnlyWhenItIsNamedAsTheOutput) {
+  // Named as the output: replaced, as asked, with its own frames first.
+  wxImage first = PatternImage(3, 3, 1), added = PatternImage(2, 2, 2);
+  std::string sprite = WriteSprite("walk.s32", SpriteFormat::S32, {first});
+  std::string png = WritePng("more.png", added);
+  ToolRun run = RunTool({"convert", sprite, png, "-o", sprite});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  SpriteLoadResult result = Load(sprite);
+  ASSERT_EQ(result.frames.size(), 2u);
+  EXPECT_TRUE(SameImage(result.frames[0], first));
+  EXPECT_TRUE(SameImage(result.frames[1], added));
+
+  // A sheet's .hed companion would replace an input that happens to bear
+  // that name: refused before anything is written.
+  std::string hedInput = WritePng("sheet.hed", PatternImage(4, 4, 3));
+  std::vector<uint8_t> hedBytes = ReadFileBytes(hedInput);
+  ToolRun companion = RunTool({"convert", hedInput, "-o", Path("sheet.bmp")});
+  EXPECT_EQ(companion.exitCode, 1);
+  EXPECT_EQ(companion.err.rfind(hedInput + ": ", 0), 0u) << companion.err;
+  EXPECT_EQ(ReadFileBytes(hedInput), hedBytes);
+  EXPECT_FALSE(Exists(Path("sheet.bmp")));
+}
+
+// ---------------------------------------------------------------- export
+
+TEST_F(CliTest, ExportWritesTheChosenFramesUnderExportAllNames) {
+  FrameList frames{PatternImage(3, 2, 1), PatternImage(4, 4, 2), PatternImage(5, 1, 3), PatternImage(2, 6, 4)};
+  std::string sprite = WriteSprite("walk.s32", SpriteFormat::S32, frames);
+  std::string folder = Path("new/nested");
+  ToolRun some = RunTool({"export", sprite, folder, "--frames", "3,0-1"});
+  ASSERT_EQ(some.exitCode, 0) << some.err;
+  EXPECT_EQ(some.out, "");
+  EXPECT_EQ(some.err, "");
+  for (size_t k : {0u, 1u, 3u}) {
+    wxImage image(wxString::Format("%s/walk_%04zu.png", folder, k), wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(SameImage(image, frames[k])) << k;
+  }
+  EXPECT_FALSE(Exists(folder + "/walk_0002.png"));
+
+  ToolRun named = RunTool({"export", sprite, folder, "--name", "norn"});
+  ASSERT_EQ(named.exitCode, 0) << named.err;
+  for (size_t k = 0; k < frames.size(); ++k)
+    EXPECT_TRUE(Exists(Text(wxString::Format("%s/norn_%04zu.png", folder, k))));
+}
+
+TEST_F(CliTest, ExportNeverReplacesItsInputAndReportsAnUnusableFolder) {
+  std::string input = WritePng("walk_0000.png", PatternImage(3, 3, 1));
+  std::vector<uint8_t> before = ReadFileBytes(input);
+  ToolRun run = RunTool({"export", input, dir, "--name", "walk"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err.rfind(input + ": ", 0), 0u) << run.err;
+  EXPECT_EQ(ReadFileBytes(input), before);
+
+  std::string file = Path("plain-file");
+  ASSERT_TRUE(fixtures::WriteFileBytes(file, {1}));
+  ToolRun blocked = RunTool({"export", input, file});
+  EXPECT_EQ(blocked.exitCode, 1);
+  EXPECT_EQ(blocked.err, file + ": Could not create the folder.\n");
+}
+
+// ---------------------------------------------------------------- tint
+
+TEST_F(CliTest, TintRecoloursVisiblePixelsOfTheChosenFramesAsTheGameDoes) {
+  wxImage row = Row({{200, 100, 50, 255}, {200, 100, 50, 0}, {255, 255, 255, 1}});
+  wxImage other = SolidImage(2, 2, 200, 100, 50);
+  std::string sprite = WriteSprite("norn.s32", SpriteFormat::S32, {row, other});
+
+  ToolRun all = RunTool({"tint", sprite, "-o", Path("all.s32"), "--values", "160", "128", "100", "128", "128"});
+  ASSERT_EQ(all.exitCode, 0) << all.err;
+  SpriteLoadResult result = Load(Path("all.s32"));
+  ASSERT_EQ(result.frames.size(), 2u);
+  EXPECT_EQ(PixelAt(result.frames[0], 0, 0), (Rgba{228, 99, 20, 255}));
+  EXPECT_EQ(PixelAt(result.frames[0], 1, 0), (Rgba{200, 100, 50, 0}));  // invisible: bytes kept
+  EXPECT_EQ(PixelAt(result.frames[0], 2, 0), (Rgba{251, 253, 223, 1}));
+  EXPECT_EQ(PixelAt(result.frames[1], 1, 1), (Rgba{228, 99, 20, 255}));
+
+  // Only frame 1, written over the input as asked.
+  ToolRun one = RunTool({"tint", sprite, "-o", sprite, "--values", "128", "128", "128", "128", "255", "--frames", "1"});
+  ASSERT_EQ(one.exitCode, 0) << one.err;
+  result = Load(sprite);
+  ASSERT_EQ(result.frames.size(), 2u);
+  EXPECT_TRUE(SameImage(result.frames[0], row));
+  EXPECT_EQ(PixelAt(result.frames[1], 0, 0), (Rgba{48, 99, 196, 255}));
+}
+
+// ---------------------------------------------------------------- fit-tint
+
+std::string ExpectedFit(const wxImage& picture, const tint::HslAdjust& adjust) {
+  std::vector<tint::ColourSample> samples = tint::CollectColourSamples(TintPreviewPicture(picture));
+  tint::FitResult fit = tint::FindClosestTint(samples, adjust, nullptr);
+  const tint::TintValues& v = fit.values;
+  return Text(wxString::Format("tint %d %d %d %d %d\nscore %.1f\n", v[0], v[1], v[2], v[3], v[4],
+                               tint::ColourDifferenceScore(samples, adjust, v)));
+}
+
+TEST_F(CliTest, FitTintFindsWhatTheSearchFindsOnTheChartOrAFrame) {
+  tint::HslAdjust adjust{-30, 20, -10};
+  ToolRun chart = RunTool({"fit-tint", "--hue", "-30", "--saturation", "20", "--lightness", "-10"});
+  ASSERT_EQ(chart.exitCode, 0) << chart.err;
+  EXPECT_EQ(chart.out, ExpectedFit(tint::MakeColourChart(), adjust));
+  EXPECT_EQ(chart.err, "");
+
+  // Frame 1 of a sprite, larger than the preview limit, so it is reduced first
+  // exactly as the dialog reduces it.
+  wxImage big = PatternImage(900, 300, 7);
+  std::string sprite = WriteSprite("big.s32", SpriteFormat::S32, {SolidImage(2, 2, 1, 2, 3), big});
+  ToolRun frame =
+      RunTool({"fit-tint", sprite, "--frame", "1", "--hue", "-30", "--saturation", "20", "--lightness", "-10"});
+  ASSERT_EQ(frame.exitCode, 0) << frame.err;
+  EXPECT_EQ(frame.out, ExpectedFit(big, adjust));
+}
+
+TEST_F(CliTest, FitTintJsonAndAPictureWithoutVisiblePixels) {
+  ToolRun json = RunTool({"fit-tint", "--hue", "0", "--saturation", "0", "--lightness", "0", "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "{\"command\":\"tint 128 128 128 128 128\",\"red\":128,\"green\":128,\"blue\":128,\"rotation\":128,"
+            "\"swap\":128,\"score\":0.0}\n");
+
+  std::string clear = WritePng("clear.png", SolidImage(4, 4, 90, 90, 90, 0));
+  ToolRun none = RunTool({"fit-tint", clear, "--hue", "40", "--saturation", "0", "--lightness", "0"});
+  EXPECT_EQ(none.exitCode, 0);
+  EXPECT_EQ(none.out, "tint 128 128 128 128 128\nscore 0.0\n");
+  EXPECT_EQ(none.err, "warning: No visible pixels in this frame. Choose another frame or the color chart.\n");
+}
+
+// ---------------------------------------------------------------- terminal
+
+TEST_F(CliTest, ProgressAppearsOnlyOnATerminalAndIsClearedAfterwards) {
+  std::string big = WritePng("big.png", PatternImage(1024, 1024, 5));
+  std::vector<std::string> args{"info"};
+  for (int i = 0; i < 40; ++i) args.push_back(big);
+
+  ToolRun piped = RunTool(args);
+  EXPECT_EQ(piped.exitCode, 0);
+  EXPECT_EQ(piped.err, "");
+
+  ToolRun terminal = clitest::RunToolOnTerminal(args);
+  EXPECT_EQ(terminal.exitCode, 0);
+  EXPECT_EQ(terminal.out, piped.out);
+  EXPECT_NE(terminal.err.find(" of 40: big.png - Loading image"), std::string::npos) << terminal.err;
+  EXPECT_EQ(terminal.err.find('\n'), std::string::npos);
+  size_t lastLine = terminal.err.rfind('\r', terminal.err.size() - 2);
+  ASSERT_NE(lastLine, std::string::npos);
+  EXPECT_EQ(terminal.err.find_first_not_of(' ', lastLine + 1), terminal.err.size() - 1);  // blank, then \r
+}
+
+}  // namespace
