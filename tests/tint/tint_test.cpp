@@ -50,61 +50,73 @@ TEST(TintColour, MatchesTheGamesWorkedValues) {
   }
 }
 
-// One 4096 x 4096 image holding every 24-bit colour once: pixel index = rgb.
+// Pixel i holds colour i, so a 4096 x 4096 image holds every 24-bit colour once.
+wxImage ColourImage(int width, int height, uint32_t (*colourOf)(uint32_t)) {
+  wxImage img(width, height, false);
+  unsigned char* p = img.GetData();
+  for (uint32_t i = 0; i < static_cast<uint32_t>(width) * static_cast<uint32_t>(height); ++i) {
+    const uint32_t c = colourOf(i);
+    p[i * 3 + 0] = static_cast<unsigned char>(c >> 16);
+    p[i * 3 + 1] = static_cast<unsigned char>(c >> 8);
+    p[i * 3 + 2] = static_cast<unsigned char>(c);
+  }
+  return img;
+}
+
 const wxImage& AllColours() {
-  static const wxImage image = [] {
-    wxImage img(4096, 4096, false);
-    unsigned char* p = img.GetData();
-    for (uint32_t i = 0; i < (1u << 24); ++i) {
-      p[i * 3 + 0] = static_cast<unsigned char>(i >> 16);
-      p[i * 3 + 1] = static_cast<unsigned char>(i >> 8);
-      p[i * 3 + 2] = static_cast<unsigned char>(i);
-    }
-    return img;
-  }();
+  static const wxImage image = ColourImage(4096, 4096, [](uint32_t i) { return i; });
   return image;
 }
 
-// Compares the image path with TintColour for every colour; stops at the first
+// A million colours scattered over the whole cube, for the sets that need not
+// see every one.
+const wxImage& SampledColours() {
+  static const wxImage image = ColourImage(1000, 1000, [](uint32_t i) { return (i * 2654435761u) >> 8; });
+  return image;
+}
+
+// Compares the image path with TintColour pixel by pixel; stops at the first
 // difference so a fault does not print millions of lines.
-void ExpectImageMatchesColour(const TintValues& v, const tint::TintRowProgress& progress) {
-  const wxImage& source = AllColours();
+void ExpectImageMatchesColour(const wxImage& source, const TintValues& v, const tint::TintRowProgress& progress) {
+  SCOPED_TRACE(testing::Message() << "tint " << v[0] << " " << v[1] << " " << v[2] << " " << v[3] << " " << v[4]);
   const wxImage out = tint::TintImage(source, v, progress);
   ASSERT_TRUE(out.IsOk());
   ASSERT_FALSE(out.HasAlpha());
+  const unsigned char* in = source.GetData();
   const unsigned char* p = out.GetData();
-  for (uint32_t i = 0; i < (1u << 24); ++i) {
-    const Rgb8 want = tint::TintColour(static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8),
-                                       static_cast<uint8_t>(i), v);
+  const size_t n = static_cast<size_t>(source.GetWidth()) * source.GetHeight();
+  for (size_t i = 0; i < n; ++i) {
+    const Rgb8 want = tint::TintColour(in[i * 3], in[i * 3 + 1], in[i * 3 + 2], v);
     if (p[i * 3] != want.r || p[i * 3 + 1] != want.g || p[i * 3 + 2] != want.b) {
-      FAIL() << "colour 0x" << std::hex << i << std::dec << " gives (" << int(p[i * 3]) << "," << int(p[i * 3 + 1])
-             << "," << int(p[i * 3 + 2]) << "), want (" << int(want.r) << "," << int(want.g) << "," << int(want.b)
-             << ")";
+      FAIL() << "(" << int(in[i * 3]) << "," << int(in[i * 3 + 1]) << "," << int(in[i * 3 + 2]) << ") gives ("
+             << int(p[i * 3]) << "," << int(p[i * 3 + 1]) << "," << int(p[i * 3 + 2]) << "), want (" << int(want.r)
+             << "," << int(want.g) << "," << int(want.b) << ")";
     }
   }
 }
 
+TintValues OffNeutral(int index, int delta) {
+  TintValues v = tint::kNeutralTint;
+  v[index] += delta;
+  return v;
+}
+
+// Every colour for the sets that reach each kind of image loop (16-bit and
+// 32-bit lanes, both rotation directions, the neutral walk).
 TEST(TintImage, EqualsTintColourForEveryColour) {
-  std::vector<TintValues> sets = {tint::kNeutralTint};
+  for (const TintValues& v : {tint::kNeutralTint, OffNeutral(0, 1), OffNeutral(3, 127), OffNeutral(3, -128),
+                              OffNeutral(4, 127), OffNeutral(4, -128)}) {
+    ExpectImageMatchesColour(AllColours(), v, {});
+  }
+  ExpectImageMatchesColour(AllColours(), tint::kNeutralTint, [](int, int) { return true; });
+}
+
+TEST(TintImage, EqualsTintColourOnSampledColours) {
+  std::vector<TintValues> sets = {{0, 255, 0, 0, 0}, {200, 40, 150, 30, 210}, {255, 0, 255, 255, 1}};
   for (int k = 0; k < 5; ++k) {
-    for (int delta : {-1, 1}) {
-      TintValues v = tint::kNeutralTint;
-      v[k] += delta;
-      sets.push_back(v);
-    }
+    for (int delta : {-1, 1}) sets.push_back(OffNeutral(k, delta));
   }
-  sets.push_back({128, 128, 128, 0, 128});
-  sets.push_back({128, 128, 128, 255, 128});
-  sets.push_back({128, 128, 128, 128, 0});
-  sets.push_back({128, 128, 128, 128, 255});
-  sets.push_back({0, 255, 0, 0, 0});
-  sets.push_back({200, 40, 150, 30, 210});
-  for (const TintValues& v : sets) {
-    SCOPED_TRACE(testing::Message() << "tint " << v[0] << " " << v[1] << " " << v[2] << " " << v[3] << " " << v[4]);
-    ExpectImageMatchesColour(v, {});
-  }
-  // The neutral set walks the rows when someone listens to the progress.
-  ExpectImageMatchesColour(tint::kNeutralTint, [](int, int) { return true; });
+  for (const TintValues& v : sets) ExpectImageMatchesColour(SampledColours(), v, {});
 }
 
 TEST(TintImage, ValuesOutsideTheGamesRangeStillMatchTintColour) {

@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/sprite_document.h"
+#include "fixtures.h"
+#include "tint/tint.h"
+
+namespace {
+
+// Frame "A" is a 2 x 2 picture whose red channel is 'A', and so on, so a frame
+// list reads back as a string.
+wxImage Letter(char name, int height = 2) { return fixtures::SolidImage(2, height, name, 60, 90, 255); }
+
+FrameList Letters(const std::string& names) {
+  FrameList frames;
+  for (char c : names) frames.push_back(Letter(c));
+  return frames;
+}
+
+std::string Names(const SpriteDocument& doc) {
+  std::string s;
+  for (const wxImage& f : doc.Frames()) s += f.IsOk() ? static_cast<char>(f.GetRed(0, 0)) : '?';
+  return s;
+}
+
+// True when every frame shares its pixel storage with the one in `before`.
+bool SameStorage(const FrameList& a, const FrameList& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!a[i].IsSameAs(b[i]) || a[i].GetData() != b[i].GetData()) return false;
+  }
+  return true;
+}
+
+class EditsTest : public testing::Test {
+ protected:
+  // A B C D E, unmodified as if freshly loaded; the insert that built them is
+  // the one step of history below the edits under test.
+  void SetUp() override {
+    doc.Reset();
+    ASSERT_TRUE(doc.InsertFrames(Letters("ABCDE"), 0));
+    doc.SetModified(false);
+    base = doc.Frames();
+  }
+
+  // Checks that an accepted edit left exactly one more undo step and that one
+  // Undo brings back the very images of the base state.
+  void ExpectOneStepBackToBase() {
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(SameStorage(doc.Frames(), base));
+    ASSERT_TRUE(doc.Undo());  // the fixture's own insert
+    EXPECT_FALSE(doc.CanUndo());
+  }
+
+  SpriteDocument doc;
+  FrameList base;
+};
+
+TEST_F(EditsTest, DeleteFrames) {
+  const std::pair<std::vector<size_t>, std::string> cases[] = {
+      {{0, 2}, "BDE"}, {{2, 0}, "BDE"}, {{4, 9}, "ABCD"}, {{9}, "ABCDE"}, {{}, "ABCDE"}, {{2, 2}, "ABDE"},
+      {{0, 1, 2, 3, 4}, ""},
+  };
+  for (const auto& [indices, want] : cases) {
+    SCOPED_TRACE(want);
+    SetUp();
+    ASSERT_TRUE(doc.DeleteFrames(indices));
+    EXPECT_EQ(Names(doc), want);
+    // Even a delete that removed nothing is one step.
+    ExpectOneStepBackToBase();
+  }
+  SpriteDocument empty;
+  EXPECT_FALSE(empty.DeleteFrames({0}));
+  EXPECT_FALSE(empty.CanUndo());
+  EXPECT_FALSE(empty.IsModified());
+}
+
+TEST_F(EditsTest, DuplicateFrames) {
+  const std::pair<std::vector<size_t>, std::string> cases[] = {
+      {{1, 3}, "ABCDBDE"}, {{3, 1}, "ABCDBDE"}, {{4}, "ABCDEE"}, {{0, 1}, "ABABCDE"}, {{1, 1}, "ABBCDE"},
+  };
+  for (const auto& [indices, want] : cases) {
+    SCOPED_TRACE(want);
+    SetUp();
+    ASSERT_TRUE(doc.DuplicateFrames(indices));
+    EXPECT_EQ(Names(doc), want);
+    ExpectOneStepBackToBase();
+  }
+  // No valid place for the copies, or nothing to copy: refused outright.
+  for (const std::vector<size_t>& indices : std::vector<std::vector<size_t>>{{5}, {1, 7}, {}}) {
+    SetUp();
+    EXPECT_FALSE(doc.DuplicateFrames(indices));
+    EXPECT_EQ(Names(doc), "ABCDE");
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.CanRedo());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FALSE(doc.CanUndo());
+  }
+}
+
+TEST_F(EditsTest, InsertFramesPositions) {
+  const std::pair<int, std::string> cases[] = {
+      {7, "ABCDEXY"}, {5, "ABCDEXY"}, {-1, "ABCDEXY"}, {0, "XYABCDE"}, {1, "AXYBCDE"},
+  };
+  for (const auto& [position, want] : cases) {
+    SCOPED_TRACE(position);
+    SetUp();
+    const FrameList inserted = Letters("XY");
+    ASSERT_TRUE(doc.InsertFrames(inserted, position));
+    EXPECT_EQ(Names(doc), want);
+    // Inserted as they are: the very images passed in.
+    EXPECT_TRUE(doc.Frames()[want.find('X')].IsSameAs(inserted[0]));
+    ExpectOneStepBackToBase();
+  }
+  EXPECT_FALSE(doc.InsertFrames({}, 0));
+}
+
+TEST_F(EditsTest, ReplaceFrameGivesAlphaWithoutTouchingTheCallersImage) {
+  wxImage plain(3, 3, false);
+  plain.SetRGB(wxRect(0, 0, 3, 3), 'Z', 0, 0);
+  ASSERT_TRUE(doc.ReplaceFrame(2, plain));
+  EXPECT_EQ(Names(doc), "ABZDE");
+  EXPECT_TRUE(doc.Frames()[2].HasAlpha());
+  EXPECT_FALSE(plain.HasAlpha());
+  EXPECT_NE(doc.Frames()[2].GetData(), plain.GetData());
+  ExpectOneStepBackToBase();
+
+  SetUp();
+  EXPECT_FALSE(doc.ReplaceFrame(5, plain));
+  EXPECT_EQ(Names(doc), "ABCDE");
+  EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(EditsTest, ReorderFramesTakesOnlyAPermutation) {
+  ASSERT_TRUE(doc.ReorderFrames({4, 0, 1, 2, 3}));
+  EXPECT_EQ(Names(doc), "EABCD");
+  ExpectOneStepBackToBase();
+  for (const std::vector<size_t>& order :
+       std::vector<std::vector<size_t>>{{0, 1, 2, 3}, {0, 1, 2, 3, 4, 0}, {0, 0, 1, 2, 3}, {0, 1, 2, 3, 5}}) {
+    SetUp();
+    EXPECT_FALSE(doc.ReorderFrames(order));
+    EXPECT_EQ(Names(doc), "ABCDE");
+    EXPECT_FALSE(doc.IsModified());
+  }
+}
+
+TEST_F(EditsTest, ReplaceFrameWithFrames) {
+  ASSERT_TRUE(doc.ReplaceFrameWithFrames(4, Letters("XYZ")));
+  EXPECT_EQ(Names(doc), "ABCDXYZ");
+  ExpectOneStepBackToBase();
+  SetUp();
+  ASSERT_TRUE(doc.ReplaceFrameWithFrames(0, Letters("X")));
+  EXPECT_EQ(Names(doc), "XBCDE");
+  SetUp();
+  EXPECT_FALSE(doc.ReplaceFrameWithFrames(5, Letters("X")));
+  EXPECT_FALSE(doc.ReplaceFrameWithFrames(1, {}));
+  EXPECT_EQ(Names(doc), "ABCDE");
+  EXPECT_FALSE(doc.IsModified());
+}
+
+TEST(UndoHistory, KeepsTheLatestHundredSteps) {
+  SpriteDocument doc;
+  std::string want;
+  for (int i = 0; i < 101; ++i) {
+    const char c = static_cast<char>('!' + i);
+    ASSERT_TRUE(doc.InsertFrames({Letter(c)}, -1));
+    want += c;
+  }
+  EXPECT_EQ(Names(doc), want);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(doc.Undo()) << i;
+  // The first edit's snapshot (the empty list) was forgotten.
+  EXPECT_EQ(Names(doc), want.substr(0, 1));
+  EXPECT_FALSE(doc.CanUndo());
+  EXPECT_FALSE(doc.Undo());
+  EXPECT_EQ(Names(doc), want.substr(0, 1));
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(doc.Redo()) << i;
+  EXPECT_EQ(Names(doc), want);
+  EXPECT_FALSE(doc.Redo());
+}
+
+TEST_F(EditsTest, UndoRedoAndANewEditClearsRedo) {
+  ASSERT_TRUE(doc.DeleteFrames({0}));
+  const FrameList afterDelete = doc.Frames();
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_TRUE(SameStorage(doc.Frames(), base));
+  EXPECT_TRUE(doc.CanRedo());
+  ASSERT_TRUE(doc.Redo());
+  EXPECT_TRUE(SameStorage(doc.Frames(), afterDelete));
+  ASSERT_TRUE(doc.Undo());
+  ASSERT_TRUE(doc.DuplicateFrames({0}));
+  EXPECT_FALSE(doc.CanRedo());
+  EXPECT_FALSE(doc.Redo());
+  EXPECT_EQ(Names(doc), "AABCDE");
+}
+
+TEST_F(EditsTest, UndoAndRedoMarkModifiedButKeepFileState) {
+  doc.SetPath("/somewhere/walk.c16");
+  doc.SetFormat(SpriteFormat::C16);
+  doc.SetPixelFormat(PixelFormat16::RGB555);
+  ASSERT_TRUE(doc.DeleteFrames({1}));
+  doc.SetModified(false);  // as a save would
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_TRUE(doc.IsModified());
+  doc.SetModified(false);
+  ASSERT_TRUE(doc.Redo());
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ(doc.Path(), "/somewhere/walk.c16");
+  EXPECT_EQ(doc.Format(), SpriteFormat::C16);
+  EXPECT_EQ(doc.PixelFormat(), PixelFormat16::RGB555);
+}
+
+TEST(UndoHistory, SnapshotsShareThePixelsOfAnUnchangedSprite) {
+  SpriteDocument doc;
+  FrameList frames;
+  for (int i = 0; i < 500; ++i) frames.push_back(fixtures::SolidImage(4, 4, 1, 2, 3));
+  ASSERT_TRUE(doc.InsertFrames(frames, 0));
+  std::vector<size_t> reversed(500);
+  for (size_t i = 0; i < 500; ++i) reversed[i] = 499 - i;
+  for (int i = 0; i < 150; ++i) ASSERT_TRUE(doc.ReorderFrames(reversed));
+  while (doc.CanUndo()) doc.Undo();
+  // After 150 moves and 100 undos every frame is still one of the originals.
+  for (size_t i = 0; i < 500; ++i) {
+    EXPECT_TRUE(doc.Frames()[i].IsSameAs(frames[i]) || doc.Frames()[i].IsSameAs(frames[499 - i]));
+  }
+}
+
+// Frames 40 rows high: TintImage reports rows 0 and 32 and then 40 of 40.
+class ApplyTintTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    FrameList frames;
+    for (char c : std::string("ABCDEF")) frames.push_back(Letter(c, 40));
+    doc.InsertFrames(frames, 0);
+    before = doc.Frames();
+    for (const wxImage& f : before) pixelsBefore.push_back(f.Copy());
+  }
+
+  // The original images must never change, whatever happened to the document.
+  void ExpectOriginalPixelsIntact() {
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(fixtures::SameImage(before[i], pixelsBefore[i])) << i;
+  }
+
+  struct Call {
+    int done, total;
+    wxString message;
+  };
+
+  SpriteDocument doc;
+  FrameList before, pixelsBefore;
+  const tint::TintValues red{200, 128, 128, 128, 128};
+};
+
+TEST_F(ApplyTintTest, RecoloursEachFrameOnceWithProgressMessages) {
+  std::vector<Call> calls;
+  ASSERT_TRUE(doc.ApplyTint({5, 2, 2}, red, [&](int done, int total, const wxString& message) {
+    calls.push_back({done, total, message});
+    return true;
+  }));
+  const std::vector<std::pair<int, const char*>> want = {
+      {0, "Tinting frame 2 (1 of 2)"},    {800, "Tinting frame 2 (1 of 2)"},  {1000, "Tinting frame 2 (1 of 2)"},
+      {1000, "Tinting frame 5 (2 of 2)"}, {1800, "Tinting frame 5 (2 of 2)"}, {2000, "Tinting frame 5 (2 of 2)"},
+  };
+  ASSERT_EQ(calls.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(calls[i].done, want[i].first) << i;
+    EXPECT_EQ(calls[i].total, 2000) << i;
+    EXPECT_EQ(calls[i].message, want[i].second) << i;
+  }
+  for (size_t i = 0; i < 6; ++i) {
+    if (i == 2 || i == 5) {
+      EXPECT_TRUE(fixtures::SameImage(doc.Frames()[i], tint::TintImage(before[i], red, {}))) << i;
+    } else {
+      EXPECT_TRUE(doc.Frames()[i].IsSameAs(before[i])) << i;
+    }
+  }
+  ExpectOriginalPixelsIntact();
+  // One step for all frames, and it restores the very images.
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_TRUE(SameStorage(doc.Frames(), before));
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_FALSE(doc.CanUndo());
+}
+
+TEST_F(ApplyTintTest, NothingToDoMakesNoStep) {
+  ASSERT_TRUE(doc.Undo());
+  ASSERT_TRUE(doc.Redo());
+  doc.SetModified(false);
+  int calls = 0;
+  const ProgressCallback count = [&](int, int, const wxString&) { return ++calls > 0; };
+  EXPECT_TRUE(doc.ApplyTint({0, 1}, tint::kNeutralTint, count));
+  EXPECT_TRUE(doc.ApplyTint({6, 99}, red, count));
+  EXPECT_TRUE(doc.ApplyTint({}, red, count));
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(SameStorage(doc.Frames(), before));
+  EXPECT_FALSE(doc.IsModified());
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_FALSE(doc.CanUndo());  // only the fixture's insert was there
+}
+
+TEST_F(ApplyTintTest, CancelLeavesTheDocumentExactlyAsItWas) {
+  ASSERT_TRUE(doc.DeleteFrames({}));  // something to redo after the undo
+  ASSERT_TRUE(doc.Undo());
+  doc.SetModified(false);
+  // Cancel on the first call, in the middle of the second frame, and on the
+  // very last call.
+  for (int cancelAt : {1, 5, 6}) {
+    SCOPED_TRACE(cancelAt);
+    int calls = 0;
+    EXPECT_FALSE(doc.ApplyTint({0, 3}, red, [&](int, int, const wxString&) { return ++calls < cancelAt; }));
+    EXPECT_EQ(calls, cancelAt);
+    EXPECT_TRUE(SameStorage(doc.Frames(), before));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(doc.CanRedo());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FALSE(doc.CanUndo());
+    ASSERT_TRUE(doc.Redo());
+    ASSERT_TRUE(doc.Redo());
+    ASSERT_TRUE(doc.Undo());
+    doc.SetModified(false);
+  }
+  ExpectOriginalPixelsIntact();
+}
+
+TEST_F(ApplyTintTest, WithoutProgressAndOnAFrameWithoutAlpha) {
+  wxImage plain(2, 2, false);
+  plain.SetRGB(wxRect(0, 0, 2, 2), 10, 20, 30);
+  ASSERT_TRUE(doc.InsertFrames({plain}, -1));  // inserted as it is, without alpha
+  ASSERT_FALSE(doc.Frames()[6].HasAlpha());
+  ASSERT_TRUE(doc.ApplyTint({6}, red, {}));
+  EXPECT_TRUE(doc.Frames()[6].HasAlpha());
+  EXPECT_EQ(doc.Frames()[6].GetRed(0, 0), tint::TintColour(10, 20, 30, red).r);
+  EXPECT_FALSE(plain.HasAlpha());
+  EXPECT_EQ(plain.GetRed(0, 0), 10);
+}
+
+TEST(ApplyTint, SkipsInvalidFrames) {
+  SpriteDocument doc;
+  ASSERT_TRUE(doc.InsertFrames({wxImage(), Letter('A')}, 0));
+  ASSERT_TRUE(doc.ApplyTint({0, 1}, {200, 128, 128, 128, 128}, {}));
+  EXPECT_FALSE(doc.Frames()[0].IsOk());
+  EXPECT_NE(doc.Frames()[1].GetRed(0, 0), 'A');
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "document/sprite_document.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include <string>
+
+#include "fixtures.h"
+#include "test_env.h"
+
+namespace {
+
+std::string WritePng(const std::string& dir, const std::string& name, const wxImage& image) {
+  const std::string path = dir + "/" + name;
+  EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+  return path;
+}
+
+void ExpectNewDocument(const SpriteDocument& doc) {
+  EXPECT_EQ(doc.DisplayName(), "Untitled");
+  EXPECT_TRUE(doc.Path().empty());
+  EXPECT_EQ(doc.FrameCount(), 0u);
+  EXPECT_EQ(doc.Format(), SpriteFormat::S32);
+  EXPECT_EQ(doc.PixelFormat(), PixelFormat16::RGB565);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_FALSE(doc.CanUndo());
+  EXPECT_FALSE(doc.CanRedo());
+}
+
+TEST(SpriteDocument, NewAndResetGiveTheNewDocumentState) {
+  SpriteDocument doc;
+  ExpectNewDocument(doc);
+  doc.InsertFrames({fixtures::SolidImage(2, 2, 1, 2, 3)}, 0);
+  doc.InsertFrames({fixtures::SolidImage(2, 2, 1, 2, 3)}, 0);
+  doc.Undo();
+  doc.SetPath("/x/walk.c16");
+  doc.SetFormat(SpriteFormat::C16);
+  doc.SetPixelFormat(PixelFormat16::RGB555);
+  doc.Reset();
+  ExpectNewDocument(doc);
+}
+
+TEST(SpriteDocument, LoadingAPictureReplacesEverythingAndClearsTheHistories) {
+  const std::string dir = testenv::MakeTempDir("load");
+  wxImage opaque(3, 2, false);
+  opaque.SetRGB(wxRect(0, 0, 3, 2), 9, 8, 7);
+  const std::string path = WritePng(dir, "walk.png", opaque);
+
+  SpriteDocument doc;
+  doc.InsertFrames({fixtures::SolidImage(2, 2, 1, 2, 3)}, 0);
+  doc.InsertFrames({fixtures::SolidImage(2, 2, 1, 2, 3)}, 0);
+  doc.Undo();
+  doc.SetFormat(SpriteFormat::C16);
+  doc.SetPixelFormat(PixelFormat16::RGB555);
+  ASSERT_TRUE(doc.CanUndo() && doc.CanRedo());
+
+  wxString error;
+  ASSERT_TRUE(doc.Load(path, error, {})) << error;
+  ASSERT_EQ(doc.FrameCount(), 1u);
+  EXPECT_TRUE(doc.Frames()[0].HasAlpha());
+  EXPECT_EQ(doc.Frames()[0].GetRed(1, 1), 9);
+  EXPECT_EQ(doc.Path(), wxString(path));
+  EXPECT_EQ(doc.DisplayName(), "walk.png");
+  EXPECT_EQ(doc.Format(), SpriteFormat::S32);
+  EXPECT_EQ(doc.PixelFormat(), PixelFormat16::RGB565);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_FALSE(doc.CanUndo());
+  EXPECT_FALSE(doc.CanRedo());
+}
+
+TEST(SpriteDocument, AFailedLoadLeavesEverythingAsItWas) {
+  const std::string dir = testenv::MakeTempDir("fail");
+  const std::string good = WritePng(dir, "good.png", fixtures::PatternImage(4, 4));
+  const std::string broken = dir + "/broken.png";
+  std::vector<uint8_t> bytes = fixtures::ReadFileBytes(good);
+  bytes.resize(bytes.size() / 2);
+  ASSERT_TRUE(fixtures::WriteFileBytes(broken, bytes));
+
+  SpriteDocument doc;
+  wxString error;
+  ASSERT_TRUE(doc.Load(good, error, {}));
+  doc.SetPixelFormat(PixelFormat16::RGB555);
+  doc.InsertFrames({fixtures::SolidImage(2, 2, 1, 2, 3)}, -1);
+  doc.InsertFrames({fixtures::SolidImage(2, 2, 4, 5, 6)}, -1);
+  doc.Undo();
+  const FrameList frames = doc.Frames();
+
+  for (const std::string& path : {broken, dir + "/missing.png"}) {
+    SCOPED_TRACE(path);
+    error.clear();
+    EXPECT_FALSE(doc.Load(path, error, {}));
+    EXPECT_FALSE(error.empty());
+    ASSERT_EQ(doc.FrameCount(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) EXPECT_TRUE(doc.Frames()[i].IsSameAs(frames[i]));
+    EXPECT_EQ(doc.Path(), wxString(good));
+    EXPECT_EQ(doc.Format(), SpriteFormat::S32);
+    EXPECT_EQ(doc.PixelFormat(), PixelFormat16::RGB555);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(doc.CanUndo());
+    EXPECT_TRUE(doc.CanRedo());
+  }
+}
+
+TEST(SpriteDocument, ChangingThePixelFormatIsNotAnEdit) {
+  SpriteDocument doc;
+  doc.SetPixelFormat(PixelFormat16::RGB555);
+  EXPECT_EQ(doc.PixelFormat(), PixelFormat16::RGB555);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_FALSE(doc.CanUndo());
+}
+
+}  // namespace
