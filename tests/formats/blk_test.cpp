@@ -1,0 +1,190 @@
+#include "formats/blk.h"
+
+#include <gtest/gtest.h>
+
+#include "format_cases.h"
+
+namespace {
+
+using cases::Bytes;
+using cases::Str;
+
+SpriteLoadResult Read(const std::vector<uint8_t>& bytes, const ProgressCallback& progress = {}) {
+  return ReadBlk(bytes.data(), bytes.size(), progress);
+}
+
+bool Write(bool blk32, const FrameList& frames, std::vector<uint8_t>& out, wxString& error, bool* padded = nullptr,
+           PixelFormat16 pf = PixelFormat16::RGB565, const ProgressCallback& progress = {}) {
+  SpriteSaveOptions options;
+  options.padded = !padded;  // must be set either way
+  bool ok = WriteBlk(blk32, frames, pf, options, out, error, progress);
+  if (padded) *padded = options.padded;
+  return ok;
+}
+
+// The frame padded with transparency to whole tiles.
+wxImage Padded(const wxImage& frame, int columns, int rows) {
+  wxImage out = fixtures::SolidImage(columns * 128, rows * 128, 0, 0, 0, 0);
+  out.Paste(frame, 0, 0);  // copies alpha too
+  return out;
+}
+
+TEST(Blk, RoundTripBothVariants) {
+  struct Case {
+    int w, h, columns, rows;
+    bool padded;
+  } table[] = {{128, 128, 1, 1, false}, {129, 1, 2, 1, true}, {1, 1, 1, 1, true}, {300, 257, 3, 3, true}};
+  for (const Case& c : table)
+    for (bool blk32 : {false, true})
+      for (PixelFormat16 pf : {PixelFormat16::RGB565, PixelFormat16::RGB555}) {
+        wxImage frame = fixtures::PatternImage(c.w, c.h, 5);
+        std::vector<uint8_t> bytes;
+        wxString error;
+        bool padded;
+        cases::ProgressLog write;
+        ASSERT_TRUE(Write(blk32, {frame}, bytes, error, &padded, pf, write.Callback())) << Str(error);
+        EXPECT_EQ(padded, c.padded);
+        EXPECT_TRUE(write.Counted(c.columns * c.rows, "Encoding tiles"));
+        EXPECT_EQ(cases::U16At(bytes, 4), c.columns);
+        EXPECT_EQ(cases::U16At(bytes, 6), c.rows);
+        EXPECT_EQ(cases::U16At(bytes, 8), c.columns * c.rows);
+        cases::ProgressLog read;
+        SpriteLoadResult r = Read(bytes, read.Callback());
+        ASSERT_TRUE(r.ok) << Str(r.error);
+        EXPECT_TRUE(read.Counted(c.columns * c.rows, "Decoding tiles"));
+        EXPECT_EQ(r.format, blk32 ? SpriteFormat::BLK32 : SpriteFormat::BLK);
+        // BLK32 is written with flags 4, which says RGB555.
+        EXPECT_EQ(r.pixelFormat, blk32 ? PixelFormat16::RGB555 : pf);
+        ASSERT_EQ(r.frames.size(), 1u);
+        wxImage expect = Padded(blk32 ? frame : cases::Quantized(frame, pf), c.columns, c.rows);
+        EXPECT_TRUE(fixtures::SameImage(r.frames[0], expect)) << c.w << "x" << c.h << (blk32 ? " BLK32" : " BLK");
+      }
+}
+
+TEST(Blk, TilesGoColumnByColumn) {
+  // 640 x 480: 5 columns by 4 rows; tile 1 is the pixels from (0, 128).
+  wxImage frame = fixtures::PatternImage(640, 480, 9);
+  std::vector<uint8_t> bytes;
+  wxString error;
+  bool padded;
+  ASSERT_TRUE(Write(false, {frame}, bytes, error, &padded));
+  EXPECT_TRUE(padded);
+  const size_t count = 20, data = 10 + 8 * count, tile = 128 * 128 * 2;
+  ASSERT_EQ(bytes.size(), data + count * tile);
+  EXPECT_EQ(cases::U32At(bytes, 0), 1u);
+  for (size_t t = 0; t < count; ++t) {
+    EXPECT_EQ(cases::U32At(bytes, 10 + 8 * t), data + tile * t);
+    EXPECT_EQ(cases::U16At(bytes, 14 + 8 * t), 128);
+    EXPECT_EQ(cases::U16At(bytes, 16 + 8 * t), 128);
+  }
+  auto word = [&](size_t t, int x, int y) { return cases::U16At(bytes, data + tile * t + 2 * (y * 128 + x)); };
+  auto packed = [&](int x, int y) {
+    return PackPixel16(frame.GetRed(x, y), frame.GetGreen(x, y), frame.GetBlue(x, y), frame.GetAlpha(x, y),
+                       PixelFormat16::RGB565);
+  };
+  EXPECT_EQ(word(1, 0, 0), packed(0, 128));
+  EXPECT_EQ(word(1, 5, 7), packed(5, 135));
+  EXPECT_EQ(word(4, 3, 2), packed(131, 2));    // column 1, row 0
+  EXPECT_EQ(word(19, 1, 1), packed(513, 385));  // last column, last row
+  EXPECT_EQ(word(3, 0, 96), 0);                 // row 3 reaches y = 480: padding
+  EXPECT_EQ(word(3, 0, 95), packed(0, 479));
+}
+
+TEST(Blk, ReaderIgnoresBlkOffsetsAndMissingTiles) {
+  // 2 columns x 2 rows but only 3 tiles of 1 x 1, records pointing anywhere.
+  Bytes b;
+  b.u32(1).u16(2).u16(2).u16(3);
+  for (int t = 0; t < 3; ++t) b.u32(0xFFFFFF00u + t).u16(1).u16(1);
+  b.u16(0xF800).u16(0x07E0).u16(0x001F);
+  SpriteLoadResult r = Read(b.data);
+  ASSERT_TRUE(r.ok) << Str(r.error);
+  wxImage expect = fixtures::SolidImage(2, 2, 0, 0, 0, 0);
+  cases::SetPixel(expect, 0, 0, 255, 0, 0, 255);
+  cases::SetPixel(expect, 0, 1, 0, 255, 0, 255);
+  cases::SetPixel(expect, 1, 0, 0, 0, 255, 255);
+  EXPECT_TRUE(fixtures::SameImage(r.frames[0], expect));
+
+  // Extra tiles beyond columns x rows are decoded but dropped.
+  Bytes extra;
+  extra.u32(1).u16(1).u16(1).u16(2).u32(0).u16(1).u16(1).u32(0).u16(1).u16(1).u16(0xFFFF).u16(0xF800);
+  r = Read(extra.data);
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(fixtures::SameImage(r.frames[0], fixtures::SolidImage(1, 1, 255, 255, 255)));
+}
+
+TEST(Blk, ReadErrors) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* error;
+  } table[] = {
+      {"9 bytes", Bytes().u32(1).u16(1).u16(1).u8(1).data, "File is too small to contain a BLK header."},
+      {"no columns", Bytes().u32(1).u16(0).u16(1).u16(1).data, "BLK background has no tiles."},
+      {"no tiles", Bytes().u32(1).u16(1).u16(1).u16(0).data, "BLK background has no tiles."},
+      {"records cut short", Bytes().u32(1).u16(1).u16(1).u16(1).u32(18).u16(1).data,
+       "The file ends before all background tile headers can be read."},
+      {"zero tile", Bytes().u32(1).u16(1).u16(1).u16(1).u32(18).u16(0).u16(4).data, "Tile 0 has invalid size 0x4."},
+      {"truncated", Bytes().u32(1).u16(1).u16(1).u16(1).u32(18).u16(2).u16(1).u16(5).data,
+       "Tile 0 pixel data is truncated."},
+      {"BLK32 empty range", Bytes().u32(4).u16(1).u16(1).u16(1).u32(18).u16(1).u16(1).data,
+       "Background tile 0 has an invalid PNG byte range."},
+      {"BLK32 not a PNG", Bytes().u32(4).u16(1).u16(1).u16(1).u32(18).u16(1).u16(1).u32(7).data,
+       "Could not read the PNG for background tile 0."},
+  };
+  for (const Case& c : table) {
+    SpriteLoadResult r = Read(c.bytes);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(Str(r.error), c.error) << c.name;
+    EXPECT_TRUE(r.frames.empty()) << c.name;
+  }
+}
+
+// 65535 columns of one 65535-wide tile would be a 2^32-pixel background.
+TEST(Blk, HugeBackgroundIsRefused) {
+  Bytes b;
+  b.u32(1).u16(65535).u16(1).u16(1).u32(18).u16(4097).u16(1);
+  for (int i = 0; i < 4097; ++i) b.u16(0xFFFF);
+  SpriteLoadResult r = Read(b.data);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(Str(r.error),
+            "The background is 268496895 x 1 pixels, more than the 268435456 pixels this program can hold in one "
+            "picture.");
+  EXPECT_TRUE(r.frames.empty());
+}
+
+TEST(Blk, WriteErrorsAndCancel) {
+  std::vector<uint8_t> out;
+  wxString error;
+  EXPECT_FALSE(Write(false, {}, out, error));
+  EXPECT_EQ(Str(error), "Add a frame before saving a background.");
+  for (bool blk32 : {false, true}) {
+    EXPECT_FALSE(Write(blk32, {fixtures::SolidImage(2, 2, 1, 1, 1), fixtures::SolidImage(2, 2, 1, 1, 1)}, out, error));
+    EXPECT_EQ(Str(error),
+              "BLK and BLK32 backgrounds require exactly one frame. Keep only the frame you want to save as the "
+              "background.");
+  }
+  EXPECT_FALSE(Write(false, {wxImage()}, out, error));
+  EXPECT_EQ(Str(error), "The background image is empty.");
+  // Sizes only: these checks come before any pixel is read, so the frames can
+  // stand on a dummy buffer.
+  unsigned char dummy[3] = {};
+  wxImage huge(32768, 32768, dummy, true);
+  EXPECT_FALSE(Write(false, {huge}, out, error));
+  EXPECT_EQ(Str(error), "The background is too large: it needs more than 65535 tiles.");
+  wxImage wide(16385, 16384, dummy, true);
+  EXPECT_FALSE(Write(true, {wide}, out, error));
+  EXPECT_EQ(Str(error),
+            "The background padded to whole tiles is 16512 x 16384 pixels, more than the 268435456 pixels this program "
+            "can hold in one picture.");
+
+  for (bool blk32 : {false, true}) {
+    cases::ProgressLog cancel;
+    cancel.cancelAt = 1;
+    EXPECT_FALSE(Write(blk32, {fixtures::PatternImage(200, 10)}, out, error, nullptr, PixelFormat16::RGB565,
+                       cancel.Callback()));
+    EXPECT_EQ(Str(error), "Cancelled.");
+    EXPECT_EQ(cancel.calls.size(), 2u);
+  }
+}
+
+}  // namespace

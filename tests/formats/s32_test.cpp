@@ -1,0 +1,140 @@
+#include "formats/s32.h"
+
+#include <gtest/gtest.h>
+
+#include "format_cases.h"
+
+namespace {
+
+using cases::Bytes;
+using cases::Str;
+
+SpriteLoadResult Read(const std::vector<uint8_t>& bytes, const ProgressCallback& progress = {}) {
+  return ReadS32(bytes.data(), bytes.size(), progress);
+}
+
+std::vector<uint8_t> Png(const wxImage& image) {
+  std::vector<uint8_t> out;
+  wxString error;
+  EXPECT_TRUE(WriteS32({image}, out, error, {}));
+  return std::vector<uint8_t>(out.begin() + 14, out.end());
+}
+
+TEST(S32, RoundTripKeepsEveryByte) {
+  const FrameList frames = cases::Frames(cases::SampleFrames());
+  std::vector<uint8_t> bytes;
+  wxString error;
+  cases::ProgressLog write;
+  ASSERT_TRUE(WriteS32(frames, bytes, error, write.Callback())) << Str(error);
+  EXPECT_TRUE(write.Counted(static_cast<int>(frames.size()), "Encoding frames"));
+  EXPECT_EQ(cases::U32At(bytes, 0), 4u);
+  EXPECT_EQ(cases::U16At(bytes, 4), frames.size());
+  // Records: offsets end to end from just after the table, sizes from the frames.
+  uint32_t offset = 6 + 8 * static_cast<uint32_t>(frames.size());
+  EXPECT_EQ(cases::U32At(bytes, 6), offset);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(cases::U16At(bytes, 10 + 8 * i), frames[i].GetWidth());
+    EXPECT_EQ(cases::U16At(bytes, 12 + 8 * i), frames[i].GetHeight());
+  }
+  cases::ProgressLog read;
+  SpriteLoadResult r = Read(bytes, read.Callback());
+  ASSERT_TRUE(r.ok) << Str(r.error);
+  EXPECT_TRUE(read.Counted(static_cast<int>(frames.size()), "Decoding frames"));
+  EXPECT_EQ(r.format, SpriteFormat::S32);
+  EXPECT_EQ(r.pixelFormat, PixelFormat16::RGB565);
+  ASSERT_EQ(r.frames.size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_TRUE(fixtures::SameImage(r.frames[i], frames[i])) << i;
+}
+
+TEST(S32, FrameWithoutAlphaIsWrittenOpaque) {
+  wxImage plain(3, 2, false);
+  plain.SetRGB(wxRect(0, 0, 3, 2), 10, 20, 30);
+  std::vector<uint8_t> bytes;
+  wxString error;
+  ASSERT_TRUE(WriteS32({plain}, bytes, error, {}));
+  SpriteLoadResult r = Read(bytes);
+  ASSERT_TRUE(r.ok);
+  ASSERT_TRUE(r.frames[0].HasAlpha());
+  EXPECT_TRUE(fixtures::SameImage(r.frames[0], fixtures::SolidImage(3, 2, 10, 20, 30, 255)));
+  EXPECT_FALSE(plain.HasAlpha());  // the caller's frame is untouched
+}
+
+TEST(S32, RecordSizeIsNotUsed) {
+  std::vector<uint8_t> png = Png(fixtures::PatternImage(6, 5));
+  SpriteLoadResult r = Read(Bytes().u32(4 | 1 | 0x80).u16(1).u32(14).u16(999).u16(1).raw(png).data);
+  ASSERT_TRUE(r.ok) << Str(r.error);
+  EXPECT_EQ(r.frames[0].GetWidth(), 6);
+  EXPECT_EQ(r.frames[0].GetHeight(), 5);
+}
+
+TEST(S32, ReadErrors) {
+  std::vector<uint8_t> png = Png(fixtures::PatternImage(2, 2));
+  const uint32_t end = 22 + static_cast<uint32_t>(png.size());
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string error;
+  } table[] = {
+      {"5 bytes", Bytes().u32(4).u8(0).data, "File is too small to contain an S32 header."},
+      {"no S32 flag", Bytes().u32(3).u16(0).data, "The file header is missing the S32 format flag."},
+      {"records cut short", Bytes().u32(4).u16(2).u32(22).u16(2).u16(2).u32(22).data,
+       "The file ends before all frame headers can be read."},
+      {"shared offset", Bytes().u32(4).u16(2).u32(22).u16(2).u16(2).u32(22).u16(2).u16(2).raw(png).data,
+       "Frame 0 has an invalid PNG byte range (start 22, end 22)."},
+      {"last offset at the end", Bytes().u32(4).u16(2).u32(22).u16(2).u16(2).u32(end).u16(2).u16(2).raw(png).data,
+       "Frame 1 has an invalid PNG byte range (start " + std::to_string(end) + ", end " + std::to_string(end) + ")."},
+      {"reversed", Bytes().u32(4).u16(2).u32(30).u16(2).u16(2).u32(22).u16(2).u16(2).raw(png).data,
+       "Frame 0 has an invalid PNG byte range (start 30, end 22)."},
+      {"not a PNG", Bytes().u32(4).u16(1).u32(14).u16(2).u16(2).u32(0x12345678).u32(9).data,
+       "Could not read the PNG for frame 0."},
+      {"PNG cut short",
+       Bytes().u32(4).u16(1).u32(14).u16(2).u16(2).raw(std::vector<uint8_t>(png.begin(), png.begin() + 40)).data,
+       "Could not read the PNG for frame 0."},
+  };
+  for (const Case& c : table) {
+    SpriteLoadResult r = Read(c.bytes);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(Str(r.error), c.error) << c.name;
+    EXPECT_EQ(r.format, SpriteFormat::S32) << c.name;
+  }
+  SpriteLoadResult r = Read(Bytes().u32(4).u16(0).data);
+  EXPECT_TRUE(r.ok);
+  EXPECT_TRUE(r.frames.empty());
+}
+
+// A PNG header claiming a gigapixel picture is refused before decoding.
+TEST(S32, HugePngHeaderIsRefusedBeforeDecoding) {
+  std::vector<uint8_t> png = Png(fixtures::PatternImage(2, 2));
+  // IHDR width and height, big-endian, at 16 and 20 (the CRC no longer matches,
+  // which does not matter: the size is refused first).
+  for (int i = 0; i < 8; ++i) png[16 + i] = i % 4 == 1 ? 0x01 : 0x00;  // 65536 x 65536
+  SpriteLoadResult r = Read(Bytes().u32(4).u16(1).u32(14).u16(2).u16(2).raw(png).data);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(Str(r.error),
+            "Frame 0 is 65536 x 65536 pixels, more than the 268435456 pixels this program can hold in one picture.");
+}
+
+TEST(S32, WriteErrorsAndCancel) {
+  std::vector<uint8_t> out;
+  wxString error;
+  EXPECT_FALSE(WriteS32({}, out, error, {}));
+  EXPECT_EQ(Str(error), "There are no frames to save.");
+  FrameList many(65536, fixtures::SolidImage(1, 1, 1, 2, 3));
+  EXPECT_FALSE(WriteS32(many, out, error, {}));
+  EXPECT_EQ(Str(error), "An S32 file cannot hold more than 65535 frames.");
+  EXPECT_FALSE(WriteS32({fixtures::SolidImage(1, 65536, 1, 2, 3)}, out, error, {}));
+  EXPECT_EQ(Str(error), "Frame 0 is 1 x 65536 pixels; this file format holds frames of at most 65535 x 65535 pixels.");
+  cases::ProgressLog cancel;
+  cancel.cancelAt = 1;
+  EXPECT_FALSE(WriteS32({fixtures::PatternImage(2, 2), fixtures::PatternImage(3, 3)}, out, error, cancel.Callback()));
+  EXPECT_EQ(Str(error), "Cancelled.");
+  EXPECT_EQ(cancel.calls.size(), 2u);
+  cases::ProgressLog readCancel;
+  readCancel.cancelAt = 0;
+  ASSERT_TRUE(WriteS32({fixtures::PatternImage(2, 2)}, out, error, {}));
+  SpriteLoadResult r = Read(out, readCancel.Callback());
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(Str(r.error), "Cancelled.");
+}
+
+}  // namespace
