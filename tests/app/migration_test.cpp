@@ -112,12 +112,10 @@ class MigrationTest : public testing::Test {
 TEST_F(MigrationTest, NestedValuesOfEveryKindMoveIntoTheSettingsFile) {
   const std::string blob("\x00\x01\xfe\xffTINT", 8);
   legacy.settings = {Text("/Appearance/Theme", "dark"),
+                     // Must not be expanded while the copy is checked.
                      Text("/RecentFiles/file1", "$HOME/sprites/norn.c16"),
-                     Number("/Counts/Dword", WidenDword(0xFFFFFFFFu)),
-                     Number("/Counts/Deep/Qword", 0x123456789ABCDEF0),
-                     Bytes("/Counts/Deep/Blob", blob),
-                     Bytes("/Counts/Deep/None", ""),
-                     Text("/Counts/Deep/Blank", "")};
+                     Number("/Counts/Dword", WidenDword(0xFFFFFFFFu)), Number("/Counts/Deep/Qword", 0x123456789ABCDEF0),
+                     Bytes("/Counts/Deep/Blob", blob), Bytes("/Counts/Deep/None", ""), Text("/Counts/Deep/Blank", "")};
   std::unique_ptr<wxConfigBase> store = Migrate();
 
   EXPECT_FALSE(legacy.present);
