@@ -1,0 +1,178 @@
+#include "formats/bmp_sheet.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include <cstdio>
+
+#include "format_cases.h"
+#include "test_env.h"
+
+namespace {
+
+using cases::Bytes;
+using cases::Str;
+
+TEST(BmpSheet, HedPath) {
+  EXPECT_EQ(Str(HedPathFor("/a/walk.bmp")), "/a/walk.hed");
+  EXPECT_EQ(Str(HedPathFor("/a.b/walk")), "/a.b/walk.hed");
+  EXPECT_EQ(Str(HedPathFor("walk.BMP")), "walk.hed");
+}
+
+TEST(BmpSheet, LayoutHedAndReadBack) {
+  const std::string dir = testenv::MakeTempDir("bmp");
+  const std::string path = dir + "/walk.bmp";
+  wxImage a = fixtures::SolidImage(10, 20, 200, 100, 50);
+  cases::SetPixel(a, 1, 1, 0, 0, 0, 255);     // opaque black -> (8, 4, 8)
+  cases::SetPixel(a, 2, 1, 90, 90, 90, 127);  // transparent -> black
+  wxImage b = fixtures::SolidImage(30, 5, 10, 250, 10);
+  SpriteSaveOptions options;
+  wxString error;
+  cases::ProgressLog write;
+  ASSERT_TRUE(WriteBmpSheet(path, {a, b}, options, error, write.Callback())) << Str(error);
+  EXPECT_TRUE(options.padded);
+  EXPECT_TRUE(write.Counted(2, "Building sheet"));
+  EXPECT_EQ(fixtures::ReadFileBytes(dir + "/walk.hed"), Bytes().u32(30).u32(20).u32(2).data);
+
+  std::vector<uint8_t> bmp = fixtures::ReadFileBytes(path);
+  ASSERT_GT(bmp.size(), 54u);
+  EXPECT_EQ(bmp[0], 'B');
+  EXPECT_EQ(cases::U32At(bmp, 18), 60u);  // 2 columns of 30
+  EXPECT_EQ(cases::U32At(bmp, 22), 20u);
+  EXPECT_EQ(cases::U16At(bmp, 28), 24);  // bits per pixel
+  wxImage sheet(wxString(path), wxBITMAP_TYPE_BMP);
+  ASSERT_TRUE(sheet.IsOk());
+  EXPECT_EQ(sheet.GetRed(0, 0), 206);  // (200, 100, 50) at RGB565 precision
+  EXPECT_EQ(sheet.GetGreen(0, 0), 101);
+  EXPECT_EQ(sheet.GetBlue(0, 0), 49);
+  EXPECT_EQ(sheet.GetRed(1, 1), 8);
+  EXPECT_EQ(sheet.GetGreen(1, 1), 4);
+  EXPECT_EQ(sheet.GetRed(2, 1) + sheet.GetGreen(2, 1) + sheet.GetBlue(2, 1), 0);
+  EXPECT_EQ(sheet.GetRed(45, 10) + sheet.GetGreen(45, 10), 0);  // below frame 1: black
+
+  cases::ProgressLog read;
+  SpriteLoadResult r = ReadBmpSheet(path, read.Callback());
+  ASSERT_TRUE(r.ok) << Str(r.error);
+  EXPECT_EQ(r.format, SpriteFormat::BMP);
+  EXPECT_EQ(r.pixelFormat, PixelFormat16::RGB565);
+  ASSERT_EQ(read.calls.size(), 3u);
+  EXPECT_EQ(read.calls[0].message, "Loading image");
+  EXPECT_EQ(read.calls[0].total, 0);
+  EXPECT_EQ(read.calls[1].message, "Slicing frames");
+  EXPECT_EQ(read.calls[2].done, 1);
+  EXPECT_EQ(read.calls[2].total, 2);
+  ASSERT_EQ(r.frames.size(), 2u);
+  wxImage expectA = fixtures::SolidImage(30, 20, 0, 0, 0, 0);
+  expectA.Paste(cases::Quantized(a, PixelFormat16::RGB565), 0, 0);
+  wxImage expectB = fixtures::SolidImage(30, 20, 0, 0, 0, 0);
+  expectB.Paste(cases::Quantized(b, PixelFormat16::RGB565), 0, 0);
+  EXPECT_TRUE(fixtures::SameImage(r.frames[0], expectA));
+  EXPECT_TRUE(fixtures::SameImage(r.frames[1], expectB));
+
+  // Without its HED the sheet is one frame.
+  ASSERT_EQ(std::remove((dir + "/walk.hed").c_str()), 0);
+  r = ReadBmpSheet(path, {});
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.frames.size(), 1u);
+  EXPECT_EQ(r.frames[0].GetWidth(), 60);
+}
+
+TEST(BmpSheet, ColumnsAndHedCases) {
+  const std::string dir = testenv::MakeTempDir("bmpcols");
+  struct Columns {
+    size_t frames;
+    int columns, width, height;
+  } layouts[] = {{1, 0, 1, 1}, {4, 0, 2, 2}, {5, 0, 3, 2}, {10, 0, 4, 3}, {5, 5, 5, 1}, {3, 2, 2, 2}};
+  for (const Columns& c : layouts) {
+    SpriteSaveOptions options;
+    options.sheetColumns = c.columns;
+    wxString error;
+    FrameList frames(c.frames, fixtures::SolidImage(3, 2, 255, 255, 255));
+    ASSERT_TRUE(WriteBmpSheet(dir + "/s.bmp", frames, options, error, {})) << Str(error);
+    EXPECT_FALSE(options.padded);
+    wxImage sheet(wxString(dir + "/s.bmp"), wxBITMAP_TYPE_BMP);
+    EXPECT_EQ(sheet.GetWidth(), 3 * c.width) << c.frames;
+    EXPECT_EQ(sheet.GetHeight(), 2 * c.height) << c.frames;
+  }
+
+  // A 100-wide picture with 30-wide cells has 3 columns; extra frames are empty.
+  wxImage picture = fixtures::SolidImage(100, 10, 255, 255, 255);
+  ASSERT_TRUE(picture.SaveFile(wxString(dir + "/p.bmp"), wxBITMAP_TYPE_BMP));
+  ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/p.hed", Bytes().u32(30).u32(10).u32(5).u32(99).data));
+  SpriteLoadResult r = ReadBmpSheet(dir + "/p.bmp", {});
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.frames.size(), 5u);
+  EXPECT_TRUE(fixtures::SameImage(r.frames[2], fixtures::SolidImage(30, 10, 255, 255, 255)));
+  EXPECT_TRUE(fixtures::SameImage(r.frames[3], fixtures::SolidImage(30, 10, 0, 0, 0, 0)));
+
+  // Unusable HEDs: short, zero, negative, a cell larger than the picture.
+  for (const auto& hed : {Bytes().u32(30).u32(10).data, Bytes().u32(0).u32(10).u32(1).data,
+                          Bytes().u32(30).u32(10).u32(0xFFFFFFFF).data, Bytes().u32(101).u32(10).u32(1).data}) {
+    ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/p.hed", hed));
+    r = ReadBmpSheet(dir + "/p.bmp", {});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.frames.size(), 1u);
+  }
+
+  // A damaged HED asking for billions of frames is held to 65535.
+  ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/p.hed", Bytes().u32(1).u32(1).u32(0x7FFFFFFF).data));
+  r = ReadBmpSheet(dir + "/p.bmp", {});
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.frames.size(), 65535u);
+}
+
+TEST(BmpSheet, AnyPictureNamedBmpLoads) {
+  const std::string dir = testenv::MakeTempDir("bmppng");
+  ASSERT_TRUE(fixtures::SolidImage(4, 4, 0, 0, 0).SaveFile(wxString(dir + "/x.bmp"), wxBITMAP_TYPE_PNG));
+  SpriteLoadResult r = ReadBmpSheet(dir + "/x.bmp", {});
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(fixtures::SameImage(r.frames[0], fixtures::SolidImage(4, 4, 0, 0, 0, 0)));  // black is transparent
+}
+
+TEST(BmpSheet, Errors) {
+  const std::string dir = testenv::MakeTempDir("bmperr");
+  SpriteLoadResult r = ReadBmpSheet(dir + "/missing.bmp", {});
+  EXPECT_EQ(Str(r.error), "Could not decode the BMP file.");
+  EXPECT_EQ(r.format, SpriteFormat::BMP);
+  ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/junk.bmp", {'B', 'M', 1, 2, 3}));
+  EXPECT_EQ(Str(ReadBmpSheet(dir + "/junk.bmp", {}).error), "Could not decode the BMP file.");
+  // A BMP header claiming 70000 x 70000 pixels is refused before decoding.
+  Bytes huge;
+  huge.u8('B').u8('M').u32(70).u32(0).u32(54).u32(40).u32(70000).u32(70000).u16(1).u16(24);
+  for (int i = 0; i < 40; ++i) huge.u8(0);
+  ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/huge.bmp", huge.data));
+  EXPECT_EQ(Str(ReadBmpSheet(dir + "/huge.bmp", {}).error),
+            "The picture is 70000 x 70000 pixels, more than the 268435456 pixels this program can hold in one picture.");
+
+  SpriteSaveOptions options;
+  wxString error;
+  EXPECT_FALSE(WriteBmpSheet(dir + "/o.bmp", {}, options, error, {}));
+  EXPECT_EQ(Str(error), "There are no frames to save.");
+  EXPECT_FALSE(WriteBmpSheet(dir + "/o.bmp", {wxImage()}, options, error, {}));
+  EXPECT_EQ(Str(error), "Frames have no pixels.");
+  unsigned char dummy[3] = {};
+  options.sheetColumns = 40000;
+  EXPECT_FALSE(WriteBmpSheet(dir + "/o.bmp", {wxImage(10000, 10, dummy, true)}, options, error, {}));
+  EXPECT_EQ(Str(error),
+            "The sprite sheet is 400000000 x 10 pixels, more than the 268435456 pixels this program can hold in one "
+            "picture.");
+  options.sheetColumns = 0;
+  cases::ProgressLog cancel;
+  cancel.cancelAt = 0;
+  EXPECT_FALSE(WriteBmpSheet(dir + "/o.bmp", {fixtures::PatternImage(2, 2)}, options, error, cancel.Callback()));
+  EXPECT_EQ(Str(error), "Cancelled.");
+  EXPECT_FALSE(wxFileName::Exists(dir + "/o.bmp"));
+  EXPECT_FALSE(wxFileName::Exists(dir + "/o.hed"));
+
+  // Writing into a "folder" that is a regular file fails before anything is written.
+  ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/plain", {1}));
+  EXPECT_FALSE(WriteBmpSheet(dir + "/plain/o.bmp", {fixtures::PatternImage(2, 2)}, options, error, {}));
+  EXPECT_EQ(Str(error), "Failed to write the BMP file.");
+  // The HED's place is taken by a folder: the BMP is written, the HED is not.
+  ASSERT_TRUE(wxFileName::Mkdir(dir + "/h.hed"));
+  EXPECT_FALSE(WriteBmpSheet(dir + "/h.bmp", {fixtures::PatternImage(2, 2)}, options, error, {}));
+  EXPECT_EQ(Str(error), "The BMP was saved. Its companion .hed frame layout file could not be saved.");
+  EXPECT_TRUE(wxFileName::FileExists(dir + "/h.bmp"));
+}
+
+}  // namespace
