@@ -1,0 +1,229 @@
+#include "formats/sprite_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include "format_cases.h"
+#include "formats/limits.h"
+#include "test_env.h"
+
+namespace {
+
+using cases::Bytes;
+using cases::Str;
+
+TEST(SpriteFile, FormatFromExtension) {
+  struct Case {
+    const char* path;
+    SpriteFormat format;
+  } table[] = {{"sprite.S16", SpriteFormat::S16}, {"sprite.s16", SpriteFormat::S16}, {"SPRITE.s16", SpriteFormat::S16},
+               {"Walk.C16", SpriteFormat::C16},   {"a.s32", SpriteFormat::S32},     {"a.b.bmp", SpriteFormat::BMP},
+               {"x.blk", SpriteFormat::BLK},      {"tiles.BLK32", SpriteFormat::BLK32}, {"photo.png", SpriteFormat::None},
+               {"noext", SpriteFormat::None},     {"/a.s16/file", SpriteFormat::None}, {"end.", SpriteFormat::None},
+               {"s16", SpriteFormat::S16}};
+  for (const Case& c : table) EXPECT_EQ(FormatFromExtension(c.path), c.format) << c.path;
+}
+
+// Every writable format through the dispatch and back.
+TEST(SpriteFile, RoundTripThroughFiles) {
+  const std::string dir = testenv::MakeTempDir("dispatch");
+  const FrameList frames = cases::Frames(cases::SampleFrames());
+  struct Case {
+    const char* name;
+    SpriteFormat format;
+  } table[] = {{"a.s16", SpriteFormat::S16}, {"a.c16", SpriteFormat::C16}, {"a.s32", SpriteFormat::S32},
+               {"a.bmp", SpriteFormat::BMP}, {"a.blk", SpriteFormat::BLK}, {"a.blk32", SpriteFormat::BLK32}};
+  for (const Case& c : table) {
+    const bool background = c.format == SpriteFormat::BLK || c.format == SpriteFormat::BLK32;
+    FrameList input = background ? FrameList{frames[2]} : frames;
+    SpriteSaveOptions options;
+    options.pixelFormat = PixelFormat16::RGB555;
+    wxString error;
+    const std::string path = dir + "/" + c.name;
+    ASSERT_TRUE(SaveSpriteFile(path, c.format, input, options, error, {})) << c.name << ": " << Str(error);
+    SpriteLoadResult r = LoadSpriteFile(path, {});
+    ASSERT_TRUE(r.ok) << c.name << ": " << Str(r.error);
+    EXPECT_EQ(r.format, c.format) << c.name;
+    EXPECT_EQ(r.frames.size(), input.size()) << c.name;
+    if (c.format == SpriteFormat::S32) {
+      for (size_t i = 0; i < input.size(); ++i) EXPECT_TRUE(fixtures::SameImage(r.frames[i], input[i])) << c.name;
+    } else if (c.format == SpriteFormat::S16 || c.format == SpriteFormat::C16) {
+      EXPECT_EQ(r.pixelFormat, PixelFormat16::RGB555);
+      for (size_t i = 0; i < input.size(); ++i)
+        EXPECT_TRUE(fixtures::SameImage(r.frames[i], cases::Quantized(input[i], PixelFormat16::RGB555))) << c.name;
+    }
+  }
+}
+
+TEST(SpriteFile, LoadErrorsAndOrdinaryImages) {
+  const std::string dir = testenv::MakeTempDir("load");
+  EXPECT_EQ(Str(LoadSpriteFile(dir + "/missing.s16", {}).error), "Could not open the file for reading.");
+  EXPECT_EQ(Str(LoadSpriteFile(dir, {}).error), "Could not open the file for reading.");
+  for (const char* name : {"e.s16", "e.c16", "e.s32", "e.blk", "e.blk32", "e.png"}) {
+    ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/" + name, {}));
+    EXPECT_EQ(Str(LoadSpriteFile(dir + "/" + name, {}).error), "The file is empty.") << name;
+  }
+  EXPECT_EQ(Str(LoadSpriteFile(dir + "/missing.bmp", {}).error), "Could not decode the BMP file.");
+
+  // A PNG without alpha: one opaque frame with alpha, S32, RGB565.
+  wxImage plain(3, 2, false);
+  plain.SetRGB(wxRect(0, 0, 3, 2), 1, 2, 3);
+  ASSERT_TRUE(plain.SaveFile(wxString(dir + "/p.png"), wxBITMAP_TYPE_PNG));
+  cases::ProgressLog log;
+  SpriteLoadResult r = LoadSpriteFile(dir + "/p.png", log.Callback());
+  ASSERT_TRUE(r.ok) << Str(r.error);
+  EXPECT_EQ(r.format, SpriteFormat::S32);
+  EXPECT_EQ(r.pixelFormat, PixelFormat16::RGB565);
+  ASSERT_EQ(r.frames.size(), 1u);
+  EXPECT_TRUE(fixtures::SameImage(r.frames[0], fixtures::SolidImage(3, 2, 1, 2, 3)));
+  ASSERT_EQ(log.calls.size(), 1u);
+  EXPECT_EQ(log.calls[0].message, "Loading image");
+  EXPECT_EQ(log.calls[0].total, 0);
+
+  // The same PNG named .s16 goes to the S16 reader, never to the image library.
+  ASSERT_TRUE(plain.SaveFile(wxString(dir + "/p.s16"), wxBITMAP_TYPE_PNG));
+  r = LoadSpriteFile(dir + "/p.s16", {});
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.error.empty());
+  EXPECT_NE(Str(r.error), "Could not read this image. The format may be unsupported or the file may be damaged.");
+
+  ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/junk.dat", {1, 2, 3, 4, 5}));
+  EXPECT_EQ(Str(LoadSpriteFile(dir + "/junk.dat", {}).error),
+            "Could not read this image. The format may be unsupported or the file may be damaged.");
+
+  // A GIF whose header claims 65535 x 65535 is refused before decoding.
+  Bytes gif;
+  gif.u8('G').u8('I').u8('F').u8('8').u8('9').u8('a').u16(65535).u16(65535).u8(0).u8(0).u8(0).u8(0x3B);
+  ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/big.gif", gif.data));
+  EXPECT_EQ(Str(LoadSpriteFile(dir + "/big.gif", {}).error),
+            "The picture is 65535 x 65535 pixels, more than the 268435456 pixels this program can hold in one picture.");
+
+  // Flags 3 in a file named .s16: a C16 document in RGB565.
+  ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/c.s16", Bytes().u32(3).u16(0).data));
+  r = LoadSpriteFile(dir + "/c.s16", {});
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.format, SpriteFormat::C16);
+}
+
+TEST(SpriteFile, PixelBudget) {
+  limits::PixelBudget budget;
+  wxString error;
+  EXPECT_TRUE(budget.Take(16384, 16384, "Frame 0", error));
+  EXPECT_FALSE(budget.Take(16385, 16384, "Frame 1", error));
+  EXPECT_EQ(Str(error),
+            "Frame 1 is 16385 x 16384 pixels, more than the 268435456 pixels this program can hold in one picture.");
+  EXPECT_TRUE(budget.Take(16384, 16384, "Frame 1", error));
+  EXPECT_TRUE(budget.Take(16384, 16384, "Frame 2", error));
+  EXPECT_TRUE(budget.Take(16384, 16384, "Frame 3", error));
+  EXPECT_EQ(budget.Used(), limits::kMaxTotalPixels);
+  EXPECT_FALSE(budget.Take(1, 1, "Frame 4", error));
+  EXPECT_EQ(Str(error),
+            "Frame 4 would bring this file above 1073741824 pixels in all, more than this program can hold in memory.");
+  EXPECT_FALSE(limits::CheckPictureSize(uint64_t{1} << 40, uint64_t{1} << 40, "X", error));  // no overflow
+}
+
+class SafeSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testenv::MakeTempDir("save");
+    target = dir + "/keep.s16";
+    ASSERT_TRUE(fixtures::WriteFileBytes(target, original));
+  }
+  // The folder holds exactly the given names: no temporary file was left behind.
+  ::testing::AssertionResult Holds(std::vector<std::string> names) {
+    wxArrayString found;
+    wxDir::GetAllFiles(dir, &found, "", wxDIR_FILES | wxDIR_HIDDEN);
+    if (found.size() != names.size()) return ::testing::AssertionFailure() << found.size() << " files";
+    for (const auto& n : names)
+      if (!wxFileName::FileExists(dir + "/" + n)) return ::testing::AssertionFailure() << n << " missing";
+    return ::testing::AssertionSuccess();
+  }
+  std::string dir, target;
+  const std::vector<uint8_t> original = {'o', 'l', 'd', 1, 2, 3, 4, 5, 6, 7, 8};
+};
+
+TEST_F(SafeSave, CancelAtFirstCallLeavesTargetUnchanged) {
+  const FrameList frames = {fixtures::PatternImage(300, 140)};
+  for (SpriteFormat format : {SpriteFormat::S16, SpriteFormat::C16, SpriteFormat::S32, SpriteFormat::BMP,
+                              SpriteFormat::BLK, SpriteFormat::BLK32}) {
+    cases::ProgressLog cancel;
+    cancel.cancelAt = 0;
+    SpriteSaveOptions options;
+    wxString error;
+    EXPECT_FALSE(SaveSpriteFile(target, format, frames, options, error, cancel.Callback()));
+    EXPECT_EQ(Str(error), "Cancelled.");
+    EXPECT_EQ(fixtures::ReadFileBytes(target), original);
+  }
+  SpriteSaveOptions options;
+  wxString error;
+  EXPECT_FALSE(SaveSpriteFile(target, SpriteFormat::None, frames, options, error, {}));
+  EXPECT_EQ(Str(error), "Unsupported output format.");
+  EXPECT_EQ(fixtures::ReadFileBytes(target), original);
+  EXPECT_TRUE(Holds({"keep.s16"}));
+}
+
+TEST_F(SafeSave, ReplacesWholeFileKeepingPermissions) {
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  wxString error;
+  const std::vector<uint8_t> next(100000, 0x5A);
+  ASSERT_TRUE(WriteWholeFile(target, next, error)) << Str(error);
+  EXPECT_EQ(fixtures::ReadFileBytes(target), next);
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_TRUE(Holds({"keep.s16"}));
+  ASSERT_TRUE(WriteWholeFile(dir + "/new.c16", {1, 2}, error));
+  EXPECT_TRUE(Holds({"keep.s16", "new.c16"}));
+}
+
+TEST_F(SafeSave, SymbolicLinkReplacesTheFileItPointsTo) {
+  ASSERT_EQ(symlink("keep.s16", (dir + "/link.s16").c_str()), 0);
+  wxString error;
+  ASSERT_TRUE(WriteWholeFile(dir + "/link.s16", {9, 9, 9}, error)) << Str(error);
+  struct stat st;
+  ASSERT_EQ(lstat((dir + "/link.s16").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(fixtures::ReadFileBytes(target), (std::vector<uint8_t>{9, 9, 9}));
+}
+
+TEST_F(SafeSave, UnopenableTargetsLeaveEverythingIntact) {
+  wxString error;
+  // The parent "folder" is a regular file: no folder can be written, even as root.
+  EXPECT_FALSE(WriteWholeFile(target + "/inside.s16", {1}, error));
+  EXPECT_EQ(Str(error), "Could not open the file for writing.");
+  // The target is a folder.
+  ASSERT_TRUE(wxFileName::Mkdir(dir + "/folder.s16"));
+  SpriteSaveOptions options;
+  EXPECT_FALSE(SaveSpriteFile(dir + "/folder.s16", SpriteFormat::S16, {fixtures::PatternImage(2, 2)}, options, error,
+                              {}));
+  EXPECT_EQ(Str(error), "Could not open the file for writing.");
+  EXPECT_TRUE(wxFileName::DirExists(dir + "/folder.s16"));
+  EXPECT_EQ(fixtures::ReadFileBytes(target), original);
+  EXPECT_TRUE(Holds({"keep.s16"}));
+}
+
+// A write cut short (here by a file size limit, which holds for root too) must
+// not truncate the old file.
+TEST_F(SafeSave, ShortWriteLeavesOldFile) {
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto previous = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  wxString error;
+  bool ok = WriteWholeFile(target, std::vector<uint8_t>(100000, 1), error);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, previous);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Str(error), "Could not write the whole file.");
+  EXPECT_EQ(fixtures::ReadFileBytes(target), original);
+  EXPECT_TRUE(Holds({"keep.s16"}));
+}
+
+}  // namespace
