@@ -11,6 +11,7 @@
 #include <wx/toolbar.h>
 
 #include "app/appearance.h"
+#include "document/document_names.h"
 #include "ui/app_icon.h"
 #include "ui/command_ids.h"
 #include "ui/preview_panel.h"
@@ -251,22 +252,6 @@ void MainFrame::UpdateTitle() {
   if (document.IsModified()) title += " *";
   SetTitle(title + " - Tessaloom");
 }
-
-namespace {
-
-wxString FormatDisplayName(SpriteFormat format) {
-  switch (format) {
-    case SpriteFormat::S16: return "S16";
-    case SpriteFormat::C16: return "C16";
-    case SpriteFormat::S32: return "S32";
-    case SpriteFormat::BMP: return "BMP";
-    case SpriteFormat::BLK: return "BLK";
-    case SpriteFormat::BLK32: return "BLK32";
-    default: return "Unknown";
-  }
-}
-
-}  // namespace
 
 void MainFrame::UpdateStatus() {
   wxStatusBar* status = GetStatusBar();
