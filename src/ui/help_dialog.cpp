@@ -12,16 +12,15 @@ HelpDialog::HelpDialog(wxWindow* parent)
   auto* sizer = new wxBoxSizer(wxVERTICAL);
 
   // No wrapping: the guide's lists and shortcut table are laid out in columns.
-  auto* text = new wxTextCtrl(this, wxID_ANY, wxString::FromAscii(UserGuideText()), wxDefaultPosition,
-                              wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL);
+  auto* text = new wxTextCtrl(this, wxID_ANY, wxString::FromAscii(UserGuideText()), wxDefaultPosition, wxDefaultSize,
+                              wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL);
   text->SetFont(wxFontInfo().Family(wxFONTFAMILY_TELETYPE));
   text->SetMinSize(FromDIP(wxSize(640, 460)));
   // Open at the first heading, not where setting the text left the caret.
   text->SetInsertionPoint(0);
   text->ShowPosition(0);
   sizer->Add(text, wxSizerFlags(1).Expand().Border(wxALL, border));
-  sizer->Add(CreateButtonSizer(wxOK),
-             wxSizerFlags().Align(wxALIGN_RIGHT).Border(wxLEFT | wxRIGHT | wxBOTTOM, border));
+  sizer->Add(CreateButtonSizer(wxOK), wxSizerFlags().Align(wxALIGN_RIGHT).Border(wxLEFT | wxRIGHT | wxBOTTOM, border));
 
   SetSizerAndFit(sizer);
   Centre();

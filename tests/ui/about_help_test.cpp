@@ -290,18 +290,18 @@ TEST(UserGuideText, SectionsStateTheirFacts) {
        "number of columns and rows", "Check the frame count", "OK"},
       {"Open any supported format", "Save As", "Converting S32 to a 16-bit format", "reduces color precision",
        "565 or 555", "Frame > 16-bit Pixel Format"},
-      {"Frame > HSL to TINT...", "right-click menu", "document frame or the color chart", "Hue, Saturation and Lightness",
-       "\"Original\", \"HSL target\" and \"Engine TINT\"", "Copy command copies the CAOS command",
-       "five TINT values can be edited", "HSL change recalculates", "Apply TINT", "selected frames or all frames",
-       "resolution and transparency", "One Undo", "lower is closer", "zero is an exact match",
-       "Changing the preview frame recalculates", "640 pixels per side", "applies the tint twice"},
+      {"Frame > HSL to TINT...", "right-click menu", "document frame or the color chart",
+       "Hue, Saturation and Lightness", "\"Original\", \"HSL target\" and \"Engine TINT\"",
+       "Copy command copies the CAOS command", "five TINT values can be edited", "HSL change recalculates",
+       "Apply TINT", "selected frames or all frames", "resolution and transparency", "One Undo", "lower is closer",
+       "zero is an exact match", "Changing the preview frame recalculates", "640 pixels per side",
+       "applies the tint twice"},
       {"File > Export Selected Frames...", "one frame as PNG, BMP or TIFF", "several frames as numbered PNGs",
        "in a folder", "File > Export All Frames... writes every frame as a numbered PNG"},
       {"File > Open Recent", "up to 12 files opened or saved", "newest first", "removes it from the list",
        "Clear Recent Files empties it"},
-      {"View > Appearance", "Match System follows the system", "Light or Dark override it",
-       "The choice is remembered", "On Windows a restart updates menus, dialogs and window borders",
-       "frame grid and preview update at once"},
+      {"View > Appearance", "Match System follows the system", "Light or Dark override it", "The choice is remembered",
+       "On Windows a restart updates menus, dialogs and window borders", "frame grid and preview update at once"},
       {"(On macOS, use Cmd in place of Ctrl.)"},
   };
   for (size_t i = 0; i < facts.size(); ++i) {
@@ -351,9 +351,9 @@ TEST(UserGuideText, MenuPathsAndShortcutsMatchTheMainWindow) {
     }
     EXPECT_TRUE(found) << line;
   }
-  const std::vector<std::string> expected = {"Ctrl+N", "Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", "Ctrl+I", "Ctrl+E",
-                                             "Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+A", "Ctrl+D", "Del", "Ctrl+[",
-                                             "Ctrl+]", "Ctrl++", "Ctrl+-", "Ctrl+0"};
+  const std::vector<std::string> expected = {"Ctrl+N", "Ctrl+O",       "Ctrl+S", "Ctrl+Shift+S", "Ctrl+I", "Ctrl+E",
+                                             "Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+A", "Ctrl+D",       "Del",    "Ctrl+[",
+                                             "Ctrl+]", "Ctrl++",       "Ctrl+-", "Ctrl+0"};
   for (const std::string& key : expected) {
     EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
   }
