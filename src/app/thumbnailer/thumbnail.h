@@ -1,0 +1,26 @@
+// The thumbnail of a sprite or background file: its first frame (or the whole
+// background) scaled to fit a square, for file managers.
+#pragma once
+
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include <cstdint>
+
+// The frame scaled to fit size x size, keeping its aspect ratio: area-averaged
+// with alpha weighting when shrinking (no dark fringes from transparent
+// pixels), nearest neighbour when enlarging so pixel art stays sharp. The
+// result always has an alpha channel; an invalid frame or size gives an
+// invalid image.
+wxImage FitThumbnail(const wxImage& frame, int size);
+
+// Files larger than this are refused before anything is read.
+constexpr int64_t kMaxThumbnailInputBytes = int64_t{256} << 20;
+
+// The first frame of the file at path; on failure an invalid image and the
+// reason in error. Stops decoding after the first frame of a sprite.
+wxImage LoadThumbnailFrame(const wxString& path, wxString& error);
+
+// Loads, scales and writes the thumbnail as PNG to outputPath. On failure
+// outputPath is left as it was and error holds the reason.
+bool WriteThumbnail(const wxString& inputPath, const wxString& outputPath, int size, wxString& error);
