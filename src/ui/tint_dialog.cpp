@@ -281,6 +281,8 @@ void TintDialog::OnFrameText(const wxString& text) {
 void TintDialog::OnApply() {
   if (!controls.applyButton->IsEnabled()) return;
   SupersedeSearch();
+  // EndDialog only hides a dialog that is not modal; keep the answer for it too.
+  SetReturnCode(wxID_OK);
   EndDialog(wxID_OK);
 }
 

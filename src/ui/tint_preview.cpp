@@ -41,6 +41,10 @@ void TintPreview::OnSize(wxSizeEvent& event) {
 
 void TintPreview::OnPaint(wxPaintEvent&) {
   wxAutoBufferedPaintDC dc(this);
+  Draw(dc);
+}
+
+void TintPreview::Draw(wxDC& dc) {
   const ThemePalette& palette = CurrentPalette();
   dc.SetBackground(wxBrush(palette.background, wxBRUSHSTYLE_SOLID));
   dc.Clear();

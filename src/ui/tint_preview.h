@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/dc.h>
 #include <wx/image.h>
 #include <wx/panel.h>
 
@@ -27,6 +28,10 @@ class TintPreview : public wxPanel {
   static wxSize TargetSize(const wxSize& imageSize, const wxSize& clientSize, bool strip);
   // Where a bitmap of bitmapSize sits in the client area: centred.
   static wxPoint Position(const wxSize& bitmapSize, const wxSize& clientSize);
+
+  // Everything a paint draws, for the client area (the paint handler passes
+  // its buffered DC; tests a memory DC of the client size).
+  void Draw(wxDC& dc);
 
  private:
   void OnPaint(wxPaintEvent& event);
