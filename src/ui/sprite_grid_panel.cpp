@@ -389,16 +389,13 @@ void SpriteGridPanel::MoveSelectionTo(int insertPosition) {
   for (size_t i = 0; i < n && unchanged; ++i) unchanged = order[i] == i;
   if (unchanged) return;
 
-  ApplyOrder(order);
+  document->ReorderFrames(order);
   selection.clear();
   for (size_t i = 0; i < moved.size(); ++i) selection.push_back(b + i);
   current = static_cast<int>(b);
   RefreshFrames(true);
   if (onFramesReordered) onFramesReordered();
 }
-
-// Placeholder until the document's reorder edit lands.
-void SpriteGridPanel::ApplyOrder(const std::vector<size_t>&) {}
 
 void SpriteGridPanel::ApplyTheme() {
   SetBackgroundColour(CurrentPalette().background);

@@ -76,7 +76,6 @@ class SpriteGridPanel : public wxScrolled<wxWindow> {
   // The click rule: plain, Ctrl toggles, Shift extends from current.
   void SelectIndex(int index, bool ctrl, bool shift);
   void MoveCurrentTo(int index);
-  void ApplyOrder(const std::vector<size_t>& order);
   void PaintCell(wxDC& dc, int index, int x, int y);
 
   void OnPaint(wxPaintEvent& event);

@@ -1,0 +1,354 @@
+// The animation preview on a real window: fit zoom, manual zoom, the wheel,
+// playback rates, stepping, the timer, and its link to the frame grid
+// through the main window.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/stopwatch.h>
+#include <wx/tooltip.h>
+#include <wx/utils.h>
+
+#include "app/appearance.h"
+#include "document/sprite_document.h"
+#include "fixtures.h"
+#include "gui_test.h"
+#include "ui/command_ids.h"
+#include "ui/main_frame.h"
+#include "ui/preview_panel.h"
+#include "ui/sprite_grid_panel.h"
+
+namespace {
+
+// Counts the paints a window finished, by sitting in front of its handlers.
+struct PaintCounter : wxEvtHandler {
+  int paints = 0;
+  bool ProcessEvent(wxEvent& event) override {
+    bool done = wxEvtHandler::ProcessEvent(event);
+    if (event.GetEventType() == wxEVT_PAINT) ++paints;
+    return done;
+  }
+};
+
+template <typename Cond>
+bool WaitFor(Cond cond, int milliseconds = 3000) {
+  wxStopWatch watch;
+  while (!cond()) {
+    if (watch.Time() > milliseconds) return false;
+    wxYield();  // runs the toolkit's loop, which the test main does not
+    wxMilliSleep(2);
+  }
+  return true;
+}
+
+void Press(wxButton* button) {
+  wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+  event.SetEventObject(button);
+  button->ProcessWindowEvent(event);
+}
+
+void Wheel(wxWindow* window, int rotation, bool ctrl, bool shift) {
+  wxMouseEvent event(wxEVT_MOUSEWHEEL);
+  event.m_wheelRotation = rotation;
+  event.m_wheelDelta = 120;
+  event.SetControlDown(ctrl);
+  event.SetShiftDown(shift);
+  event.SetEventObject(window);
+  window->ProcessWindowEvent(event);
+}
+
+FrameList Frames(int n, wxSize size = wxSize(20, 10)) {
+  FrameList frames;
+  for (int i = 0; i < n; ++i) frames.push_back(fixtures::PatternImage(size.x, size.y, 10 + i));
+  return frames;
+}
+
+class CanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = new wxFrame(nullptr, wxID_ANY, "canvas");
+    canvas = new PreviewCanvas(window);
+    window->SetClientSize(300, 200);
+    window->Show();
+    guitest::Pump();
+  }
+  void TearDown() override {
+    window->Destroy();
+    guitest::Pump();
+  }
+  wxFrame* window = nullptr;
+  PreviewCanvas* canvas = nullptr;
+};
+
+class PanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = new wxFrame(nullptr, wxID_ANY, "preview", wxDefaultPosition, wxSize(600, 500));
+    panel = new PreviewPanel(window, &document);
+    panel->onFrameChanged = [this](int index) { changes.push_back(index); };
+    window->Show();
+    guitest::Pump();
+  }
+  void TearDown() override {
+    window->Destroy();
+    guitest::Pump();
+  }
+  void Fill(int n) { document.InsertFrames(Frames(n), -1); }
+  void Tick() {
+    wxTimerEvent event(panel->PlaybackTimer());
+    panel->ProcessWindowEvent(event);
+  }
+  wxString Rate() const { return panel->RateLabel()->GetLabel(); }
+
+  SpriteDocument document;
+  wxFrame* window = nullptr;
+  PreviewPanel* panel = nullptr;
+  std::vector<int> changes;
+};
+
+}  // namespace
+
+TEST(PreviewFit, ZoomTable) {
+  struct Case {
+    int w, h, cw, ch, zoom;
+  } cases[] = {
+      {16, 16, 300, 200, 12},    // min(200 / 16, 300 / 16)
+      {64, 40, 300, 200, 4},     // min(5, 4)
+      {1000, 800, 300, 200, 1},  // never below 100 %
+      {1, 1, 300, 200, 32},      // never above 32
+      {300, 1, 300, 200, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitZoom(c.w, c.h, c.cw, c.ch), c.zoom) << c.w << "x" << c.h;
+  }
+  EXPECT_EQ(PlaybackInterval(20), 50);
+  EXPECT_EQ(PlaybackInterval(15), 66);
+  EXPECT_EQ(PlaybackInterval(60), 16);
+}
+
+TEST_F(CanvasTest, FitModeFollowsWindowUntilManualZoom) {
+  ASSERT_EQ(canvas->GetClientSize(), wxSize(300, 200));
+  EXPECT_EQ(canvas->Zoom(), 4);
+  canvas->SetFrameImage(fixtures::PatternImage(16, 16));
+  EXPECT_EQ(canvas->Zoom(), 12);
+  canvas->SetFrameImage(fixtures::PatternImage(64, 40));
+  EXPECT_EQ(canvas->Zoom(), 4);
+  canvas->SetFrameImage(fixtures::PatternImage(1000, 800));
+  EXPECT_EQ(canvas->Zoom(), 1);
+  EXPECT_EQ(canvas->GetVirtualSize(), wxSize(1000, 800));
+
+  canvas->SetFrameImage(fixtures::PatternImage(16, 16));
+  window->SetClientSize(600, 400);
+  guitest::Pump();
+  EXPECT_EQ(canvas->Zoom(), 25);
+  canvas->ZoomIn();
+  EXPECT_FALSE(canvas->FitToWindow());
+  EXPECT_EQ(canvas->Zoom(), 26);
+  window->SetClientSize(300, 200);
+  guitest::Pump();
+  EXPECT_EQ(canvas->Zoom(), 26) << "a manual zoom survives resizing";
+  canvas->SetFrameImage(fixtures::PatternImage(8, 8));
+  EXPECT_EQ(canvas->Zoom(), 26) << "a new picture keeps a manual zoom";
+  canvas->ZoomToFit();
+  EXPECT_TRUE(canvas->FitToWindow());
+  EXPECT_EQ(canvas->Zoom(), 25);
+}
+
+TEST_F(CanvasTest, ZoomLimitsAndWheel) {
+  canvas->SetFrameImage(fixtures::PatternImage(16, 16));
+  for (int i = 0; i < 40; ++i) canvas->ZoomIn();
+  EXPECT_EQ(canvas->Zoom(), 32);
+  EXPECT_EQ(canvas->GetVirtualSize(), wxSize(512, 512));
+  for (int i = 0; i < 40; ++i) canvas->ZoomOut();
+  EXPECT_EQ(canvas->Zoom(), 1);
+
+  canvas->ZoomToFit();
+  Wheel(canvas, 120, true, false);
+  EXPECT_EQ(canvas->Zoom(), 13);
+  EXPECT_FALSE(canvas->FitToWindow());
+  Wheel(canvas, -120, true, false);
+  Wheel(canvas, -120, true, false);
+  EXPECT_EQ(canvas->Zoom(), 11);
+  Wheel(canvas, 120, true, true);  // passed on: scrolls
+  Wheel(canvas, 120, false, false);
+  EXPECT_EQ(canvas->Zoom(), 11);
+}
+
+TEST_F(CanvasTest, ZoomToFitWithoutPictureDoesNothing) {
+  canvas->ZoomOut();
+  ASSERT_FALSE(canvas->FitToWindow());
+  canvas->ZoomToFit();
+  EXPECT_FALSE(canvas->FitToWindow());
+}
+
+TEST_F(CanvasTest, LargeFrameAtHighZoomPaints) {
+  // 2000 x 2000 at zoom 32 would be 16 GB as one scaled picture.
+  PaintCounter counter;
+  canvas->PushEventHandler(&counter);
+  canvas->SetFrameImage(fixtures::PatternImage(2000, 2000));
+  for (int i = 0; i < 40; ++i) canvas->ZoomIn();
+  canvas->Scroll(1000, 1000);
+  counter.paints = 0;
+  canvas->Refresh();
+  EXPECT_TRUE(WaitFor([&] { return counter.paints > 0; }));
+  canvas->PopEventHandler();
+}
+
+TEST_F(PanelTest, RateStepsAndLabels) {
+  EXPECT_EQ(Rate(), "20 fps (engine)");
+  Press(panel->SlowerButton());
+  EXPECT_EQ(Rate(), "15 fps");
+  for (int i = 0; i < 3; ++i) Press(panel->SlowerButton());
+  EXPECT_EQ(Rate(), "2 fps");
+  EXPECT_FALSE(panel->SlowerButton()->IsEnabled());
+  Press(panel->SlowerButton());
+  EXPECT_EQ(panel->SpeedIndex(), 0);
+  const char* rising[] = {"5 fps", "10 fps", "15 fps", "20 fps (engine)", "30 fps", "40 fps", "60 fps"};
+  for (const char* label : rising) {
+    Press(panel->FasterButton());
+    EXPECT_EQ(Rate(), label);
+    EXPECT_TRUE(panel->SlowerButton()->IsEnabled());
+  }
+  EXPECT_FALSE(panel->FasterButton()->IsEnabled());
+  Press(panel->FasterButton());
+  EXPECT_EQ(Rate(), "60 fps");
+}
+
+TEST_F(PanelTest, EnablingFollowsFrameCount) {
+  auto stepping = [this] {
+    return std::vector<bool>{panel->PrevButton()->IsEnabled(), panel->PlayButton()->IsEnabled(),
+                             panel->NextButton()->IsEnabled()};
+  };
+  EXPECT_EQ(stepping(), (std::vector<bool>{false, false, false}));
+  Fill(1);
+  panel->ShowFrame(0);
+  EXPECT_EQ(stepping(), (std::vector<bool>{false, false, false}));
+  EXPECT_TRUE(panel->SlowerButton()->IsEnabled());
+  EXPECT_TRUE(panel->FasterButton()->IsEnabled());
+  Press(panel->PlayButton());
+  EXPECT_FALSE(panel->IsPlaying());
+  Fill(1);
+  panel->ShowFrame(0);
+  EXPECT_EQ(stepping(), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(panel->PrevButton()->GetToolTipText(), "Previous frame");
+  EXPECT_EQ(panel->NextButton()->GetToolTipText(), "Next frame");
+  EXPECT_EQ(panel->SlowerButton()->GetToolTipText(), "Decrease playback speed");
+  EXPECT_EQ(panel->FasterButton()->GetToolTipText(), "Increase playback speed");
+}
+
+TEST_F(PanelTest, StepsWrapAround) {
+  Fill(4);
+  struct Case {
+    int shown;  // -1: nothing shown
+    bool next;
+    int expected;
+  } cases[] = {
+      {3, true, 0}, {0, false, 3}, {1, true, 2}, {2, false, 1}, {-1, true, 1}, {-1, false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.shown << (c.next ? " next" : " prev"));
+    panel->ShowFrame(c.shown);
+    changes.clear();
+    Press(c.next ? panel->NextButton() : panel->PrevButton());
+    EXPECT_EQ(panel->CurrentFrame(), c.expected);
+    EXPECT_EQ(changes, std::vector<int>{c.expected});
+    EXPECT_TRUE(fixtures::SameImage(panel->Canvas()->Image(), document.Frames()[c.expected]));
+  }
+  panel->ClearFrame();
+  EXPECT_EQ(panel->CurrentFrame(), -1);
+  EXPECT_FALSE(panel->Canvas()->Image().IsOk());
+}
+
+TEST_F(PanelTest, PlaybackTicksAndStops) {
+  Fill(3);
+  panel->ShowFrame(1);
+  panel->Canvas()->ZoomIn();
+  Press(panel->PlayButton());
+  ASSERT_TRUE(panel->IsPlaying());
+  EXPECT_EQ(panel->PlayButton()->GetLabel(), "Pause");
+  EXPECT_EQ(panel->PlayButton()->GetToolTipText(), "Pause");
+  EXPECT_TRUE(panel->PlaybackTimer().IsRunning());
+  EXPECT_EQ(panel->PlaybackTimer().GetInterval(), 50);
+  EXPECT_EQ(panel->CurrentFrame(), 1) << "starting does not change the frame shown";
+  Press(panel->FasterButton());
+  EXPECT_EQ(panel->PlaybackTimer().GetInterval(), 33);
+
+  Tick();
+  Tick();
+  EXPECT_EQ(changes, (std::vector<int>{2, 0}));
+  EXPECT_TRUE(panel->IsPlaying());
+  EXPECT_FALSE(panel->Canvas()->FitToWindow()) << "ticks keep the zoom mode";
+  EXPECT_TRUE(fixtures::SameImage(panel->Canvas()->Image(), document.Frames()[0]));
+
+  Press(panel->PlayButton());
+  EXPECT_FALSE(panel->IsPlaying());
+  EXPECT_FALSE(panel->PlaybackTimer().IsRunning());
+  EXPECT_EQ(panel->PlayButton()->GetLabel(), "Play");
+
+  Press(panel->PlayButton());
+  panel->ShowFrame(2);
+  EXPECT_FALSE(panel->IsPlaying());
+  EXPECT_TRUE(panel->Canvas()->FitToWindow());
+
+  // A tick that finds fewer than two frames stops by itself.
+  Press(panel->PlayButton());
+  document.DeleteFrames({1, 2});
+  changes.clear();
+  Tick();
+  EXPECT_FALSE(panel->IsPlaying());
+  EXPECT_TRUE(changes.empty());
+  EXPECT_EQ(panel->PlayButton()->GetLabel(), "Play");
+}
+
+TEST(PreviewLink, PlaybackMovesGridAndSelectionStopsIt) {
+  auto* frame = new MainFrame;
+  frame->Show();
+  guitest::Pump();
+  SpriteGridPanel* grid = frame->Grid();
+  PreviewPanel* preview = frame->Preview();
+  frame->Document().InsertFrames(Frames(4), -1);
+  grid->RefreshFrames(false);
+  EXPECT_EQ(preview->CurrentFrame(), 0) << "the selection is shown";
+
+  Press(preview->PlayButton());
+  wxTimerEvent tick(preview->PlaybackTimer());
+  preview->ProcessWindowEvent(tick);
+  EXPECT_EQ(grid->Selection(), std::vector<uint64_t>{1});
+  EXPECT_EQ(grid->Current(), 1);
+  EXPECT_TRUE(preview->IsPlaying()) << "the grid following playback does not stop it";
+  EXPECT_NE(frame->GetStatusBar()->GetStatusText(2).Find("frame 1"), wxNOT_FOUND);
+
+  const wxPoint cell3 = grid->CalcScrolledPosition(
+      wxPoint((3 % grid->Columns()) * grid->CellWidth() + 40, (3 / grid->Columns()) * grid->CellHeight() + 40));
+  for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+    wxMouseEvent click(type);
+    click.SetPosition(cell3);
+    click.SetLeftDown(type == wxEVT_LEFT_DOWN);
+    grid->ProcessWindowEvent(click);
+  }
+  EXPECT_FALSE(preview->IsPlaying());
+  EXPECT_EQ(preview->CurrentFrame(), 3);
+  EXPECT_TRUE(preview->Canvas()->FitToWindow());
+
+  grid->SetSingleSelection(-1, true);
+  EXPECT_EQ(preview->CurrentFrame(), -1);
+  frame->Destroy();
+  guitest::Pump();
+}
+
+TEST(PreviewLink, AppearanceSwitchRethemesGridAndPreview) {
+  auto* frame = new MainFrame;
+  frame->Show();
+  guitest::Pump();
+  for (bool dark : {true, false}) {
+    guitest::SendCommand(frame, dark ? ID_THEME_DARK : ID_THEME_LIGHT);
+    const wxColour background = PaletteFor(dark).background;
+    EXPECT_EQ(frame->Grid()->GetBackgroundColour(), background);
+    EXPECT_EQ(frame->Preview()->GetBackgroundColour(), background);
+    EXPECT_EQ(frame->Preview()->Canvas()->GetBackgroundColour(), background);
+  }
+  frame->Destroy();
+  guitest::Pump();
+}
