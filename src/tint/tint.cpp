@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
 
 namespace tint {
 
@@ -107,9 +112,14 @@ void TintBlock(const uint8_t* __restrict s, const uint8_t* __restrict alpha, uin
   }
   for (size_t i = 0; i < kBlock; ++i) {
     const Lane r1 = r[i], g1 = g[i], b1 = b[i];
-    const Lane r2 = std::min(Mix(r1, c.invRot, kRotHigh ? g1 : b1, c.absRot), kCap);
-    const Lane g2 = std::min(Mix(g1, c.invRot, kRotHigh ? b1 : r1, c.absRot), kCap);
-    const Lane b2 = std::min(Mix(b1, c.invRot, kRotHigh ? r1 : g1, c.absRot), kCap);
+    Lane r2 = Mix(r1, c.invRot, kRotHigh ? g1 : b1, c.absRot);
+    Lane g2 = Mix(g1, c.invRot, kRotHigh ? b1 : r1, c.absRot);
+    Lane b2 = Mix(b1, c.invRot, kRotHigh ? r1 : g1, c.absRot);
+    if constexpr (sizeof(Lane) > 2) {
+      r2 = std::min(r2, kCap);
+      g2 = std::min(g2, kCap);
+      b2 = std::min(b2, kCap);
+    }
     r[i] = std::min<Lane>(Mix(r2, c.invSwap, b2, c.absSwap), 255);
     g[i] = std::min<Lane>(g2, 255);
     b[i] = std::min<Lane>(Mix(b2, c.invSwap, r2, c.absSwap), 255);
@@ -123,8 +133,122 @@ void TintBlock(const uint8_t* __restrict s, const uint8_t* __restrict alpha, uin
   }
 }
 
+#ifdef __AVX2__
+// The 16-bit case by hand, 32 pixels at a time: each 128-bit half holds 16
+// pixels, split into channel bytes with byte shuffles, offset with saturating
+// byte arithmetic, mixed in 16-bit lanes and packed back with saturation to
+// 255. Returns how many pixels it did (a multiple of 32); the caller does the
+// rest.
+struct ShuffleMasks {
+  __m256i split[3][3];  // [channel][source vector]
+  __m256i join[3][3];   // [output vector][channel]
+};
+
+const ShuffleMasks& Masks() {
+  static const ShuffleMasks masks = [] {
+    ShuffleMasks m;
+    for (int v = 0; v < 3; ++v) {
+      for (int ch = 0; ch < 3; ++ch) {
+        alignas(32) uint8_t split[32], join[32];
+        for (int j = 0; j < 16; ++j) {
+          const int from = 3 * j + ch;  // byte of channel ch of pixel j
+          split[j] = split[j + 16] = from / 16 == v ? static_cast<uint8_t>(from % 16) : 0x80;
+          const int to = 16 * v + j;  // output byte in vector v
+          join[j] = join[j + 16] = to % 3 == ch ? static_cast<uint8_t>(to / 3) : 0x80;
+        }
+        m.split[ch][v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(split));
+        m.join[v][ch] = _mm256_load_si256(reinterpret_cast<const __m256i*>(join));
+      }
+    }
+    return m;
+  }();
+  return masks;
+}
+
+size_t TintNarrowAvx2(const uint8_t* src, const uint8_t* alpha, uint8_t* dst, size_t count, const TintConstants& c) {
+  const ShuffleMasks& m = Masks();
+  const auto offsetUp = [](int64_t o) { return _mm256_set1_epi8(static_cast<char>(std::max<int64_t>(o, 0))); };
+  const auto offsetDown = [](int64_t o) { return _mm256_set1_epi8(static_cast<char>(std::max<int64_t>(-o, 0))); };
+  const __m256i upR = offsetUp(c.redOffset), upG = offsetUp(c.greenOffset), upB = offsetUp(c.blueOffset);
+  const __m256i downR = offsetDown(c.redOffset), downG = offsetDown(c.greenOffset), downB = offsetDown(c.blueOffset);
+  const __m256i invRot = _mm256_set1_epi16(static_cast<short>(c.invRot));
+  const __m256i absRot = _mm256_set1_epi16(static_cast<short>(c.absRot));
+  const __m256i invSwap = _mm256_set1_epi16(static_cast<short>(c.invSwap));
+  const __m256i absSwap = _mm256_set1_epi16(static_cast<short>(c.absSwap));
+  const __m256i zero = _mm256_setzero_si256();
+  const auto mix = [](__m256i a, __m256i fa, __m256i b, __m256i fb) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, fa), _mm256_mullo_epi16(b, fb)), 7);
+  };
+  // One half (8 pixels per 128-bit lane) of the rotation and swap.
+  const auto transform = [&](__m256i r1, __m256i g1, __m256i b1, __m256i& r3, __m256i& g3, __m256i& b3) {
+    __m256i r2, g2, b2;
+    if (c.rotHigh) {
+      r2 = mix(r1, invRot, g1, absRot);
+      g2 = mix(g1, invRot, b1, absRot);
+      b2 = mix(b1, invRot, r1, absRot);
+    } else {
+      r2 = mix(r1, invRot, b1, absRot);
+      g2 = mix(g1, invRot, r1, absRot);
+      b2 = mix(b1, invRot, g1, absRot);
+    }
+    r3 = mix(r2, invSwap, b2, absSwap);
+    g3 = g2;
+    b3 = mix(b2, invSwap, r2, absSwap);
+  };
+
+  const size_t blocks = count / 32;
+  for (size_t k = 0; k < blocks; ++k) {
+    const uint8_t* s = src + k * 96;
+    uint8_t* d = dst + k * 96;
+    const auto load2 = [s](int lo) {
+      return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(s + lo + 48),
+                                 reinterpret_cast<const __m128i*>(s + lo));
+    };
+    const __m256i in[3] = {load2(0), load2(16), load2(32)};
+    __m256i ch[3];
+    for (int x = 0; x < 3; ++x) {
+      ch[x] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(in[0], m.split[x][0]),
+                                              _mm256_shuffle_epi8(in[1], m.split[x][1])),
+                              _mm256_shuffle_epi8(in[2], m.split[x][2]));
+    }
+    const __m256i r1 = _mm256_subs_epu8(_mm256_adds_epu8(ch[0], upR), downR);
+    const __m256i g1 = _mm256_subs_epu8(_mm256_adds_epu8(ch[1], upG), downG);
+    const __m256i b1 = _mm256_subs_epu8(_mm256_adds_epu8(ch[2], upB), downB);
+    __m256i rl, gl, bl, rh, gh, bh;
+    transform(_mm256_unpacklo_epi8(r1, zero), _mm256_unpacklo_epi8(g1, zero), _mm256_unpacklo_epi8(b1, zero), rl, gl,
+              bl);
+    transform(_mm256_unpackhi_epi8(r1, zero), _mm256_unpackhi_epi8(g1, zero), _mm256_unpackhi_epi8(b1, zero), rh, gh,
+              bh);
+    __m256i out[3] = {_mm256_packus_epi16(rl, rh), _mm256_packus_epi16(gl, gh), _mm256_packus_epi16(bl, bh)};
+    if (alpha) {
+      // Fully transparent pixels keep their stored colour byte for byte.
+      const __m256i keep =
+          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(alpha + k * 32)), zero);
+      for (int x = 0; x < 3; ++x) out[x] = _mm256_blendv_epi8(out[x], ch[x], keep);
+    }
+    for (int v = 0; v < 3; ++v) {
+      const __m256i joined = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(out[0], m.join[v][0]),
+                                                             _mm256_shuffle_epi8(out[1], m.join[v][1])),
+                                             _mm256_shuffle_epi8(out[2], m.join[v][2]));
+      _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(d + 16 * v + 48), reinterpret_cast<__m128i*>(d + 16 * v),
+                           joined);
+    }
+  }
+  return blocks * 32;
+}
+#endif
+
 template <typename Lane, bool kRotHigh, bool kHasAlpha>
 void TintSpan(const uint8_t* src, const uint8_t* alpha, uint8_t* dst, size_t count, const TintConstants& tc) {
+#ifdef __AVX2__
+  if constexpr (std::is_same_v<Lane, uint16_t>) {
+    const size_t done = TintNarrowAvx2(src, alpha, dst, count, tc);
+    src += done * 3;
+    dst += done * 3;
+    if (kHasAlpha) alpha += done;
+    count -= done;
+  }
+#endif
   const LaneConstants<Lane> c = MakeLaneConstants<Lane>(tc);
   const size_t full = count / kBlock * kBlock;
   for (size_t i = 0; i < full; i += kBlock) {

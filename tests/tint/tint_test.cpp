@@ -104,15 +104,16 @@ TintValues OffNeutral(int index, int delta) {
 // Every colour for the sets that reach each kind of image loop (16-bit and
 // 32-bit lanes, both rotation directions, the neutral walk).
 TEST(TintImage, EqualsTintColourForEveryColour) {
-  for (const TintValues& v : {tint::kNeutralTint, OffNeutral(0, 1), OffNeutral(3, 127), OffNeutral(3, -128),
-                              OffNeutral(4, 127), OffNeutral(4, -128)}) {
+  for (const TintValues& v : {tint::kNeutralTint, OffNeutral(0, 1), OffNeutral(3, 127), OffNeutral(3, -127),
+                              OffNeutral(3, -128), OffNeutral(4, -128)}) {
     ExpectImageMatchesColour(AllColours(), v, {});
   }
   ExpectImageMatchesColour(AllColours(), tint::kNeutralTint, [](int, int) { return true; });
 }
 
 TEST(TintImage, EqualsTintColourOnSampledColours) {
-  std::vector<TintValues> sets = {{0, 255, 0, 0, 0}, {200, 40, 150, 30, 210}, {255, 0, 255, 255, 1}};
+  std::vector<TintValues> sets = {{0, 255, 0, 0, 0}, {200, 40, 150, 30, 210}, {255, 0, 255, 255, 1},
+                                  OffNeutral(4, 127)};
   for (int k = 0; k < 5; ++k) {
     for (int delta : {-1, 1}) sets.push_back(OffNeutral(k, delta));
   }
@@ -159,6 +160,29 @@ TEST(TintImage, TransparentPixelsKeepTheirBytesAndAlphaSurvives) {
   // The source is a separate image and stays as it was.
   EXPECT_NE(out.GetData(), source.GetData());
   EXPECT_EQ(source.GetRed(1, 0), 200);
+}
+
+// Wide enough for the 32-pixel kernel and with odd row lengths for the tails;
+// every seventh pixel fully transparent.
+TEST(TintImage, TransparentPixelsKeepTheirColourInEveryLoop) {
+  wxImage source = fixtures::PatternImage(101, 67, 3);
+  for (size_t i = 0; i < 101u * 67u; i += 7) source.GetAlpha()[i] = 0;
+  for (const TintValues& v : std::vector<TintValues>{
+           {150, 110, 140, 90, 170}, {150, 110, 140, 190, 170}, {150, 110, 140, 0, 170}, {9, 9, 9, 128, 0}}) {
+    SCOPED_TRACE(testing::Message() << "tint " << v[0] << " " << v[1] << " " << v[2] << " " << v[3] << " " << v[4]);
+    const wxImage out = tint::TintImage(source, v, {});
+    ASSERT_TRUE(out.IsOk());
+    ASSERT_EQ(std::memcmp(out.GetAlpha(), source.GetAlpha(), 101u * 67u), 0);
+    for (int y = 0; y < 67; ++y) {
+      for (int x = 0; x < 101; ++x) {
+        Rgb8 want{source.GetRed(x, y), source.GetGreen(x, y), source.GetBlue(x, y)};
+        if (source.GetAlpha(x, y) != 0) want = tint::TintColour(want.r, want.g, want.b, v);
+        ASSERT_EQ(out.GetRed(x, y), want.r) << x << "," << y;
+        ASSERT_EQ(out.GetGreen(x, y), want.g) << x << "," << y;
+        ASSERT_EQ(out.GetBlue(x, y), want.b) << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(TintImage, ImageWithoutAlphaIsRecolouredEverywhereAndStaysWithoutAlpha) {
