@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-bool CreateBlankFrame(int width, int height, wxImage& out) {
+namespace {
+
+bool MakeFrame(int width, int height, bool clear, wxImage& out) {
   if (width <= 0 || height <= 0) return false;
   size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-  auto* rgb = static_cast<unsigned char*>(std::calloc(pixels, 3));
-  auto* alpha = static_cast<unsigned char*>(std::calloc(pixels, 1));
+  auto* rgb = static_cast<unsigned char*>(clear ? std::calloc(pixels, 3) : std::malloc(pixels * 3));
+  auto* alpha = static_cast<unsigned char*>(clear ? std::calloc(pixels, 1) : std::malloc(pixels));
   if (!rgb || !alpha) {
     std::free(rgb);
     std::free(alpha);
@@ -21,6 +23,12 @@ bool CreateBlankFrame(int width, int height, wxImage& out) {
   out.SetAlpha(alpha, false);
   return true;
 }
+
+}  // namespace
+
+bool CreateBlankFrame(int width, int height, wxImage& out) { return MakeFrame(width, height, true, out); }
+
+bool AllocateFrame(int width, int height, wxImage& out) { return MakeFrame(width, height, false, out); }
 
 bool EnsureAlpha(wxImage& image) {
   if (!image.IsOk() || image.HasAlpha()) return image.IsOk();

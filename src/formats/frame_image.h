@@ -15,6 +15,10 @@
 // out (wxImage itself does not check its alpha allocation).
 bool CreateBlankFrame(int width, int height, wxImage& out);
 
+// A width x height frame whose pixels are left as they are, for decoders that
+// write every pixel. False when memory runs out.
+bool AllocateFrame(int width, int height, wxImage& out);
+
 // Gives `image` an alpha channel if it has none, as wxImage::InitAlpha does (a
 // mask colour becomes transparent, else all opaque). False when memory runs out.
 bool EnsureAlpha(wxImage& image);

@@ -44,5 +44,6 @@ void PackPixels16Avx2(const uint8_t* rgb, const uint8_t* alpha, size_t count, Pi
 // channel widened by repeating its top bits. Bit 15 is ignored in RGB555.
 Rgba8 UnpackPixel16(uint16_t word, PixelFormat16 format);
 
-// Expands `count` little-endian words into RGB and alpha planes.
+// Expands `count` little-endian words into RGB and alpha planes, 16 a step
+// with vector instructions; the same values as UnpackPixel16.
 void UnpackPixels16(const uint8_t* words, size_t count, PixelFormat16 format, uint8_t* rgb, uint8_t* alpha);

@@ -1,6 +1,7 @@
 #include "formats/s16_c16.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "formats/byte_io.h"
@@ -33,15 +34,21 @@ bool DecodeLine(const uint8_t* data, size_t size, uint64_t pos, int width, int y
     pos += 2;
     if (token == 0) break;
     uint64_t run = token >> 1;
+    uint64_t n = std::min<uint64_t>(run, width - x);  // the rest of the run lies past the right edge
     if (token & 1) {
       if (run == 0 && ++emptyRuns > static_cast<uint64_t>(width)) return false;
-      uint64_t n = std::min<uint64_t>(run, width - x);  // the rest of the run lies past the right edge
       if (!byteio::InRange(pos, 2 * n, size)) return false;
       UnpackPixels16(data + pos, n, format, rgb + x * 3, alpha + x);
       pos += 2 * run;
+    } else {
+      std::memset(rgb + x * 3, 0, n * 3);
+      std::memset(alpha + x, 0, n);
     }
-    x += run;
+    x += n;
   }
+  // The frame is not cleared beforehand: the rest of the line is transparent.
+  std::memset(rgb + x * 3, 0, (width - x) * 3);
+  std::memset(alpha + x, 0, width - x);
   return true;
 }
 
@@ -95,8 +102,9 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCall
       return result;
     }
     if (!budget.Take(r.width, r.height, wxString::Format("Frame %u", i), result.error)) return result;
+    // Every pixel is written below, so the frame need not be cleared first.
     wxImage frame;
-    if (!CreateBlankFrame(r.width, r.height, frame)) {
+    if (!AllocateFrame(r.width, r.height, frame)) {
       result.error = limits::OutOfMemoryReading();
       return result;
     }

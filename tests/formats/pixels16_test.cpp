@@ -99,3 +99,28 @@ TEST(Pixels16, UnpackPlanes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pixels16, UnpackPlanesMatchesOneWordAtATime) {
+  for (PixelFormat16 format : {k565, k555})
+    for (size_t count : {1, 15, 16, 17, 33, 300}) {
+      std::vector<uint8_t> words(2 * count);
+      for (size_t i = 0; i < count; ++i) {
+        uint16_t w = static_cast<uint16_t>(i % 5 == 0 ? 0 : i * 40503u + (i % 7 == 0 ? 0x8000 : 0));
+        words[2 * i] = static_cast<uint8_t>(w);
+        words[2 * i + 1] = static_cast<uint8_t>(w >> 8);
+      }
+      std::vector<uint8_t> rgb(3 * count), alpha(count);
+      UnpackPixels16(words.data(), count, format, rgb.data(), alpha.data());
+      for (size_t i = 0; i < count; ++i) {
+        Rgba8 c = UnpackPixel16(static_cast<uint16_t>(words[2 * i] | (words[2 * i + 1] << 8)), format);
+        ASSERT_EQ(rgb[3 * i], c.r) << count << " " << i;
+        ASSERT_EQ(rgb[3 * i + 1], c.g);
+        ASSERT_EQ(rgb[3 * i + 2], c.b);
+        ASSERT_EQ(alpha[i], c.a);
+      }
+    }
+}
+
+}  // namespace

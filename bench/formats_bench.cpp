@@ -1,0 +1,128 @@
+// The file-format kernels: 16-bit packing (vector and scalar paths on the same
+// 4096 x 4096 frame BM_Memcpy copies) and encoding/decoding a 1000-frame
+// 128 x 128 sprite whose figure stands on a transparent surround.
+#include <benchmark/benchmark.h>
+#include <wx/image.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "formats/pixels16.h"
+#include "formats/s16_c16.h"
+#include "formats/s32.h"
+
+namespace {
+
+constexpr int kSide = 4096;
+constexpr size_t kPixels = size_t{kSide} * kSide;
+
+struct Planes {
+  std::vector<uint8_t> rgb, alpha;
+  std::vector<uint16_t> out;
+  Planes() : rgb(kPixels * 3), alpha(kPixels), out(kPixels) {
+    uint32_t v = 12345;
+    for (auto& b : rgb) b = static_cast<uint8_t>(v = v * 1664525u + 1013904223u) >> 0;
+    for (auto& a : alpha) a = static_cast<uint8_t>((v = v * 1664525u + 1013904223u) >> 24);
+  }
+};
+const Planes& SharedPlanes() {
+  static Planes planes;
+  return planes;
+}
+
+void PackBench(benchmark::State& state, void (*pack)(const uint8_t*, const uint8_t*, size_t, PixelFormat16, uint16_t*)) {
+  const Planes& p = SharedPlanes();
+  std::vector<uint16_t> out(kPixels);
+  for (auto _ : state) {
+    pack(p.rgb.data(), p.alpha.data(), kPixels, PixelFormat16::RGB565, out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPixels * 4));
+}
+
+void BM_PackPixels16_Avx2(benchmark::State& state) { PackBench(state, PackPixels16Avx2); }
+void BM_PackPixels16_Scalar(benchmark::State& state) { PackBench(state, PackPixels16Scalar); }
+BENCHMARK(BM_PackPixels16_Avx2);
+BENCHMARK(BM_PackPixels16_Scalar);
+
+// A walking figure: an opaque shaded ellipse with a few holes on transparency.
+const FrameList& Sprite() {
+  static const FrameList frames = [] {
+    FrameList out;
+    for (int f = 0; f < 1000; ++f) {
+      wxImage image(128, 128, true);
+      image.InitAlpha();
+      unsigned char* rgb = image.GetData();
+      unsigned char* alpha = image.GetAlpha();
+      const int cx = 64 + (f % 7) - 3, cy = 64;
+      for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+          const int dx = x - cx, dy = y - cy, i = y * 128 + x;
+          const bool inside = dx * dx * 4 + dy * dy <= 60 * 60 && ((x + y + f) % 23 != 0);
+          alpha[i] = inside ? 255 : 0;
+          if (!inside) continue;
+          rgb[3 * i + 0] = static_cast<unsigned char>(120 + dx + f % 13);
+          rgb[3 * i + 1] = static_cast<unsigned char>(80 + dy / 2);
+          rgb[3 * i + 2] = static_cast<unsigned char>(40 + (x * y) % 64);
+        }
+      out.push_back(image);
+    }
+    return out;
+  }();
+  return frames;
+}
+constexpr int64_t kSpriteBytes = 1000ll * 128 * 128 * 4;
+
+void BM_C16Encode(benchmark::State& state) {
+  std::vector<uint8_t> out;
+  wxString error;
+  for (auto _ : state) {
+    WriteC16(Sprite(), PixelFormat16::RGB565, out, error, {});
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kSpriteBytes);
+}
+BENCHMARK(BM_C16Encode)->Unit(benchmark::kMillisecond);
+
+void DecodeBench(benchmark::State& state, bool c16) {
+  std::vector<uint8_t> file;
+  wxString error;
+  (c16 ? WriteC16 : WriteS16)(Sprite(), PixelFormat16::RGB565, file, error, {});
+  for (auto _ : state) {
+    SpriteLoadResult r = ReadS16C16(file.data(), file.size(), {});
+    if (!r.ok) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(r.frames.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kSpriteBytes);
+}
+void BM_C16Decode(benchmark::State& state) { DecodeBench(state, true); }
+void BM_S16Decode(benchmark::State& state) { DecodeBench(state, false); }
+BENCHMARK(BM_C16Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_S16Decode)->Unit(benchmark::kMillisecond);
+
+void BM_S32Encode(benchmark::State& state) {
+  std::vector<uint8_t> out;
+  wxString error;
+  for (auto _ : state) {
+    WriteS32(Sprite(), out, error, {});
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kSpriteBytes);
+}
+BENCHMARK(BM_S32Encode)->Unit(benchmark::kMillisecond);
+
+void BM_S32Decode(benchmark::State& state) {
+  std::vector<uint8_t> file;
+  wxString error;
+  WriteS32(Sprite(), file, error, {});
+  for (auto _ : state) {
+    SpriteLoadResult r = ReadS32(file.data(), file.size(), {});
+    if (!r.ok) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(r.frames.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kSpriteBytes);
+}
+BENCHMARK(BM_S32Decode)->Unit(benchmark::kMillisecond);
+
+}  // namespace
