@@ -54,8 +54,7 @@ Rgb8 TintWith(uint8_t r, uint8_t g, uint8_t b, const TintConstants& c) {
   }
   const int64_t r3 = (r2 * c.invSwap + b2 * c.absSwap) >> 7;
   const int64_t b3 = (b2 * c.invSwap + r2 * c.absSwap) >> 7;
-  return {static_cast<uint8_t>(Clamp255(r3)), static_cast<uint8_t>(Clamp255(g2)),
-          static_cast<uint8_t>(Clamp255(b3))};
+  return {static_cast<uint8_t>(Clamp255(r3)), static_cast<uint8_t>(Clamp255(g2)), static_cast<uint8_t>(Clamp255(b3))};
 }
 
 bool InGameRange(const TintValues& v) {
@@ -76,9 +75,9 @@ struct LaneConstants {
 
 template <typename Lane>
 LaneConstants<Lane> MakeLaneConstants(const TintConstants& c) {
-  return {static_cast<Lane>(c.redOffset + 128), static_cast<Lane>(c.greenOffset + 128),
-          static_cast<Lane>(c.blueOffset + 128),  static_cast<Lane>(c.absRot),
-          static_cast<Lane>(c.invRot),            static_cast<Lane>(c.absSwap),
+  return {static_cast<Lane>(c.redOffset + 128),  static_cast<Lane>(c.greenOffset + 128),
+          static_cast<Lane>(c.blueOffset + 128), static_cast<Lane>(c.absRot),
+          static_cast<Lane>(c.invRot),           static_cast<Lane>(c.absSwap),
           static_cast<Lane>(c.invSwap)};
 }
 
@@ -207,9 +206,9 @@ size_t TintNarrowAvx2(const uint8_t* src, const uint8_t* alpha, uint8_t* dst, si
     const __m256i in[3] = {load2(0), load2(16), load2(32)};
     __m256i ch[3];
     for (int x = 0; x < 3; ++x) {
-      ch[x] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(in[0], m.split[x][0]),
-                                              _mm256_shuffle_epi8(in[1], m.split[x][1])),
-                              _mm256_shuffle_epi8(in[2], m.split[x][2]));
+      ch[x] = _mm256_or_si256(
+          _mm256_or_si256(_mm256_shuffle_epi8(in[0], m.split[x][0]), _mm256_shuffle_epi8(in[1], m.split[x][1])),
+          _mm256_shuffle_epi8(in[2], m.split[x][2]));
     }
     const __m256i r1 = _mm256_subs_epu8(_mm256_adds_epu8(ch[0], upR), downR);
     const __m256i g1 = _mm256_subs_epu8(_mm256_adds_epu8(ch[1], upG), downG);
@@ -227,11 +226,10 @@ size_t TintNarrowAvx2(const uint8_t* src, const uint8_t* alpha, uint8_t* dst, si
       for (int x = 0; x < 3; ++x) out[x] = _mm256_blendv_epi8(out[x], ch[x], keep);
     }
     for (int v = 0; v < 3; ++v) {
-      const __m256i joined = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(out[0], m.join[v][0]),
-                                                             _mm256_shuffle_epi8(out[1], m.join[v][1])),
-                                             _mm256_shuffle_epi8(out[2], m.join[v][2]));
-      _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(d + 16 * v + 48), reinterpret_cast<__m128i*>(d + 16 * v),
-                           joined);
+      const __m256i joined = _mm256_or_si256(
+          _mm256_or_si256(_mm256_shuffle_epi8(out[0], m.join[v][0]), _mm256_shuffle_epi8(out[1], m.join[v][1])),
+          _mm256_shuffle_epi8(out[2], m.join[v][2]));
+      _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(d + 16 * v + 48), reinterpret_cast<__m128i*>(d + 16 * v), joined);
     }
   }
   return blocks * 32;

@@ -62,8 +62,8 @@ class EditsTest : public testing::Test {
 
 TEST_F(EditsTest, DeleteFrames) {
   const std::pair<std::vector<size_t>, std::string> cases[] = {
-      {{0, 2}, "BDE"}, {{2, 0}, "BDE"}, {{4, 9}, "ABCD"}, {{9}, "ABCDE"}, {{}, "ABCDE"}, {{2, 2}, "ABDE"},
-      {{0, 1, 2, 3, 4}, ""},
+      {{0, 2}, "BDE"}, {{2, 0}, "BDE"},  {{4, 9}, "ABCD"},      {{9}, "ABCDE"},
+      {{}, "ABCDE"},   {{2, 2}, "ABDE"}, {{0, 1, 2, 3, 4}, ""},
   };
   for (const auto& [indices, want] : cases) {
     SCOPED_TRACE(want);

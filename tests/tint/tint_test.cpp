@@ -112,8 +112,8 @@ TEST(TintImage, EqualsTintColourForEveryColour) {
 }
 
 TEST(TintImage, EqualsTintColourOnSampledColours) {
-  std::vector<TintValues> sets = {{0, 255, 0, 0, 0}, {200, 40, 150, 30, 210}, {255, 0, 255, 255, 1},
-                                  OffNeutral(4, 127)};
+  std::vector<TintValues> sets = {
+      {0, 255, 0, 0, 0}, {200, 40, 150, 30, 210}, {255, 0, 255, 255, 1}, OffNeutral(4, 127)};
   for (int k = 0; k < 5; ++k) {
     for (int delta : {-1, 1}) sets.push_back(OffNeutral(k, delta));
   }
