@@ -104,10 +104,23 @@ class Search {
     double sum = 0;
     for (size_t k = 0; k < samples.size(); ++k) {
       const Rgb8 c = Tinted(samples[k], values, neutral);
-      sum += samples[k].weight * SquaredDistance(SrgbToOklab(c.r, c.g, c.b), targets[k]);
+      sum += samples[k].weight * SquaredDistance(CachedOklab(c), targets[k]);
       if (sum >= limit) break;
     }
     return sum;
+  }
+
+  // The descent meets the same tinted colours again and again; the cube roots
+  // of the conversion dominate, so converted colours are remembered (the same
+  // doubles the conversion would give, so results do not change).
+  const Oklab& CachedOklab(const Rgb8& c) const {
+    const uint32_t key = (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+    CacheSlot& slot = cache[(key * 2654435761u) >> (32 - kCacheBits)];
+    if (slot.key != key + 1) {
+      slot.key = key + 1;
+      slot.lab = SrgbToOklab(c.r, c.g, c.b);
+    }
+    return slot.lab;
   }
 
   void ComputeStatistics();
@@ -115,8 +128,15 @@ class Search {
   TintValues StartingValues(const Candidate& candidate) const;
   bool Descend(TintValues& values, double& current) const;
 
+  struct CacheSlot {
+    uint32_t key = 0;  // colour + 1; 0 is empty
+    Oklab lab;
+  };
+  static constexpr int kCacheBits = 16;
+
   const std::vector<ColourSample>& samples;
   const std::function<bool()>& isCancelled;
+  mutable std::vector<CacheSlot> cache = std::vector<CacheSlot>(size_t{1} << kCacheBits);
   std::vector<Vec3> targetColours;  // 8-bit units
   std::vector<Oklab> targets;
   Vec3 sourceMean{}, targetMean{};
