@@ -8,7 +8,15 @@ set -uo pipefail
 
 mode=$1 build=$2 probe=$3 has_cli=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaloom-install.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# cmake --install rewrites the build's install_manifest.txt; keep the one of
+# the user's own install so that uninstalling from it still works.
+manifest="$build/install_manifest.txt"
+if [ -f "$manifest" ]; then cp "$manifest" "$work/manifest.orig"; fi
+restore() {
+  if [ -f "$work/manifest.orig" ]; then cp "$work/manifest.orig" "$manifest"; else rm -f "$manifest"; fi
+  rm -rf "$work"
+}
+trap restore EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 check() { local what=$1; shift; "$@" >"$work/check.log" 2>&1 || { fail "$what"; cat "$work/check.log" >&2; }; }
@@ -67,7 +75,7 @@ if [ "$mode" = prefix ]; then
   fi
   check_entries "$share" "$bindir"
   # Generated entries are in the manifest, so uninstalling removes them.
-  grep -qx "$share/applications/tessaloom.desktop" "$build/install_manifest.txt" || fail "desktop entry not in manifest"
+  grep -qx "$share/applications/tessaloom.desktop" "$manifest" || fail "desktop entry not in manifest"
 
   # The install refreshed the prefix's MIME database; a fresh run of the tool
   # must not complain about the package.
