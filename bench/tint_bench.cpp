@@ -5,7 +5,7 @@
 
 #include "tint/tint.h"
 
-// A 2048 x 2048 frame with a varied alpha plane, about a tenth of it fully
+// A 2048 x 2048 frame with a varied alpha plane, about an eighth of it fully
 // transparent, as a recoloured sprite frame would be.
 static const wxImage& BenchFrame() {
   static const wxImage image = [] {
