@@ -135,8 +135,11 @@ void TintDialog::BuildLayout(int currentFrame) {
     hslGrid->Add(new wxStaticText(hslParent, wxID_ANY, kHslRows[i].label), 0, wxALIGN_CENTER_VERTICAL);
     controls.hslSliders[i] = new wxSlider(hslParent, wxID_ANY, 0, -limit, limit);
     hslGrid->Add(controls.hslSliders[i], 0, wxEXPAND | wxALIGN_CENTER_VERTICAL);
-    controls.hslSpins[i] = new wxSpinCtrl(hslParent, wxID_ANY, "0", wxDefaultPosition, wxSize(FromDIP(90), -1),
+    controls.hslSpins[i] = new wxSpinCtrl(hslParent, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize,
                                           wxSP_ARROW_KEYS, -limit, limit, 0);
+    // 90 wide, unless the toolkit's spin needs more room for its buttons
+    // (GTK draws both beside the text and would cut one off).
+    controls.hslSpins[i]->SetMinSize(wxSize(std::max(FromDIP(90), controls.hslSpins[i]->GetBestSize().x), -1));
     hslGrid->Add(controls.hslSpins[i], 0, wxALIGN_CENTER_VERTICAL);
     controls.hslSliders[i]->Bind(wxEVT_SLIDER, [this, i](wxCommandEvent&) { OnHslSlider(i); });
     controls.hslSpins[i]->Bind(wxEVT_SPINCTRL, [this, i](wxSpinEvent& e) { OnHslSpin(i, e.GetPosition()); });
