@@ -83,17 +83,27 @@ bool DecodePicture(const uint8_t* data, size_t size, wxBitmapType type, const wx
                    limits::PixelBudget& budget, wxImage& out, wxString& error) {
   error.clear();
   uint64_t width = 0, height = 0;
-  bool known = limits::ProbePictureSize(data, size, width, height);
-  if (known) {
-    // Check without charging: the decoded size is charged below.
-    limits::PixelBudget probe = budget;
-    if (!probe.Take(width, height, what, error)) return false;
+  switch (limits::ProbePictureSize(data, size, width, height)) {
+    case limits::PictureHeader::Damaged: return false;
+    case limits::PictureHeader::Sized: {
+      // Check without charging: the decoded size is charged below.
+      limits::PixelBudget probe = budget;
+      if (!probe.Take(width, height, what, error)) return false;
+      break;
+    }
+    case limits::PictureHeader::Unknown: break;
   }
-  // The library logs its own complaints; readers never show anything.
-  wxLogNull quiet;
-  wxMemoryInputStream stream(data, size);
   wxImage image;
-  if (!image.LoadFile(stream, type) || !image.IsOk()) return false;
+  {
+    // The library logs its complaints and asserts on some damaged pictures
+    // (it then fails cleanly); readers never show anything.
+    wxLogNull quiet;
+    wxAssertHandler_t assertHandler = wxSetAssertHandler(nullptr);
+    wxMemoryInputStream stream(data, size);
+    bool loaded = image.LoadFile(stream, type) && image.IsOk();
+    wxSetAssertHandler(assertHandler);
+    if (!loaded) return false;
+  }
   if (!budget.Take(static_cast<uint64_t>(image.GetWidth()), static_cast<uint64_t>(image.GetHeight()), what, error))
     return false;
   if (!EnsureAlpha(image)) {

@@ -1,5 +1,7 @@
 #include "formats/limits.h"
 
+#include <cctype>
+
 namespace limits {
 
 namespace {
@@ -13,10 +15,10 @@ uint32_t Le32(const uint8_t* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
-bool ProbeJpeg(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height) {
+PictureHeader ProbeJpeg(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height) {
   size_t pos = 2;
   while (pos + 4 <= size) {
-    if (data[pos] != 0xFF) return false;
+    if (data[pos] != 0xFF) return PictureHeader::Unknown;
     uint8_t marker = data[pos + 1];
     if (marker == 0xFF) {  // fill byte
       ++pos;
@@ -29,15 +31,15 @@ bool ProbeJpeg(const uint8_t* data, size_t size, uint64_t& width, uint64_t& heig
     size_t length = Be16(data + pos + 2);
     bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frameHeader) {
-      if (pos + 9 > size) return false;
+      if (pos + 9 > size) return PictureHeader::Unknown;
       height = Be16(data + pos + 5);
       width = Be16(data + pos + 7);
-      return true;
+      return PictureHeader::Sized;
     }
-    if (marker == 0xD9 || marker == 0xDA || length < 2) return false;
+    if (marker == 0xD9 || marker == 0xDA || length < 2) return PictureHeader::Unknown;
     pos += 2 + length;
   }
-  return false;
+  return PictureHeader::Unknown;
 }
 
 }  // namespace
@@ -78,12 +80,40 @@ bool CheckStoredSides(const std::vector<wxImage>& frames, wxString& error) {
   return true;
 }
 
-bool ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height) {
+// PNM: "P1" to "P6", then width, height and (but for bitmaps) the largest
+// sample value, as decimal numbers between white space and "#" comments. The
+// library divides by that value, so 0 must never reach it.
+PictureHeader ProbePnm(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height) {
+  const bool bitmap = data[1] == '1' || data[1] == '4';
+  uint64_t values[3] = {0, 0, 0};
+  size_t pos = 2;
+  for (int v = 0; v < (bitmap ? 2 : 3); ++v) {
+    while (pos < size && (std::isspace(data[pos]) || data[pos] == '#')) {
+      if (data[pos] == '#')
+        while (pos < size && data[pos] != '\n' && data[pos] != '\r') ++pos;
+      else
+        ++pos;
+    }
+    size_t digits = 0;
+    while (pos < size && std::isdigit(data[pos]) && digits < 10) {
+      values[v] = values[v] * 10 + (data[pos++] - '0');
+      ++digits;
+    }
+    if (digits == 0 || digits == 10) return PictureHeader::Damaged;
+  }
+  if (values[0] == 0 || values[1] == 0 || (!bitmap && (values[2] == 0 || values[2] > 65535)))
+    return PictureHeader::Damaged;
+  width = values[0];
+  height = values[1];
+  return PictureHeader::Sized;
+}
+
+PictureHeader ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height) {
   static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (size >= 24 && std::equal(kPng, kPng + 8, data) && std::equal(data + 12, data + 16, "IHDR")) {
     width = Be32(data + 16);
     height = Be32(data + 20);
-    return true;
+    return PictureHeader::Sized;
   }
   if (size >= 26 && data[0] == 'B' && data[1] == 'M') {
     uint32_t headerSize = Le32(data + 14);
@@ -97,28 +127,30 @@ bool ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width, uint64_
       width = static_cast<uint64_t>(w < 0 ? -w : w);
       height = static_cast<uint64_t>(h < 0 ? -h : h);
     }
-    return true;
+    return PictureHeader::Sized;
   }
   if (size >= 10 && (std::equal(data, data + 6, "GIF87a") || std::equal(data, data + 6, "GIF89a"))) {
     width = Le16(data + 6);
     height = Le16(data + 8);
-    return true;
+    return PictureHeader::Sized;
   }
+  if (size >= 3 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6' && std::isspace(data[2]))
+    return ProbePnm(data, size, width, height);
   if (size >= 4 && data[0] == 0xFF && data[1] == 0xD8) return ProbeJpeg(data, size, width, height);
   if (size >= 12 && data[0] == 0x0A && data[2] == 1) {  // PCX: inclusive window
     uint16_t xmin = Le16(data + 4), ymin = Le16(data + 6), xmax = Le16(data + 8), ymax = Le16(data + 10);
     width = xmax >= xmin ? uint64_t{xmax} - xmin + 1 : 0;
     height = ymax >= ymin ? uint64_t{ymax} - ymin + 1 : 0;
-    return true;
+    return PictureHeader::Sized;
   }
   // TGA has no signature; its handler accepts colour-map types 0 and 1 with
   // image types 1-3 and 9-11.
   if (size >= 18 && data[1] <= 1 && ((data[2] >= 1 && data[2] <= 3) || (data[2] >= 9 && data[2] <= 11))) {
     width = Le16(data + 12);
     height = Le16(data + 14);
-    return true;
+    return PictureHeader::Sized;
   }
-  return false;
+  return PictureHeader::Unknown;
 }
 
 wxString OutOfMemoryReading() { return "There is not enough memory to open this file."; }

@@ -44,9 +44,13 @@ class PixelBudget {
 // width and height in 16 bits.
 bool CheckStoredSides(const std::vector<wxImage>& frames, wxString& error);
 
-// Width and height from a picture stream's own header (PNG, BMP, GIF, JPEG, TGA,
-// PCX), without decoding it. False when the stream is none of these.
-bool ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height);
+// What a picture stream's own header says, read without decoding it.
+enum class PictureHeader {
+  Unknown,  // none of the formats below: only the decoded size can be checked
+  Sized,    // width and height read (PNG, BMP, GIF, JPEG, TGA, PCX, PNM)
+  Damaged,  // a header the image library's decoder is known to mishandle
+};
+PictureHeader ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height);
 
 // The texts for running out of memory while reading or writing.
 wxString OutOfMemoryReading();

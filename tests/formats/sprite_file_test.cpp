@@ -103,6 +103,22 @@ TEST(SpriteFile, LoadErrorsAndOrdinaryImages) {
   EXPECT_EQ(Str(LoadSpriteFile(dir + "/big.gif", {}).error),
             "The picture is 65535 x 65535 pixels, more than the 268435456 pixels this program can hold in one picture.");
 
+  // Pictures the image library mishandles: found by fuzzing, each once a crash.
+  const std::vector<std::vector<uint8_t>> damaged = {
+      // PNM whose height is not a number (the library divided by zero).
+      {'P', '6', '\n', '4', '"', '3', '\n', '2', '5', '5', '\n', 0, 0, 0, 40, 0, 20, 80, 0},
+      {'P', '5', ' ', '2', ' ', '2', ' ', '0', '\n', 1, 2, 3, 4},  // largest sample 0
+  };
+  for (const auto& bytes : damaged) {
+    ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/bad.pnm", bytes));
+    EXPECT_EQ(Str(LoadSpriteFile(dir + "/bad.pnm", {}).error),
+              "Could not read this image. The format may be unsupported or the file may be damaged.");
+  }
+  ASSERT_TRUE(fixtures::SolidImage(2, 1, 9, 9, 9).SaveFile(wxString(dir + "/good.pnm"), wxBITMAP_TYPE_PNM));
+  r = LoadSpriteFile(dir + "/good.pnm", {});
+  ASSERT_TRUE(r.ok) << Str(r.error);
+  EXPECT_EQ(r.frames[0].GetWidth(), 2);
+
   // Flags 3 in a file named .s16: a C16 document in RGB565.
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/c.s16", Bytes().u32(3).u16(0).data));
   r = LoadSpriteFile(dir + "/c.s16", {});

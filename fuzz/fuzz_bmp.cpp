@@ -1,0 +1,17 @@
+// A BMP sheet and its HED from one input: the first 12 bytes are the HED (when
+// there are that many), the rest the picture.
+#include "formats/bmp_sheet.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzsupport::InitOnce();
+  const std::string bmp = fuzzsupport::Folder() + "/sheet.bmp";
+  const size_t hed = size >= 12 ? 12 : 0;
+  fuzzsupport::WriteFile(fuzzsupport::Folder() + "/sheet.hed", data, hed);
+  fuzzsupport::WriteFile(bmp, data + hed, size - hed);
+  SpriteLoadResult result = ReadBmpSheet(bmp, [](int, int, const wxString&) { return true; });
+  if (result.ok)
+    for (const wxImage& frame : result.frames)
+      if (!frame.IsOk() || !frame.HasAlpha()) __builtin_trap();
+  return 0;
+}
