@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -275,6 +276,14 @@ TEST(Thumbnailer, DamagedAndHostileFilesFailCleanlyWithoutOutput) {
     EXPECT_FALSE(Exists(out));
     EXPECT_NE(run.stderrText.find(c.name), std::string::npos) << run.stderrText;
   }
+
+  // A pipe would block a reader that trusted the name.
+  const std::string pipe = dir + "/pipe.s16";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  Outcome piped = RunThumbnailer({"-s", "64", pipe, dir + "/pipe.png"}, dir);
+  EXPECT_EQ(piped.exitCode, 1);
+  EXPECT_NE(piped.stderrText.find("not a regular file"), std::string::npos) << piped.stderrText;
+  EXPECT_FALSE(Exists(dir + "/pipe.png"));
 
   // A missing input, and an existing output that a failure must not touch.
   const std::string kept = dir + "/kept.png";

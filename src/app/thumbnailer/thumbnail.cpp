@@ -76,8 +76,13 @@ wxImage FitThumbnail(const wxImage& frame, int size) {
 }
 
 wxImage LoadThumbnailFrame(const wxString& path, wxString& error) {
-  if (!wxFileName::FileExists(path)) {
+  if (!wxFileName::Exists(path)) {
     error = "The file does not exist.";
+    return wxImage();
+  }
+  // A pipe or a device would block or never end.
+  if (!wxFileName::FileExists(path)) {
+    error = "This is not a regular file.";
     return wxImage();
   }
   wxULongLong length = wxFileName::GetSize(path);
