@@ -81,8 +81,7 @@ struct Candidate {
 // Everything the search keeps for its whole run.
 class Search {
  public:
-  Search(const std::vector<ColourSample>& samples, const HslAdjust& adjust,
-         const std::function<bool()>& isCancelled)
+  Search(const std::vector<ColourSample>& samples, const HslAdjust& adjust, const std::function<bool()>& isCancelled)
       : samples(samples), isCancelled(isCancelled) {
     targets.reserve(samples.size());
     targetColours.reserve(samples.size());

@@ -58,8 +58,8 @@ Rgb8 AdjustHsl(uint8_t red, uint8_t green, uint8_t blue, const HslAdjust& adjust
   } else {
     lightness = lightness * (1.0 + adjust.lightness / 100.0);
   }
-  const double c = std::min(saturation * (1.0 + adjust.saturation / 100.0), 1.0) *
-                   (1.0 - std::fabs(2.0 * lightness - 1.0));
+  const double c =
+      std::min(saturation * (1.0 + adjust.saturation / 100.0), 1.0) * (1.0 - std::fabs(2.0 * lightness - 1.0));
   return HueChromaToRgb(h, c, lightness - c * 0.5);
 }
 

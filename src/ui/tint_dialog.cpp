@@ -87,9 +87,9 @@ void TintDialog::BuildLayout(int currentFrame) {
   auto* top = new wxBoxSizer(wxVERTICAL);
   const int rowFlags = wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM;
 
-  top->Add(new wxStaticText(this, wxID_ANY,
-                            "Adjust hue, saturation, and lightness to find the closest CAOS TINT settings."),
-           0, wxALL, b);
+  top->Add(
+      new wxStaticText(this, wxID_ANY, "Adjust hue, saturation, and lightness to find the closest CAOS TINT settings."),
+      0, wxALL, b);
 
   // The picture to preview.
   auto* sourceRow = new wxBoxSizer(wxHORIZONTAL);
@@ -100,8 +100,8 @@ void TintDialog::BuildLayout(int currentFrame) {
   controls.previewChoice->SetSelection(0);
   sourceRow->Add(controls.previewChoice, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
   sourceRow->Add(new wxStaticText(this, wxID_ANY, "Frame:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
-  controls.frameSpin = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                      wxSP_ARROW_KEYS, 0, highest, std::clamp(currentFrame, 0, highest));
+  controls.frameSpin = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                                      0, highest, std::clamp(currentFrame, 0, highest));
   sourceRow->Add(controls.frameSpin, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
   controls.frameRange = new wxStaticText(
       this, wxID_ANY, HasFrames() ? wxString::Format("(0 to %d)", highest) : wxString("(no document frames)"));
@@ -135,8 +135,8 @@ void TintDialog::BuildLayout(int currentFrame) {
     hslGrid->Add(new wxStaticText(hslParent, wxID_ANY, kHslRows[i].label), 0, wxALIGN_CENTER_VERTICAL);
     controls.hslSliders[i] = new wxSlider(hslParent, wxID_ANY, 0, -limit, limit);
     hslGrid->Add(controls.hslSliders[i], 0, wxEXPAND | wxALIGN_CENTER_VERTICAL);
-    controls.hslSpins[i] = new wxSpinCtrl(hslParent, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize,
-                                          wxSP_ARROW_KEYS, -limit, limit, 0);
+    controls.hslSpins[i] =
+        new wxSpinCtrl(hslParent, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, -limit, limit, 0);
     // 90 wide, unless the toolkit's spin needs more room for its buttons
     // (GTK draws both beside the text and would cut one off).
     controls.hslSpins[i]->SetMinSize(wxSize(std::max(FromDIP(90), controls.hslSpins[i]->GetBestSize().x), -1));
@@ -160,8 +160,8 @@ void TintDialog::BuildLayout(int currentFrame) {
     tintGrid->Add(new wxStaticText(tintParent, wxID_ANY, kTintLabels[k]));
   }
   for (int k = 0; k < 5; ++k) {
-    controls.tintSpins[k] = new wxSpinCtrl(tintParent, wxID_ANY, "128", wxDefaultPosition, wxDefaultSize,
-                                           wxSP_ARROW_KEYS, 0, 255, 128);
+    controls.tintSpins[k] =
+        new wxSpinCtrl(tintParent, wxID_ANY, "128", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 255, 128);
     tintGrid->Add(controls.tintSpins[k], 0, wxEXPAND);
     controls.tintSpins[k]->Bind(wxEVT_SPINCTRL, [this, k](wxSpinEvent& e) { OnTintValue(k, e.GetPosition()); });
     controls.tintSpins[k]->Bind(wxEVT_TEXT, [this, k](wxCommandEvent& e) { OnTintText(k, e.GetString()); });
@@ -339,8 +339,8 @@ void TintDialog::UpdateSource() {
   sourceId = newId;
   controls.frameSpin->Enable(frameChosen);
   controls.frameRange->Enable(frameChosen);
-  const wxImage picture =
-      newId >= 0 && static_cast<size_t>(newId) < document.FrameCount() ? document.Frames()[newId] : tint::MakeColourChart();
+  const wxImage picture = newId >= 0 && static_cast<size_t>(newId) < document.FrameCount() ? document.Frames()[newId]
+                                                                                           : tint::MakeColourChart();
   sourceImage = TintPreviewPicture(picture);
   samples = tint::CollectColourSamples(sourceImage);
   controls.previews[0]->SetImage(sourceImage);
@@ -437,9 +437,9 @@ void TintDialog::RefreshTint() {
     if (samples.empty()) {
       controls.status->SetLabel(kNoPixelsText);
     } else {
-      controls.status->SetLabel(wxString::Format(
-          "%sColor difference from the HSL preview (%.1f). Lower is closer. Zero is an exact match.",
-          manualTint ? "Manual TINT. " : "", tint::ColourDifferenceScore(samples, hsl, tint)));
+      controls.status->SetLabel(
+          wxString::Format("%sColor difference from the HSL preview (%.1f). Lower is closer. Zero is an exact match.",
+                           manualTint ? "Manual TINT. " : "", tint::ColourDifferenceScore(samples, hsl, tint)));
     }
   } catch (...) {
     controls.status->SetLabel(kSearchFailedText);

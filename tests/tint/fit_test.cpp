@@ -148,8 +148,8 @@ TEST(ColourDifferenceScore, WeightedMeanOklabDistanceTimesHundred) {
 
 TEST(FindClosestTint, NothingToDoGivesNeutralWithoutWork) {
   const std::vector<ColourSample> samples = tint::CollectColourSamples(SmallSprite());
-  for (const auto& [list, adjust] : {std::pair{std::vector<ColourSample>{}, HslAdjust{120, 0, 0}},
-                                     std::pair{samples, HslAdjust{0, 0, 0}}}) {
+  for (const auto& [list, adjust] :
+       {std::pair{std::vector<ColourSample>{}, HslAdjust{120, 0, 0}}, std::pair{samples, HslAdjust{0, 0, 0}}}) {
     CountingCancel cancel;
     const FitResult r = tint::FindClosestTint(list, adjust, cancel.Check());
     EXPECT_EQ(r.values, kNeutralTint);

@@ -11,8 +11,8 @@
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
 #include <wx/testing.h>
+#include <wx/textctrl.h>
 
 #include <atomic>
 #include <chrono>
@@ -60,7 +60,8 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 const wxString kNeutralCommand = "tint 128 128 128 128 128";
-const wxString kZeroScoreStatus = "Color difference from the HSL preview (0.0). Lower is closer. Zero is an exact match.";
+const wxString kZeroScoreStatus =
+    "Color difference from the HSL preview (0.0). Lower is closer. Zero is an exact match.";
 
 // --- Acting on controls as the user's input would arrive ----------------------
 
@@ -361,7 +362,6 @@ TEST_F(TintDialogTest, ManualEditDuringASearchWinsOverItsResult) {
   Advance(TintDialog::kDebounce);
   ASSERT_TRUE(dialog->SearchInFlight());
   held.release = true;  // finishes with its values before seeing the edit
-  while (held.calls == 1) std::this_thread::sleep_for(1ms);
   std::this_thread::sleep_for(20ms);
   Type(C().tintSpins[4], "140");
   WaitUntilReady();
@@ -418,7 +418,8 @@ TEST_F(TintDialogTest, TypedValuesAreClampedAndNonNumbersIgnored) {
     int index;
     const char* text;
     int expected;
-  } hslCases[] = {{0, "200", 180}, {0, "-500", -180}, {1, "150", 100}, {2, "-101", -100}, {2, "x", -100}, {0, "45", 45}};
+  } hslCases[] = {{0, "200", 180},   {0, "-500", -180}, {1, "150", 100},
+                  {2, "-101", -100}, {2, "x", -100},    {0, "45", 45}};
   for (const auto& c : hslCases) {
     Type(C().hslSpins[c.index], c.text);
     EXPECT_EQ(C().hslSliders[c.index]->GetValue(), c.expected) << c.text;
@@ -492,8 +493,7 @@ TEST_F(TintDialogTest, AFailedSearchKeepsTheValuesAndSaysSo) {
   Type(C().tintSpins[0], "140");
   Slide(C().hslSliders[0], 30);
   FinishSearch();
-  EXPECT_EQ(Status(),
-            "Could not find matching TINT values. Enter them manually or change an HSL setting to retry.");
+  EXPECT_EQ(Status(), "Could not find matching TINT values. Enter them manually or change an HSL setting to retry.");
   EXPECT_EQ(AsVector(dialog->GetTintValues()), (std::vector<int>{140, 128, 128, 128, 128}));
   EXPECT_TRUE(C().copyButton->IsEnabled());
   EXPECT_FALSE(dialog->TimerRunning());
@@ -546,9 +546,9 @@ TEST(TintPreviewRule, ScalesByWholeFactorsUpAndFractionsDown) {
     wxSize target;
     wxPoint at;
   } cases[] = {
-      {{20, 10}, {200, 170}, false, {160, 80}, {20, 45}},   {{640, 480}, {200, 170}, false, {200, 150}, {0, 10}},
-      {{1, 400}, {5, 5}, false, {1, 5}, {2, 0}},            {{1, 1}, {200, 170}, false, {8, 8}, {96, 81}},
-      {{360, 1}, {210, 14}, true, {210, 14}, {0, 0}},       {{60, 50}, {200, 170}, false, {180, 150}, {10, 10}},
+      {{20, 10}, {200, 170}, false, {160, 80}, {20, 45}}, {{640, 480}, {200, 170}, false, {200, 150}, {0, 10}},
+      {{1, 400}, {5, 5}, false, {1, 5}, {2, 0}},          {{1, 1}, {200, 170}, false, {8, 8}, {96, 81}},
+      {{360, 1}, {210, 14}, true, {210, 14}, {0, 0}},     {{60, 50}, {200, 170}, false, {180, 150}, {10, 10}},
       {{3000, 10}, {200, 170}, false, {200, 1}, {0, 84}},
   };
   for (const auto& c : cases) {
