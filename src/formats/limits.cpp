@@ -80,6 +80,20 @@ bool CheckStoredSides(const std::vector<wxImage>& frames, wxString& error) {
   return true;
 }
 
+// True when every chunk up to IEND lies inside the stream. The library's PNG
+// reader does not notice the end of its stream and can loop on stale bytes.
+bool PngChunksComplete(const uint8_t* data, size_t size) {
+  size_t pos = 8;
+  while (size - pos >= 12) {
+    const uint64_t length = Be32(data + pos);
+    if (length > size - pos - 12) return false;
+    const bool end = std::equal(data + pos + 4, data + pos + 8, "IEND");
+    pos += 12 + static_cast<size_t>(length);
+    if (end) return true;
+  }
+  return false;
+}
+
 // PNM: "P1" to "P6", then width, height and (but for bitmaps) the largest
 // sample value, as decimal numbers between white space and "#" comments. The
 // library divides by that value, so 0 must never reach it.
@@ -110,7 +124,9 @@ PictureHeader ProbePnm(const uint8_t* data, size_t size, uint64_t& width, uint64
 
 PictureHeader ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height) {
   static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (size >= 24 && std::equal(kPng, kPng + 8, data) && std::equal(data + 12, data + 16, "IHDR")) {
+  if (size >= 8 && std::equal(kPng, kPng + 8, data)) {
+    if (size < 24 || !std::equal(data + 12, data + 16, "IHDR") || !PngChunksComplete(data, size))
+      return PictureHeader::Damaged;
     width = Be32(data + 16);
     height = Be32(data + 20);
     return PictureHeader::Sized;

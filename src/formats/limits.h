@@ -48,7 +48,8 @@ bool CheckStoredSides(const std::vector<wxImage>& frames, wxString& error);
 enum class PictureHeader {
   Unknown,  // none of the formats below: only the decoded size can be checked
   Sized,    // width and height read (PNG, BMP, GIF, JPEG, TGA, PCX, PNM)
-  Damaged,  // a header the image library's decoder is known to mishandle
+  Damaged,  // a stream the image library's decoder is known to mishandle (a PNG
+            // cut short, a PNM with a zero size or sample range)
 };
 PictureHeader ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height);
 

@@ -1,6 +1,9 @@
 #include "formats/s32.h"
 
 #include <gtest/gtest.h>
+#include <wx/base64.h>
+
+#include "formats/blk.h"
 
 #include "format_cases.h"
 
@@ -135,6 +138,30 @@ TEST(S32, WriteErrorsAndCancel) {
   SpriteLoadResult r = Read(out, readCancel.Callback());
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(Str(r.error), "Cancelled.");
+}
+
+}  // namespace
+
+namespace {
+
+// Found by fuzzing: a BLK32 tile whose PNG stream was cut short inside its
+// image data made the library's PNG reader loop on stale bytes.
+TEST(S32, TruncatedPngStreamsFailWithoutDecoding) {
+  std::vector<uint8_t> png = Png(fixtures::PatternImage(9, 9));
+  for (size_t cut : {size_t{8}, size_t{30}, png.size() - 13, png.size() - 1}) {
+    std::vector<uint8_t> part(png.begin(), png.begin() + cut);
+    SpriteLoadResult r = Read(Bytes().u32(4).u16(1).u32(14).u16(9).u16(9).raw(part).data);
+    EXPECT_EQ(Str(r.error), "Could not read the PNG for frame 0.") << cut;
+  }
+  const char* fuzzed =
+      "BAAAAAEAAQABABIAAACAAIAAiVBORw0KGgoAAAANSUhEUgAAAIAAAACACAYAAADDPmHLAAAABHNCSVQICAgIfAhkiEAAAHBJREFUeJztzkERgDAQ"
+      "ALFlBgknom+UoBxLRQYPEgWpajX7bu34nbNrdk01R8/XHQAAAAEABIAAAgHXBAAAAAEAAAAAAAAAAAAAAAAAAAAAOgAAAAAAAAAAAAAAAAAAAAAA"
+      "AAAAAAAAAAAAAAAAAAAAAAEAQQAAAAEAAQAkABIEAAD//wP/AAAAAAAAAAAAAA==";
+  wxMemoryBuffer decoded = wxBase64Decode(fuzzed);
+  std::vector<uint8_t> blk(static_cast<uint8_t*>(decoded.GetData()),
+                           static_cast<uint8_t*>(decoded.GetData()) + decoded.GetDataLen());
+  SpriteLoadResult r = ReadBlk(blk.data(), blk.size(), {});
+  EXPECT_EQ(Str(r.error), "Could not read the PNG for background tile 0.");
 }
 
 }  // namespace
