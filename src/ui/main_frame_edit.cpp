@@ -1,21 +1,121 @@
 // Frame editing commands, zoom, pixel format and the grid's context menu.
+#include <wx/menu.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ui/command_ids.h"
 #include "ui/main_frame.h"
+#include "ui/preview_panel.h"
+#include "ui/sprite_grid_panel.h"
 
-void MainFrame::MoveSelection(int) {}
-void MainFrame::ShowFrameContextMenu(int, const wxPoint&) {}
-void MainFrame::OnDelete(wxCommandEvent&) {}
-void MainFrame::OnDuplicate(wxCommandEvent&) {}
-void MainFrame::OnMoveUp(wxCommandEvent&) {}
-void MainFrame::OnMoveDown(wxCommandEvent&) {}
-void MainFrame::OnUndo(wxCommandEvent&) {}
-void MainFrame::OnRedo(wxCommandEvent&) {}
-void MainFrame::OnSelectAll(wxCommandEvent&) {}
-void MainFrame::OnZoomIn(wxCommandEvent&) {}
-void MainFrame::OnZoomOut(wxCommandEvent&) {}
-void MainFrame::OnZoomFit(wxCommandEvent&) {}
-void MainFrame::OnPixelFormat(wxCommandEvent&) {}
+namespace {
 
-void MainFrame::RefreshAfterFrameChange(bool) {
+// The context menu's items carry no help text; the toolkit would otherwise add
+// its stock one to the standard Delete id.
+void AppendPlain(wxMenu& menu, int id, const wxString& label) {
+  struct PlainItem : wxMenuItem {
+    PlainItem(wxMenu* parent, int itemId, const wxString& text) : wxMenuItem(parent, itemId, text) { m_help.clear(); }
+  };
+  menu.Append(new PlainItem(&menu, id, label));
+}
+
+std::vector<size_t> SelectionCopy(const SpriteGridPanel* grid) {
+  if (!grid) return {};
+  return std::vector<size_t>(grid->Selection().begin(), grid->Selection().end());
+}
+
+}  // namespace
+
+void MainFrame::RefreshAfterFrameChange(bool keepSelection) {
+  if (grid) grid->RefreshFrames(keepSelection);
   UpdateTitle();
   UpdateStatus();
+}
+
+void MainFrame::OnDelete(wxCommandEvent&) {
+  std::vector<size_t> selected = SelectionCopy(grid);
+  if (selected.empty()) return;
+  document.DeleteFrames(selected);
+  RefreshAfterFrameChange(false);
+}
+
+void MainFrame::OnDuplicate(wxCommandEvent&) {
+  std::vector<size_t> selected = SelectionCopy(grid);
+  if (selected.empty()) return;
+  document.DuplicateFrames(selected);
+  RefreshAfterFrameChange(false);
+}
+
+void MainFrame::MoveSelection(int direction) {
+  std::vector<size_t> selected = SelectionCopy(grid);
+  if (selected.empty()) return;
+  std::sort(selected.begin(), selected.end());
+  // The block goes before this position among the frames: one place before
+  // the first selected frame, or one place after the last.
+  long long target = direction < 0 ? static_cast<long long>(selected.front()) - 1
+                                   : static_cast<long long>(selected.back()) + 2;
+  target = std::clamp<long long>(target, 0, static_cast<long long>(document.FrameCount()));
+  grid->MoveSelectionTo(static_cast<int>(target));
+}
+
+void MainFrame::OnMoveUp(wxCommandEvent&) { MoveSelection(-1); }
+
+void MainFrame::OnMoveDown(wxCommandEvent&) { MoveSelection(+1); }
+
+void MainFrame::OnSelectAll(wxCommandEvent&) {
+  if (grid) grid->SelectAll();
+}
+
+void MainFrame::OnUndo(wxCommandEvent&) {
+  if (!document.CanUndo()) return;
+  document.Undo();
+  RefreshAfterFrameChange(false);
+}
+
+void MainFrame::OnRedo(wxCommandEvent&) {
+  if (!document.CanRedo()) return;
+  document.Redo();
+  RefreshAfterFrameChange(false);
+}
+
+void MainFrame::OnZoomIn(wxCommandEvent&) {
+  if (preview) preview->ZoomIn();
+}
+
+void MainFrame::OnZoomOut(wxCommandEvent&) {
+  if (preview) preview->ZoomOut();
+}
+
+void MainFrame::OnZoomFit(wxCommandEvent&) {
+  if (preview) preview->ZoomFit();
+}
+
+void MainFrame::OnPixelFormat(wxCommandEvent& event) {
+  // Not an edit: it only decides how the next 16-bit save lays out pixels.
+  document.SetPixelFormat(event.GetId() == ID_PIXEL_565 ? PixelFormat16::RGB565 : PixelFormat16::RGB555);
+}
+
+void MainFrame::ShowFrameContextMenu(int index, const wxPoint& screenPos) {
+  wxMenu menu;
+  if (index >= 0) {
+    const bool single = SelectedCount() == 1;
+    if (single) AppendPlain(menu, ID_REPLACE_FRAME, "Replace Image...");
+    AppendPlain(menu, ID_EXPORT_SELECTED, "Export Selected Frames...");
+    AppendPlain(menu, ID_HSL_TO_TINT, "HSL to TINT...");
+    AppendPlain(menu, ID_DUPLICATE, "Duplicate");
+    AppendPlain(menu, wxID_DELETE, "Delete");
+    if (single) {
+      menu.AppendSeparator();
+      AppendPlain(menu, ID_SLICE, "Slice Into Frames...");
+    }
+    menu.AppendSeparator();
+  }
+  AppendPlain(menu, ID_IMPORT_FRAMES, "Import Frames...");
+  const wxPoint clientPos = ScreenToClient(screenPos);
+  if (showPopupMenu) {
+    showPopupMenu(menu, clientPos);
+  } else {
+    PopupMenu(&menu, clientPos);
+  }
 }

@@ -1,8 +1,183 @@
 // Import and export commands.
-#include "ui/main_frame.h"
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
 
-void MainFrame::ImportFiles(const std::vector<wxString>&, int) {}
-void MainFrame::OnImportFrames(wxCommandEvent&) {}
-void MainFrame::OnReplaceFrame(wxCommandEvent&) {}
-void MainFrame::OnExportSelected(wxCommandEvent&) {}
-void MainFrame::OnExportAll(wxCommandEvent&) {}
+#include "document/document_names.h"
+#include "ui/main_frame.h"
+#include "ui/progress_reporter.h"
+#include "ui/sprite_grid_panel.h"
+
+namespace {
+
+const char* const kImportWildcard =
+    "Images, sprites, and backgrounds|*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga;*.bmp;*.s16;*.c16;*.s32;*.blk;*.blk32|"
+    "All files (*.*)|*.*";
+
+const char* const kExportFrameWildcard = "PNG (*.png)|*.png|BMP (*.bmp)|*.bmp|TIFF (*.tif)|*.tif";
+
+const char* const kExportFolderMessage = "Choose a folder for the exported frames";
+
+// The image library logs its own complaint on failure; the commands report
+// failures in their own words, so it must not pop up later as well.
+bool SaveFrame(const wxImage& frame, const wxString& path, wxBitmapType type = wxBITMAP_TYPE_ANY) {
+  wxLogNull quiet;
+  return type == wxBITMAP_TYPE_ANY ? frame.SaveFile(path) : frame.SaveFile(path, type);
+}
+
+wxString FolderFile(const wxString& folder, const wxString& name) { return wxFileName(folder, name).GetFullPath(); }
+
+void ShowExportFailures(wxWindow* parent, int failures) {
+  wxString text = failures == 1 ? wxString("Could not export 1 frame.")
+                                : wxString::Format("Could not export %d frames.", failures);
+  wxMessageBox(text, "Export", wxOK | wxICON_WARNING, parent);
+}
+
+}  // namespace
+
+void MainFrame::OnImportFrames(wxCommandEvent&) {
+  FileRequest request;
+  request.title = "Import Frames";
+  request.wildcard = kImportWildcard;
+  request.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE;
+  FileAnswer answer = chooseFiles(this, request);
+  if (!answer.Chosen()) return;
+  const int current = CurrentFrameIndex();
+  const int position = current >= 0 ? current + 1 : static_cast<int>(document.FrameCount());
+  ImportFiles(answer.paths, position);
+}
+
+void MainFrame::ImportFiles(const std::vector<wxString>& paths, int insertPosition) {
+  FrameList collected;
+  wxString failures;
+  bool cancelled = false;
+  {
+    ProgressReporter reporter(this, "Importing");
+    const size_t n = paths.size();
+    for (size_t i = 0; i < n && !cancelled; ++i) {
+      const wxString label = ImportFileLabel(i, n, paths[i]);
+      ProgressCallback labelled = [&reporter, &label](int done, int total, const wxString& message) {
+        return reporter(done, total, label + " - " + message);
+      };
+      SpriteLoadResult result = LoadSpriteFile(paths[i], labelled);
+      if (reporter.Cancelled()) {
+        cancelled = true;
+      } else if (!result.ok || result.frames.empty()) {
+        failures += wxFileName(paths[i]).GetFullName() + ": " + result.error + "\n";
+      } else {
+        collected.insert(collected.end(), result.frames.begin(), result.frames.end());
+      }
+    }
+  }
+  if (!collected.empty()) {
+    document.InsertFrames(collected, insertPosition);
+    RefreshAfterFrameChange(false);
+    if (grid) grid->SetSingleSelection(insertPosition, true);
+  }
+  if (!cancelled && !failures.empty()) {
+    wxMessageBox("Some files could not be imported:\n\n" + failures, "Import", wxOK | wxICON_WARNING, this);
+  }
+}
+
+void MainFrame::OnReplaceFrame(wxCommandEvent&) {
+  const int current = CurrentFrameIndex();
+  if (current < 0 || static_cast<size_t>(current) >= document.FrameCount()) {
+    wxMessageBox("Select a frame to replace.", "Replace Frame", wxOK | wxICON_INFORMATION, this);
+    return;
+  }
+  FileRequest request;
+  request.title = "Replace Frame Image";
+  request.wildcard = kImportWildcard;
+  request.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
+  FileAnswer answer = chooseFiles(this, request);
+  if (!answer.Chosen()) return;
+  SpriteLoadResult result = LoadSpriteFile(answer.paths.front(), ProgressCallback());
+  if (!result.ok || result.frames.empty()) {
+    wxMessageBox(result.error, "Could Not Replace Frame", wxOK | wxICON_ERROR, this);
+    return;
+  }
+  document.ReplaceFrame(static_cast<size_t>(current), result.frames.front());
+  RefreshAfterFrameChange(true);
+}
+
+void MainFrame::OnExportSelected(wxCommandEvent&) {
+  std::vector<size_t> selected;
+  if (grid) selected.assign(grid->Selection().begin(), grid->Selection().end());
+  if (selected.empty()) {
+    wxMessageBox("Select one or more frames to export.", "Export", wxOK | wxICON_INFORMATION, this);
+    return;
+  }
+
+  if (selected.size() == 1) {
+    const size_t k = selected.front();
+    FileRequest request;
+    request.title = "Export Frame";
+    request.defaultName = wxString::Format("frame_%zu", k);
+    request.wildcard = kExportFrameWildcard;
+    request.style = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
+    FileAnswer answer = chooseFiles(this, request);
+    if (!answer.Chosen()) return;
+    wxString path = answer.paths.front();
+    if (wxFileName(path).GetExt().empty()) {
+      path += ".png";
+      if (!ConfirmReplaceFile(this, path, "Export Frame")) return;
+    }
+    if (!SaveFrame(document.Frames()[k], path)) {
+      wxMessageBox("Could not export the frame.\n\n" + path, "Export Failed", wxOK | wxICON_ERROR, this);
+    }
+    return;
+  }
+
+  FileRequest request;
+  request.folder = true;
+  request.title = kExportFolderMessage;
+  FileAnswer answer = chooseFiles(this, request);
+  if (!answer.Chosen()) return;
+  const wxString folder = answer.paths.front();
+  int failures = 0;
+  {
+    ProgressReporter reporter(this, "Exporting Frames");
+    const size_t n = selected.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (!reporter(static_cast<int>(i), static_cast<int>(n), ExportFrameMessage(i, n))) return;
+      const size_t k = selected[i];
+      if (!SaveFrame(document.Frames()[k], FolderFile(folder, ExportFrameFileName("frame", k)), wxBITMAP_TYPE_PNG)) {
+        ++failures;
+      }
+    }
+  }
+  if (failures > 0) ShowExportFailures(this, failures);
+}
+
+void MainFrame::OnExportAll(wxCommandEvent&) {
+  const size_t n = document.FrameCount();
+  if (n == 0) return;
+  FileRequest request;
+  request.folder = true;
+  request.title = kExportFolderMessage;
+  FileAnswer answer = chooseFiles(this, request);
+  if (!answer.Chosen()) return;
+  const wxString folder = answer.paths.front();
+  const wxString base = ExportBaseName(document.Path());
+  const wxString unit = n == 1 ? "frame" : "frames";
+  size_t failures = 0;
+  {
+    ProgressReporter reporter(this, "Exporting Frames");
+    for (size_t i = 0; i < n; ++i) {
+      if (!reporter(static_cast<int>(i), static_cast<int>(n), ExportFrameMessage(i, n))) {
+        SetStatusText(wxString::Format("Export cancelled. Saved %zu of %zu %s.", i - failures, n, unit), 0);
+        return;
+      }
+      if (!SaveFrame(document.Frames()[i], FolderFile(folder, ExportFrameFileName(base, i)), wxBITMAP_TYPE_PNG)) {
+        ++failures;
+      }
+    }
+  }
+  if (failures > 0) {
+    ShowExportFailures(this, static_cast<int>(failures));
+  } else {
+    SetStatusText(n == 1 ? wxString("Exported 1 frame.") : wxString::Format("Exported %zu frames.", n), 0);
+  }
+}

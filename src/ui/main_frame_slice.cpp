@@ -1,4 +1,37 @@
 // Slice Into Frames.
-#include "ui/main_frame.h"
+#include <wx/msgdlg.h>
 
-void MainFrame::OnSlice(wxCommandEvent&) {}
+#include "document/slice_frames.h"
+#include "ui/main_frame.h"
+#include "ui/progress_reporter.h"
+#include "ui/slice_dialog.h"
+#include "ui/sprite_grid_panel.h"
+
+void MainFrame::OnSlice(wxCommandEvent&) {
+  const int current = CurrentFrameIndex();
+  if (current < 0 || static_cast<size_t>(current) >= document.FrameCount()) {
+    wxMessageBox("Select the frame that contains the sprite sheet.", "Slice", wxOK | wxICON_INFORMATION, this);
+    return;
+  }
+  SliceDialog dialog(this, document.Frames()[current]);
+  if (dialog.ShowModal() != wxID_OK) return;
+
+  std::vector<wxImage> slices;
+  wxString error;
+  bool cancelled;
+  {
+    ProgressReporter reporter(this, "Slicing");
+    slices = SliceFrames(document.Frames()[current], dialog.FrameWidth(), dialog.FrameHeight(), dialog.FrameCount(),
+                         reporter.Callback(), &error);
+    cancelled = reporter.Cancelled();
+  }
+  // A cancelled cut is discarded whole: the document changes only after a complete one.
+  if (cancelled) return;
+  if (slices.empty()) {
+    if (!error.empty()) wxMessageBox(error, "Slice", wxOK | wxICON_ERROR, this);
+    return;
+  }
+  document.ReplaceFrameWithFrames(static_cast<size_t>(current), slices);
+  RefreshAfterFrameChange(false);
+  grid->SetSingleSelection(current, true);
+}

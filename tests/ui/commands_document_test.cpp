@@ -1,0 +1,367 @@
+// New, Open, Save, Save As, recent files and the discard question, on the real
+// main window with scripted file choices.
+#include <gtest/gtest.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+
+#include "command_test_support.h"
+#include "fixtures.h"
+#include "ui/command_ids.h"
+#include "ui/recent_file_labels.h"
+#include "ui/save_as_rules.h"
+
+namespace {
+
+using cmdtest::ExpectMessage;
+using cmdtest::Join;
+
+TEST(SaveAsRules, TypedExtensionDecidesElseTheFilterAddsItsOwn) {
+  struct Case {
+    const char* typed;
+    int filter;
+    const char* path;
+    SpriteFormat format;
+  } cases[] = {
+      {"/d/walk", 1, "/d/walk.c16", SpriteFormat::C16},
+      {"/d/walk.png", 1, "/d/walk.png.c16", SpriteFormat::C16},
+      {"/d/walk.s16", 5, "/d/walk.s16", SpriteFormat::S16},
+      {"/d/walk", 5, "/d/walk.blk", SpriteFormat::BLK},
+      {"/d/WALK.BLK32", 0, "/d/WALK.BLK32", SpriteFormat::BLK32},
+      {"/d/walk", 3, "/d/walk.bmp", SpriteFormat::BMP},
+      {"/d/walk", 4, "/d/walk.blk32", SpriteFormat::BLK32},
+      {"/d/walk", 2, "/d/walk.s16", SpriteFormat::S16},
+      {"/d/walk", 0, "/d/walk.s32", SpriteFormat::S32},
+      {"/d/walk", -1, "/d/walk.s32", SpriteFormat::S32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SaveAsTarget target = ResolveSaveAsTarget(c.typed, c.filter);
+    EXPECT_EQ(target.path, c.path);
+    EXPECT_EQ(target.format, c.format);
+  }
+}
+
+TEST(SaveAsRules, FilterOfferedFirstAndWhenSaveKeepsThePath) {
+  EXPECT_EQ(SaveAsFilterIndex(SpriteFormat::S16), 2);
+  EXPECT_EQ(SaveAsFilterIndex(SpriteFormat::C16), 1);
+  EXPECT_EQ(SaveAsFilterIndex(SpriteFormat::S32), 0);
+  EXPECT_EQ(SaveAsFilterIndex(SpriteFormat::BMP), 3);
+  EXPECT_EQ(SaveAsFilterIndex(SpriteFormat::BLK), 5);
+  EXPECT_EQ(SaveAsFilterIndex(SpriteFormat::BLK32), 4);
+  EXPECT_EQ(SaveAsFilterIndex(SpriteFormat::None), 0);
+
+  EXPECT_TRUE(SaveKeepsPath("/d/walk.c16", SpriteFormat::C16));
+  EXPECT_TRUE(SaveKeepsPath("/d/walk.S32", SpriteFormat::S32));
+  EXPECT_FALSE(SaveKeepsPath("/d/picture.png", SpriteFormat::S32));
+  EXPECT_FALSE(SaveKeepsPath("/d/walk.c16", SpriteFormat::S16));
+}
+
+TEST(RecentFileLabelsTest, ClashingNamesGetTheirFolderAndAmpersandsAreDoubled) {
+  std::vector<wxString> paths = {"/a/walk.c16", "/b/walk.c16", "/c/Walk.c16", "/d/Tom & Jerry.s16", "/walk.c16x",
+                                 "/e/walk.c16x"};
+  std::vector<wxString> expected = {"walk.c16 - a", "walk.c16 - b", "Walk.c16", "Tom && Jerry.s16", "walk.c16x",
+                                    "walk.c16x - e"};
+  EXPECT_EQ(RecentFileLabels(paths), expected);
+}
+
+class DocumentCommands : public cmdtest::MainFrameTest {
+ protected:
+  // Puts frames into the (new) document as if they had been imported.
+  void SetFrames(const FrameList& frames) {
+    Doc().InsertFrames(frames, 0);
+    Grid()->RefreshFrames(false);
+  }
+  wxString WritePng(const char* name, const wxImage& image) {
+    wxString path = Join(dir, name);
+    EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+    return path;
+  }
+  wxString RecentFile(size_t i) { return frame->FileHistory().GetHistoryFile(i); }
+};
+
+TEST_F(DocumentCommands, SaveOfANewDocumentGoesToSaveAsAndTheFilterDecides) {
+  SetFrames({fixtures::PatternImage(8, 6), fixtures::PatternImage(8, 6, 2)});
+  AnswerCancel();
+  Send(wxID_SAVE);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].title, "Save As");
+  EXPECT_EQ(requests[0].defaultName, "sprite");
+  EXPECT_EQ(requests[0].defaultDir, "");
+  EXPECT_EQ(requests[0].filterIndex, 0);
+  EXPECT_EQ(requests[0].wildcard, kSaveAsWildcard);
+  EXPECT_EQ(requests[0].style, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  EXPECT_TRUE(Doc().Path().empty());
+
+  Answer({Join(dir, "walk")}, 1);
+  Send(wxID_SAVE);
+  const wxString saved = Join(dir, "walk.c16");
+  EXPECT_EQ(Doc().Path(), saved);
+  EXPECT_EQ(Doc().Format(), SpriteFormat::C16);
+  EXPECT_FALSE(Doc().IsModified());
+  EXPECT_EQ(frame->GetTitle(), "walk.c16 - Tessaloom");
+  EXPECT_EQ(Status(1), "Format: C16");
+  EXPECT_EQ(RecentFile(0), saved);
+  SpriteLoadResult back = LoadSpriteFile(saved, ProgressCallback());
+  ASSERT_TRUE(back.ok) << back.error;
+  EXPECT_EQ(back.format, SpriteFormat::C16);
+  EXPECT_EQ(back.frames.size(), 2u);
+
+  // Save As now proposes the file's own folder and name under its filter;
+  // a typed extension decides over the filter.
+  Answer({Join(dir, "walk.s16")}, 5);
+  Send(wxID_SAVEAS);
+  EXPECT_EQ(requests[2].defaultDir, wxString(dir));
+  EXPECT_EQ(requests[2].defaultName, "walk");
+  EXPECT_EQ(requests[2].filterIndex, 1);
+  EXPECT_EQ(Doc().Path(), Join(dir, "walk.s16"));
+  EXPECT_EQ(LoadSpriteFile(Join(dir, "walk.s16"), ProgressCallback()).format, SpriteFormat::S16);
+
+  // Save writes where the document came from, without asking.
+  Send(wxID_SAVE);
+  EXPECT_EQ(requests.size(), 3u);
+}
+
+TEST_F(DocumentCommands, AnAddedExtensionDoesNotReplaceAFileUnasked) {
+  SetFrames({fixtures::PatternImage(200, 100)});
+  const wxString existing = Join(dir, "bg.blk");
+  fixtures::WriteFileBytes(existing.ToStdString(), {1, 2, 3});
+  Answer({Join(dir, "bg")}, 5);
+  wxTEST_DIALOG(Send(wxID_SAVEAS), ExpectMessage("Save As", "bg.blk already exists.\n\nDo you want to replace it?",
+                                                 wxYES_NO | wxICON_QUESTION, wxID_NO));
+  EXPECT_EQ(fixtures::ReadFileBytes(existing.ToStdString()), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_TRUE(Doc().Path().empty());
+
+  Answer({Join(dir, "bg")}, 5);
+  wxTEST_DIALOG(Send(wxID_SAVEAS),
+                ExpectMessage("Save As", "bg.blk already exists.\n\nDo you want to replace it?",
+                              wxYES_NO | wxICON_QUESTION, wxID_YES),
+                ExpectMessage("Background Padded",
+                              "The saved background has transparent padding where needed to fill the last 128 x 128 "
+                              "pixel tiles.",
+                              wxOK | wxICON_INFORMATION));
+  EXPECT_EQ(Doc().Path(), existing);
+  EXPECT_EQ(Doc().Format(), SpriteFormat::BLK);
+}
+
+TEST_F(DocumentCommands, FailedSaveKeepsPathFormatAndModified) {
+  FrameList two = {fixtures::PatternImage(8, 8), fixtures::PatternImage(8, 8, 3)};
+  SetFrames(two);
+  Answer({Join(dir, "walk.s32")});
+  Send(wxID_SAVEAS);
+  ASSERT_EQ(Doc().Path(), Join(dir, "walk.s32"));
+  Doc().SetModified(true);
+
+  // The writer's own words, whatever they are, under the command's title.
+  SpriteSaveOptions options;
+  wxString writerError;
+  ASSERT_FALSE(SaveSpriteFile(Join(dir, "probe.blk"), SpriteFormat::BLK, two, options, writerError, {}));
+  Answer({Join(dir, "bg.blk")});
+  wxTEST_DIALOG(Send(wxID_SAVEAS), ExpectMessage("Save Failed", writerError, wxOK | wxICON_ERROR));
+  EXPECT_EQ(Doc().Path(), Join(dir, "walk.s32"));
+  EXPECT_EQ(Doc().Format(), SpriteFormat::S32);
+  EXPECT_TRUE(Doc().IsModified());
+  EXPECT_FALSE(wxFileName::Exists(Join(dir, "bg.blk")));
+}
+
+TEST_F(DocumentCommands, FramesOfDifferentSizesAsBmpAreReportedPadded) {
+  SetFrames({fixtures::PatternImage(8, 8), fixtures::PatternImage(12, 5)});
+  Answer({Join(dir, "sheet.bmp")});
+  wxTEST_DIALOG(Send(wxID_SAVEAS), ExpectMessage("Frames Padded",
+                                                 "BMP sheets use one size for all frames. Frames were padded to match "
+                                                 "the widest frame and the tallest frame.",
+                                                 wxOK | wxICON_INFORMATION));
+  EXPECT_EQ(Doc().Format(), SpriteFormat::BMP);
+}
+
+TEST_F(DocumentCommands, SaveAsWithoutFramesSaysSo) {
+  wxTEST_DIALOG(Send(wxID_SAVEAS),
+                ExpectMessage("Nothing to Save", "There are no frames to save.", wxOK | wxICON_INFORMATION));
+  EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(DocumentCommands, SaveOfAPictureOpenedFromPngAsksForANewName) {
+  const wxString png = WritePng("picture.png", fixtures::PatternImage(10, 7));
+  const std::vector<uint8_t> before = fixtures::ReadFileBytes(png.ToStdString());
+  Answer({png});
+  Send(wxID_OPEN);
+  ASSERT_EQ(Doc().Path(), png);
+  ASSERT_EQ(Doc().Format(), SpriteFormat::S32);
+
+  AnswerCancel();
+  Send(wxID_SAVE);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].title, "Save As");
+  EXPECT_EQ(requests[1].defaultName, "picture");
+  EXPECT_EQ(requests[1].filterIndex, 0);
+  EXPECT_EQ(fixtures::ReadFileBytes(png.ToStdString()), before) << "the picture must stay a PNG";
+}
+
+TEST_F(DocumentCommands, OpenAsksWithFourFiltersAndRecordsTheAbsolutePath) {
+  WritePng("picture.png", fixtures::PatternImage(10, 7));
+  ASSERT_TRUE(wxFileName::Mkdir(Join(dir, "sub")));
+  wxString previous = wxGetCwd();
+  wxSetWorkingDirectory(wxString(dir));
+  Answer({"./sub/../picture.png"});
+  Send(wxID_OPEN);
+  wxSetWorkingDirectory(previous);
+
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].title, "Open File");
+  EXPECT_EQ(requests[0].style, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  EXPECT_EQ(wxSplit(requests[0].wildcard, '|').size(), 8u);
+  EXPECT_TRUE(requests[0].wildcard.StartsWith("All supported files|"));
+  EXPECT_EQ(Doc().FrameCount(), 1u);
+  EXPECT_EQ(frame->GetTitle(), "picture.png - Tessaloom");
+  EXPECT_EQ(Status(2), "1 frame  |  frame 0: 10 x 7");
+  EXPECT_EQ(RecentFile(0), Join(dir, "picture.png"));
+}
+
+TEST_F(DocumentCommands, AFileThatCannotBeReadLeavesTheDocumentAsItWas) {
+  const wxString png = WritePng("picture.png", fixtures::PatternImage(4, 4));
+  frame->OpenDocument(png);
+  const wxString broken = Join(dir, "broken.c16");
+  fixtures::WriteFileBytes(broken.ToStdString(), {0x01, 0x00, 0x00});
+  const wxString readerError = LoadSpriteFile(broken, ProgressCallback()).error;
+  ASSERT_FALSE(readerError.empty());
+  wxTEST_DIALOG(frame->OpenDocument(broken), ExpectMessage("Could Not Open", readerError, wxOK | wxICON_ERROR));
+  EXPECT_EQ(Doc().Path(), png);
+  EXPECT_EQ(Doc().FrameCount(), 1u);
+  EXPECT_EQ(frame->FileHistory().GetCount(), 1u);
+}
+
+TEST_F(DocumentCommands, NewAsksOnlyWhenModifiedAndResetsThePixelFormat) {
+  SetFrames({fixtures::PatternImage(4, 4)});
+  frame->GetMenuBar()->Check(ID_PIXEL_555, true);
+  Send(ID_PIXEL_555);
+  ASSERT_EQ(Doc().PixelFormat(), PixelFormat16::RGB555);
+
+  wxTEST_DIALOG(Send(wxID_NEW),
+                ExpectMessage("Unsaved Changes", "Discard unsaved changes?", wxYES_NO | wxICON_QUESTION, wxID_NO));
+  EXPECT_EQ(Doc().FrameCount(), 1u);
+
+  wxTEST_DIALOG(Send(wxID_NEW),
+                ExpectMessage("Unsaved Changes", "Discard unsaved changes?", wxYES_NO | wxICON_QUESTION, wxID_YES));
+  EXPECT_EQ(Doc().FrameCount(), 0u);
+  EXPECT_EQ(Doc().PixelFormat(), PixelFormat16::RGB565);
+  EXPECT_TRUE(frame->GetMenuBar()->IsChecked(ID_PIXEL_565));
+  EXPECT_EQ(frame->GetTitle(), "Untitled - Tessaloom");
+  EXPECT_EQ(Status(2), "0 frames");
+
+  Send(wxID_NEW);  // unmodified: no question (an unexpected one fails the test)
+  AnswerCancel();
+  Send(wxID_OPEN);  // likewise, straight to the file dialog
+  EXPECT_EQ(requests.size(), 1u);
+}
+
+TEST_F(DocumentCommands, OpenWithUnsavedChangesAndNoAsksForNoFile) {
+  Doc().SetModified(true);
+  wxTEST_DIALOG(Send(wxID_OPEN),
+                ExpectMessage("Unsaved Changes", "Discard unsaved changes?", wxYES_NO | wxICON_QUESTION, wxID_NO));
+  EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(DocumentCommands, ClosingWithUnsavedChangesAsksAndNoKeepsTheWindow) {
+  Doc().SetModified(true);
+  wxTEST_DIALOG(EXPECT_FALSE(frame->Close()),
+                ExpectMessage("Unsaved Changes", "Discard unsaved changes?", wxYES_NO | wxICON_QUESTION, wxID_NO));
+  wxTEST_DIALOG(Send(wxID_EXIT),
+                ExpectMessage("Unsaved Changes", "Discard unsaved changes?", wxYES_NO | wxICON_QUESTION, wxID_NO));
+  guitest::Pump();
+  EXPECT_FALSE(wxPendingDelete.Member(frame));
+  EXPECT_TRUE(frame->IsShown());
+  EXPECT_TRUE(Doc().IsModified());
+
+  wxTEST_DIALOG(EXPECT_TRUE(frame->Close()),
+                ExpectMessage("Unsaved Changes", "Discard unsaved changes?", wxYES_NO | wxICON_QUESTION, wxID_YES));
+  EXPECT_TRUE(wxPendingDelete.Member(frame));
+  frame = nullptr;
+}
+
+class RecentFiles : public DocumentCommands {
+ protected:
+  std::vector<wxString> MenuLabels() {
+    std::vector<wxString> labels;
+    for (wxMenuItem* item : frame->RecentMenu()->GetMenuItems()) {
+      labels.push_back(item->IsSeparator() ? wxString("---") : item->GetItemLabel());
+    }
+    return labels;
+  }
+};
+
+TEST_F(RecentFiles, MenuLabelsHelpStringsAndClear) {
+  EXPECT_EQ(MenuLabels(), std::vector<wxString>{"No Recent Files"});
+  EXPECT_FALSE(frame->RecentMenu()->IsEnabled(ID_NO_RECENT));
+
+  frame->AddRecentFile("/x/b/walk.c16");
+  frame->AddRecentFile("/x/Tom & Jerry.s16");
+  frame->AddRecentFile("/x/a/walk.c16");
+  EXPECT_EQ(MenuLabels(), (std::vector<wxString>{"walk.c16 - a", "Tom && Jerry.s16", "walk.c16 - b", "---",
+                                                 "&Clear Recent Files"}));
+  wxMenuItem* first = frame->RecentMenu()->FindItemByPosition(0);
+  EXPECT_EQ(first->GetId(), ID_RECENT_FIRST);
+  EXPECT_EQ(first->GetHelp(), "/x/a/walk.c16");
+  EXPECT_EQ(frame->RecentMenu()->FindItemByPosition(2)->GetId(), ID_RECENT_FIRST + 2);
+
+  Send(ID_CLEAR_RECENT);
+  EXPECT_EQ(MenuLabels(), std::vector<wxString>{"No Recent Files"});
+  wxFileConfig onDisk("", "", settingsPath, "", wxCONFIG_USE_LOCAL_FILE);
+  EXPECT_EQ(onDisk.Read("/RecentFiles/file1", ""), "");
+}
+
+TEST_F(RecentFiles, AMissingFileIsReportedAndRemovedWithoutTheDiscardQuestion) {
+  const wxString gone = Join(dir, "gone.c16");
+  frame->AddRecentFile(gone);
+  Doc().SetModified(true);
+  wxTEST_DIALOG(Send(ID_RECENT_FIRST),
+                ExpectMessage("Could Not Open", gone + "\n\nFile not found. It was removed from Open Recent.",
+                              wxOK | wxICON_INFORMATION));
+  EXPECT_EQ(frame->FileHistory().GetCount(), 0u);
+  EXPECT_EQ(MenuLabels(), std::vector<wxString>{"No Recent Files"});
+  EXPECT_FALSE(frame->RecentMenu()->IsEnabled(ID_NO_RECENT));
+  Send(ID_RECENT_FIRST + 3);  // beyond the list: nothing
+}
+
+TEST_F(RecentFiles, OpeningAnEntryAsksBeforeDiscardingAndMovesItToTheFront) {
+  const wxString a = WritePng("a.png", fixtures::PatternImage(3, 3));
+  const wxString b = WritePng("b.png", fixtures::PatternImage(5, 5));
+  frame->OpenDocument(a);
+  frame->OpenDocument(b);
+  ASSERT_EQ(RecentFile(0), b);
+  Doc().SetModified(true);
+  wxTEST_DIALOG(Send(ID_RECENT_FIRST + 1),
+                ExpectMessage("Unsaved Changes", "Discard unsaved changes?", wxYES_NO | wxICON_QUESTION, wxID_NO));
+  EXPECT_EQ(Doc().Path(), b);
+  wxTEST_DIALOG(Send(ID_RECENT_FIRST + 1),
+                ExpectMessage("Unsaved Changes", "Discard unsaved changes?", wxYES_NO | wxICON_QUESTION, wxID_YES));
+  EXPECT_EQ(Doc().Path(), a);
+  EXPECT_EQ(frame->FileHistory().GetCount(), 2u);
+  EXPECT_EQ(RecentFile(0), a);
+  EXPECT_EQ(RecentFile(1), b);
+}
+
+TEST_F(RecentFiles, TwelveAtMostWrittenAtOnceAndReadByTheNextRun) {
+  for (int i = 1; i <= 13; ++i) frame->AddRecentFile(wxString::Format("/r/f%02d.s16", i));
+  ASSERT_EQ(frame->FileHistory().GetCount(), 12u);
+  EXPECT_EQ(RecentFile(0), "/r/f13.s16");
+  EXPECT_EQ(RecentFile(11), "/r/f02.s16");
+  frame->AddRecentFile("/r/f05.s16");
+  EXPECT_EQ(RecentFile(0), "/r/f05.s16");
+  EXPECT_EQ(RecentFile(1), "/r/f13.s16");
+  EXPECT_EQ(frame->FileHistory().GetCount(), 12u);
+
+  {
+    // Already on disk, before the program ends.
+    wxFileConfig onDisk("", "", settingsPath, "", wxCONFIG_USE_LOCAL_FILE);
+    EXPECT_EQ(onDisk.Read("/RecentFiles/file1", ""), "/r/f05.s16");
+    EXPECT_EQ(onDisk.Read("/RecentFiles/file12", ""), "/r/f02.s16");
+  }
+  std::vector<wxString> labels = MenuLabels();
+  frame->Destroy();
+  guitest::Pump();
+  OpenSettings();
+  frame = MakeFrame();
+  EXPECT_EQ(MenuLabels(), labels);
+  EXPECT_EQ(RecentFile(0), "/r/f05.s16");
+}
+
+}  // namespace
