@@ -8,6 +8,7 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
 
@@ -19,6 +20,7 @@
 #include "test_env.h"
 #include "ui/file_chooser.h"
 #include "ui/main_frame.h"
+#include "ui/progress_reporter.h"
 #include "ui/sprite_grid_panel.h"
 
 namespace cmdtest {
@@ -51,6 +53,51 @@ class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
 inline wxString Join(const std::string& folder, const wxString& name) {
   return wxFileName(wxString(folder), name).GetFullPath();
 }
+
+// While alive, every progress reporter shows its dialog at the first report
+// and records the messages; a message equal to cancelOn plays the user
+// pressing Cancel.
+class ScriptedProgress {
+ public:
+  explicit ScriptedProgress(wxString cancelOn = wxString()) : cancelOn(std::move(cancelOn)) {
+    ProgressReporter::Environment env;
+    env.elapsedMs = [](const wxStopWatch&) { return 60000L; };
+    env.makeDialog = [this](const wxString& title, const wxString& message, int maximum, wxWindow* parent,
+                            int style) -> wxProgressDialog* {
+      titles.push_back(title);
+      return new Dialog(title, message, maximum, parent, style, this);
+    };
+    previous = ProgressReporter::SetEnvironment(env);
+  }
+  ~ScriptedProgress() { ProgressReporter::SetEnvironment(previous); }
+
+  std::vector<wxString> titles;
+  std::vector<wxString> messages;
+
+ private:
+  class Dialog : public wxProgressDialog {
+   public:
+    Dialog(const wxString& title, const wxString& message, int maximum, wxWindow* parent, int style,
+           ScriptedProgress* owner)
+        : wxProgressDialog(title, message, maximum, parent, style), owner(owner) {}
+    bool Update(int value, const wxString& message, bool* skip) override {
+      return Record(message) && wxProgressDialog::Update(value, message, skip);
+    }
+    bool Pulse(const wxString& message, bool* skip) override {
+      return Record(message) && wxProgressDialog::Pulse(message, skip);
+    }
+
+   private:
+    bool Record(const wxString& message) {
+      owner->messages.push_back(message);
+      return message != owner->cancelOn;
+    }
+    ScriptedProgress* owner;
+  };
+
+  wxString cancelOn;
+  ProgressReporter::Environment previous;
+};
 
 class MainFrameTest : public testing::Test {
  protected:
@@ -101,6 +148,35 @@ class MainFrameTest : public testing::Test {
   void Send(int id) { guitest::SendCommand(frame, id); }
 
   SpriteDocument& Doc() { return frame->Document(); }
+
+  // Puts frames into the document as if they had been imported, unmodified.
+  void SetFrames(const FrameList& frames) {
+    Doc().InsertFrames(frames, 0);
+    Doc().SetModified(false);
+    Grid()->RefreshFrames(false);
+  }
+
+  // The middle of frame index's cell, in the grid's client coordinates.
+  wxPoint CellPoint(int index) {
+    wxPoint unscrolled((index % Grid()->Columns()) * Grid()->CellWidth() + Grid()->CellWidth() / 2,
+                       (index / Grid()->Columns()) * Grid()->CellHeight() + Grid()->CellHeight() / 2);
+    return Grid()->CalcScrolledPosition(unscrolled);
+  }
+  void Mouse(wxEventType type, const wxPoint& where, bool ctrl = false) {
+    wxMouseEvent event(type);
+    event.SetPosition(where);
+    event.SetControlDown(ctrl);
+    event.SetEventObject(Grid());
+    Grid()->ProcessWindowEvent(event);
+  }
+  // Clicks the first index, Ctrl-clicks the others, as a user would.
+  void SelectFrames(const std::vector<int>& indices) {
+    for (size_t i = 0; i < indices.size(); ++i) {
+      Mouse(wxEVT_LEFT_DOWN, CellPoint(indices[i]), i > 0);
+      Mouse(wxEVT_LEFT_UP, CellPoint(indices[i]), i > 0);
+    }
+  }
+  std::vector<uint64_t> Selected() { return Grid()->Selection(); }
   SpriteGridPanel* Grid() { return frame->Grid(); }
   wxString Status(int field) { return frame->GetStatusBar()->GetStatusText(field); }
 

@@ -66,11 +66,6 @@ TEST(RecentFileLabelsTest, ClashingNamesGetTheirFolderAndAmpersandsAreDoubled) {
 
 class DocumentCommands : public cmdtest::MainFrameTest {
  protected:
-  // Puts frames into the (new) document as if they had been imported.
-  void SetFrames(const FrameList& frames) {
-    Doc().InsertFrames(frames, 0);
-    Grid()->RefreshFrames(false);
-  }
   wxString WritePng(const char* name, const wxImage& image) {
     wxString path = Join(dir, name);
     EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
@@ -231,6 +226,7 @@ TEST_F(DocumentCommands, AFileThatCannotBeReadLeavesTheDocumentAsItWas) {
 
 TEST_F(DocumentCommands, NewAsksOnlyWhenModifiedAndResetsThePixelFormat) {
   SetFrames({fixtures::PatternImage(4, 4)});
+  Doc().SetModified(true);
   frame->GetMenuBar()->Check(ID_PIXEL_555, true);
   Send(ID_PIXEL_555);
   ASSERT_EQ(Doc().PixelFormat(), PixelFormat16::RGB555);

@@ -210,9 +210,7 @@ class SliceCommand : public cmdtest::MainFrameTest {
     MainFrameTest::SetUp();
     for (unsigned i = 0; i < 5; ++i) original.push_back(fixtures::PatternImage(6, 4, i + 1));
     original[2] = fixtures::PatternImage(60, 40, 9);
-    Doc().InsertFrames(original, 0);
-    Doc().SetModified(false);
-    Grid()->RefreshFrames(false);
+    SetFrames(original);
   }
   FrameList original;
 };
