@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 
-  StartWatchdog(540);
+  StartWatchdog(120);  // one test per process under CTest
   wxApp::SetInstance(new GuiTestApp);
   if (!wxEntryStart(argc, argv)) {
     std::fprintf(stderr, "cannot initialise the GUI (is DISPLAY set?)\n");
