@@ -1,0 +1,188 @@
+// Delete, Duplicate, Move Up and Down, Select All, Undo and Redo, zoom, the
+// pixel format and the grid's context menu.
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+
+#include "command_test_support.h"
+#include "fixtures.h"
+#include "ui/command_ids.h"
+#include "ui/preview_panel.h"
+
+namespace {
+
+using cmdtest::Join;
+
+class EditCommands : public cmdtest::MainFrameTest {
+ protected:
+  // Frames A B C D E (0 ... 4), told apart by their pixels.
+  void SetUp() override {
+    MainFrameTest::SetUp();
+    for (unsigned i = 0; i < 5; ++i) letters.push_back(fixtures::PatternImage(4 + i, 3, 50 + i));
+    SetFrames(letters);
+  }
+  // The document's frames as letters, e.g. "ACBDE".
+  std::string Order() {
+    std::string order;
+    for (const wxImage& f : Doc().Frames()) {
+      char c = '?';
+      for (size_t i = 0; i < letters.size(); ++i) {
+        if (fixtures::SameImage(f, letters[i])) c = static_cast<char>('A' + i);
+      }
+      order += c;
+    }
+    return order;
+  }
+  FrameList letters;
+};
+
+TEST_F(EditCommands, DeleteAndDuplicateWorkOnTheSelectionAndSelectFrameZero) {
+  Grid()->SetSingleSelection(-1, true);
+  Send(wxID_DELETE);
+  EXPECT_EQ(Order(), "ABCDE");
+  EXPECT_FALSE(Doc().IsModified());
+
+  SelectFrames({1, 3});
+  // The grid's Delete key reaches the same command.
+  wxKeyEvent key(wxEVT_KEY_DOWN);
+  key.m_keyCode = WXK_DELETE;
+  key.SetEventObject(Grid());
+  Grid()->ProcessWindowEvent(key);
+  EXPECT_EQ(Order(), "ACE");
+  EXPECT_EQ(Selected(), (std::vector<uint64_t>{0}));
+  EXPECT_EQ(frame->GetTitle(), "Untitled * - Tessaloom");
+  EXPECT_EQ(Status(2), "3 frames  |  frame 0: 4 x 3");
+
+  Send(wxID_UNDO);
+  EXPECT_EQ(Order(), "ABCDE") << "both frames in one step";
+
+  Grid()->SetSingleSelection(4, true);
+  Send(ID_DUPLICATE);
+  EXPECT_EQ(Order(), "ABCDEE");
+  EXPECT_EQ(Selected(), (std::vector<uint64_t>{0}));
+}
+
+TEST_F(EditCommands, MoveUpAndDownMoveTheSelectionAsOneBlock) {
+  struct Case {
+    std::vector<int> selected;
+    int id;
+    const char* order;
+    std::vector<uint64_t> selection;
+  } cases[] = {
+      {{2}, ID_MOVE_UP, "ACBDE", {1}},
+      {{2}, ID_MOVE_DOWN, "ABDCE", {3}},
+      {{1, 3}, ID_MOVE_UP, "BDACE", {0, 1}},
+      {{1, 3}, ID_MOVE_DOWN, "ACEBD", {3, 4}},
+      {{0}, ID_MOVE_UP, "ABCDE", {0}},
+      {{4}, ID_MOVE_DOWN, "ABCDE", {4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    Doc().Reset();
+    SetFrames(letters);
+    ASSERT_EQ(Order(), "ABCDE");
+    SelectFrames(c.selected);
+    Send(c.id);
+    EXPECT_EQ(Order(), c.order);
+    EXPECT_EQ(Selected(), c.selection);
+  }
+}
+
+TEST_F(EditCommands, RepeatedMoveUpStopsAtTheTopWithoutAnUndoStep) {
+  Grid()->SetSingleSelection(2, true);
+  Send(ID_MOVE_UP);
+  Send(ID_MOVE_UP);
+  EXPECT_EQ(Order(), "CABDE");
+  EXPECT_EQ(Selected(), (std::vector<uint64_t>{0}));
+  Send(ID_MOVE_UP);
+  EXPECT_EQ(Order(), "CABDE");
+
+  Send(wxID_UNDO);  // the third move recorded nothing: this undoes the second
+  EXPECT_EQ(Order(), "ACBDE");
+  EXPECT_EQ(Selected(), (std::vector<uint64_t>{0}));
+  Send(wxID_UNDO);
+  EXPECT_EQ(Order(), "ABCDE");
+  Send(wxID_REDO);
+  EXPECT_EQ(Order(), "ACBDE");
+  EXPECT_EQ(Selected(), (std::vector<uint64_t>{0}));
+  EXPECT_TRUE(guitest::IsCommandEnabled(frame, wxID_REDO));
+}
+
+TEST_F(EditCommands, SelectAllAndZoomLeaveTheDocumentAlone) {
+  Grid()->SetSingleSelection(-1, true);
+  Send(wxID_SELECTALL);
+  EXPECT_EQ(Selected(), (std::vector<uint64_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(Grid()->Current(), 0);
+
+  PreviewCanvas* canvas = frame->Preview()->Canvas();
+  for (int i = 0; i < 40; ++i) Send(ID_ZOOM_IN);
+  EXPECT_EQ(canvas->Zoom(), 32);
+  for (int i = 0; i < 40; ++i) Send(ID_ZOOM_OUT);
+  EXPECT_EQ(canvas->Zoom(), 1);
+  Send(ID_ZOOM_FIT);
+  EXPECT_EQ(frame->GetTitle(), "Untitled - Tessaloom");
+  EXPECT_FALSE(Doc().IsModified());
+}
+
+TEST_F(EditCommands, PixelFormatChoiceIsNoEditButDecidesTheNextSave) {
+  Send(ID_PIXEL_555);
+  EXPECT_EQ(Doc().PixelFormat(), PixelFormat16::RGB555);
+  EXPECT_EQ(frame->GetTitle(), "Untitled - Tessaloom");
+  Answer({Join(dir, "walk.c16")});
+  Send(wxID_SAVEAS);
+  SpriteLoadResult back = LoadSpriteFile(Join(dir, "walk.c16"), {});
+  ASSERT_TRUE(back.ok) << back.error;
+  EXPECT_EQ(back.pixelFormat, PixelFormat16::RGB555);
+  Send(ID_PIXEL_565);
+  EXPECT_EQ(Doc().PixelFormat(), PixelFormat16::RGB565);
+}
+
+class ContextMenu : public EditCommands {
+ protected:
+  void SetUp() override {
+    EditCommands::SetUp();
+    frame->showPopupMenu = [this](wxMenu& menu, const wxPoint& clientPos) {
+      shownAt = clientPos;
+      items.clear();
+      for (wxMenuItem* item : menu.GetMenuItems()) {
+        items.push_back(item->IsSeparator() ? wxString("---") : item->GetItemLabelText());
+        EXPECT_TRUE(item->GetHelp().empty()) << item->GetItemLabelText();
+        if (item->GetItemLabelText() == choose) chosenId = item->GetId();
+      }
+      // What choosing an item does: its command reaches the window.
+      if (chosenId != wxID_NONE) guitest::SendCommand(frame, chosenId);
+    };
+  }
+  void RightClick(const wxPoint& where) { Mouse(wxEVT_RIGHT_DOWN, where); }
+
+  std::vector<wxString> items;
+  wxPoint shownAt;
+  wxString choose;
+  int chosenId = wxID_NONE;
+};
+
+TEST_F(ContextMenu, OverAnUnselectedFrameItSelectsItAndOffersEverything) {
+  Grid()->SetSingleSelection(0, true);
+  const wxPoint where = CellPoint(3);
+  RightClick(where);
+  EXPECT_EQ(Selected(), (std::vector<uint64_t>{3}));
+  EXPECT_EQ(items, (std::vector<wxString>{"Replace Image...", "Export Selected Frames...", "HSL to TINT...",
+                                          "Duplicate", "Delete", "---", "Slice Into Frames...", "---",
+                                          "Import Frames..."}));
+  EXPECT_EQ(shownAt, frame->ScreenToClient(Grid()->ClientToScreen(where)));
+}
+
+TEST_F(ContextMenu, OverASelectionOfTwoItOffersNoSingleFrameItems) {
+  SelectFrames({1, 2});
+  choose = "Duplicate";
+  RightClick(CellPoint(2));
+  EXPECT_EQ(items, (std::vector<wxString>{"Export Selected Frames...", "HSL to TINT...", "Duplicate", "Delete", "---",
+                                          "Import Frames..."}));
+  EXPECT_EQ(Order(), "ABCBCDE") << "the chosen item runs its command";
+}
+
+TEST_F(ContextMenu, OverEmptySpaceOnlyImport) {
+  RightClick(CellPoint(static_cast<int>(letters.size()) + Grid()->Columns()));
+  EXPECT_EQ(items, std::vector<wxString>{"Import Frames..."});
+}
+
+}  // namespace
