@@ -13,8 +13,7 @@ FileAnswer ShowFileChooser(wxWindow* parent, const FileRequest& request) {
     if (dialog.ShowModal() == wxID_OK) answer.paths.push_back(dialog.GetPath());
     return answer;
   }
-  wxFileDialog dialog(parent, request.title, request.defaultDir, request.defaultName, request.wildcard,
-                      request.style);
+  wxFileDialog dialog(parent, request.title, request.defaultDir, request.defaultName, request.wildcard, request.style);
   dialog.SetFilterIndex(request.filterIndex);
   if (dialog.ShowModal() != wxID_OK) return answer;
   if (request.style & wxFD_MULTIPLE) {

@@ -53,8 +53,8 @@ void MainFrame::MoveSelection(int direction) {
   std::sort(selected.begin(), selected.end());
   // The block goes before this position among the frames: one place before
   // the first selected frame, or one place after the last.
-  long long target = direction < 0 ? static_cast<long long>(selected.front()) - 1
-                                   : static_cast<long long>(selected.back()) + 2;
+  long long target =
+      direction < 0 ? static_cast<long long>(selected.front()) - 1 : static_cast<long long>(selected.back()) + 2;
   target = std::clamp<long long>(target, 0, static_cast<long long>(document.FrameCount()));
   grid->MoveSelectionTo(static_cast<int>(target));
 }

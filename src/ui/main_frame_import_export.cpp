@@ -13,7 +13,8 @@
 namespace {
 
 const char* const kImportWildcard =
-    "Images, sprites, and backgrounds|*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga;*.bmp;*.s16;*.c16;*.s32;*.blk;*.blk32|"
+    "Images, sprites, and "
+    "backgrounds|*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga;*.bmp;*.s16;*.c16;*.s32;*.blk;*.blk32|"
     "All files (*.*)|*.*";
 
 const char* const kExportFrameWildcard = "PNG (*.png)|*.png|BMP (*.bmp)|*.bmp|TIFF (*.tif)|*.tif";
@@ -30,8 +31,8 @@ bool SaveFrame(const wxImage& frame, const wxString& path, wxBitmapType type = w
 wxString FolderFile(const wxString& folder, const wxString& name) { return wxFileName(folder, name).GetFullPath(); }
 
 void ShowExportFailures(wxWindow* parent, int failures) {
-  wxString text = failures == 1 ? wxString("Could not export 1 frame.")
-                                : wxString::Format("Could not export %d frames.", failures);
+  wxString text =
+      failures == 1 ? wxString("Could not export 1 frame.") : wxString::Format("Could not export %d frames.", failures);
   wxMessageBox(text, "Export", wxOK | wxICON_WARNING, parent);
 }
 

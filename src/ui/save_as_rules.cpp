@@ -16,7 +16,7 @@ struct FilterEntry {
 };
 
 constexpr FilterEntry kFilters[] = {
-    {SpriteFormat::S32, "s32"}, {SpriteFormat::C16, "c16"},   {SpriteFormat::S16, "s16"},
+    {SpriteFormat::S32, "s32"}, {SpriteFormat::C16, "c16"},     {SpriteFormat::S16, "s16"},
     {SpriteFormat::BMP, "bmp"}, {SpriteFormat::BLK32, "blk32"}, {SpriteFormat::BLK, "blk"},
 };
 constexpr int kFilterCount = sizeof(kFilters) / sizeof(kFilters[0]);

@@ -34,8 +34,7 @@ SliceDialog::SliceDialog(wxWindow* parent, const wxImage& sheetImage)
   top->Add(sheetLabel, 0, wxALL, border);
 
   const wxString choices[] = {"By frame size", "By columns and rows"};
-  modeBox = new wxRadioBox(this, wxID_ANY, "Slice", wxDefaultPosition, wxDefaultSize, 2, choices, 1,
-                           wxRA_SPECIFY_COLS);
+  modeBox = new wxRadioBox(this, wxID_ANY, "Slice", wxDefaultPosition, wxDefaultSize, 2, choices, 1, wxRA_SPECIFY_COLS);
   modeBox->SetSelection(0);
   top->Add(modeBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
 
@@ -58,8 +57,8 @@ SliceDialog::SliceDialog(wxWindow* parent, const wxImage& sheetImage)
   summary = new wxStaticText(this, wxID_ANY, wxEmptyString);
   // Room for the widest summary these inputs allow, so the dialog never has
   // to grow while the user types.
-  summary->SetMinSize(summary->GetTextExtent(wxString::Format("%d frames, %d x %d pixels each (%d columns, %d rows).",
-                                                              kMaxFrameCount, W, H, W, H)));
+  summary->SetMinSize(summary->GetTextExtent(
+      wxString::Format("%d frames, %d x %d pixels each (%d columns, %d rows).", kMaxFrameCount, W, H, W, H)));
   top->Add(summary, 0, wxALL, border);
   top->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxLEFT | wxRIGHT, border);
   top->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxALIGN_RIGHT, border);

@@ -115,9 +115,7 @@ class MainFrameTest : public testing::Test {
   }
 
   // The settings store as the program installs it.
-  void OpenSettings() {
-    delete wxConfigBase::Set(new wxFileConfig("", "", settingsPath, "", wxCONFIG_USE_LOCAL_FILE));
-  }
+  void OpenSettings() { delete wxConfigBase::Set(new wxFileConfig("", "", settingsPath, "", wxCONFIG_USE_LOCAL_FILE)); }
 
   MainFrame* MakeFrame() {
     auto* made = new MainFrame;

@@ -57,10 +57,10 @@ TEST(SaveAsRules, FilterOfferedFirstAndWhenSaveKeepsThePath) {
 }
 
 TEST(RecentFileLabelsTest, ClashingNamesGetTheirFolderAndAmpersandsAreDoubled) {
-  std::vector<wxString> paths = {"/a/walk.c16", "/b/walk.c16", "/c/Walk.c16", "/d/Tom & Jerry.s16", "/walk.c16x",
-                                 "/e/walk.c16x"};
-  std::vector<wxString> expected = {"walk.c16 - a", "walk.c16 - b", "Walk.c16", "Tom && Jerry.s16", "walk.c16x",
-                                    "walk.c16x - e"};
+  std::vector<wxString> paths = {"/a/walk.c16",        "/b/walk.c16", "/c/Walk.c16",
+                                 "/d/Tom & Jerry.s16", "/walk.c16x",  "/e/walk.c16x"};
+  std::vector<wxString> expected = {"walk.c16 - a",     "walk.c16 - b", "Walk.c16",
+                                    "Tom && Jerry.s16", "walk.c16x",    "walk.c16x - e"};
   EXPECT_EQ(RecentFileLabels(paths), expected);
 }
 
@@ -291,8 +291,8 @@ TEST_F(RecentFiles, MenuLabelsHelpStringsAndClear) {
   frame->AddRecentFile("/x/b/walk.c16");
   frame->AddRecentFile("/x/Tom & Jerry.s16");
   frame->AddRecentFile("/x/a/walk.c16");
-  EXPECT_EQ(MenuLabels(), (std::vector<wxString>{"walk.c16 - a", "Tom && Jerry.s16", "walk.c16 - b", "---",
-                                                 "&Clear Recent Files"}));
+  EXPECT_EQ(MenuLabels(),
+            (std::vector<wxString>{"walk.c16 - a", "Tom && Jerry.s16", "walk.c16 - b", "---", "&Clear Recent Files"}));
   wxMenuItem* first = frame->RecentMenu()->FindItemByPosition(0);
   EXPECT_EQ(first->GetId(), ID_RECENT_FIRST);
   EXPECT_EQ(first->GetHelp(), "/x/a/walk.c16");

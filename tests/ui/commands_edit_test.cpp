@@ -68,12 +68,8 @@ TEST_F(EditCommands, MoveUpAndDownMoveTheSelectionAsOneBlock) {
     const char* order;
     std::vector<uint64_t> selection;
   } cases[] = {
-      {{2}, ID_MOVE_UP, "ACBDE", {1}},
-      {{2}, ID_MOVE_DOWN, "ABDCE", {3}},
-      {{1, 3}, ID_MOVE_UP, "BDACE", {0, 1}},
-      {{1, 3}, ID_MOVE_DOWN, "ACEBD", {3, 4}},
-      {{0}, ID_MOVE_UP, "ABCDE", {0}},
-      {{4}, ID_MOVE_DOWN, "ABCDE", {4}},
+      {{2}, ID_MOVE_UP, "ACBDE", {1}},         {{2}, ID_MOVE_DOWN, "ABDCE", {3}}, {{1, 3}, ID_MOVE_UP, "BDACE", {0, 1}},
+      {{1, 3}, ID_MOVE_DOWN, "ACEBD", {3, 4}}, {{0}, ID_MOVE_UP, "ABCDE", {0}},   {{4}, ID_MOVE_DOWN, "ABCDE", {4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.order);
@@ -165,9 +161,9 @@ TEST_F(ContextMenu, OverAnUnselectedFrameItSelectsItAndOffersEverything) {
   const wxPoint where = CellPoint(3);
   RightClick(where);
   EXPECT_EQ(Selected(), (std::vector<uint64_t>{3}));
-  EXPECT_EQ(items, (std::vector<wxString>{"Replace Image...", "Export Selected Frames...", "HSL to TINT...",
-                                          "Duplicate", "Delete", "---", "Slice Into Frames...", "---",
-                                          "Import Frames..."}));
+  EXPECT_EQ(items,
+            (std::vector<wxString>{"Replace Image...", "Export Selected Frames...", "HSL to TINT...", "Duplicate",
+                                   "Delete", "---", "Slice Into Frames...", "---", "Import Frames..."}));
   EXPECT_EQ(shownAt, frame->ScreenToClient(Grid()->ClientToScreen(where)));
 }
 

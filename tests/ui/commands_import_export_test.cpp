@@ -59,7 +59,8 @@ TEST_F(ImportExport, ThreeFilesWithADamagedMiddleOneGoAfterTheCurrentFrame) {
   SetFrames(before);
   const wxImage a = fixtures::PatternImage(5, 5, 7);
   const FrameList c = Patterns(2, 3, 3);
-  std::vector<wxString> paths = {WritePng("a.png", a), WriteDamaged("b.c16"), WriteSprite("c.s16", SpriteFormat::S16, c)};
+  std::vector<wxString> paths = {WritePng("a.png", a), WriteDamaged("b.c16"),
+                                 WriteSprite("c.s16", SpriteFormat::S16, c)};
   const wxString damagedError = ReaderError(paths[1]);
   ASSERT_FALSE(damagedError.empty());
 
@@ -132,8 +133,8 @@ TEST_F(ImportExport, ProgressNamesTheFileAndACancelKeepsTheFilesFinishedBefore) 
 TEST_F(ImportExport, ReplaceTakesTheFirstFrameAndKeepsTheSelection) {
   SetFrames(Patterns(3));
   Grid()->SetSingleSelection(-1, true);
-  wxTEST_DIALOG(Send(ID_REPLACE_FRAME), ExpectMessage("Replace Frame", "Select a frame to replace.",
-                                                      wxOK | wxICON_INFORMATION));
+  wxTEST_DIALOG(Send(ID_REPLACE_FRAME),
+                ExpectMessage("Replace Frame", "Select a frame to replace.", wxOK | wxICON_INFORMATION));
   ASSERT_TRUE(requests.empty());
 
   Grid()->SetSingleSelection(1, true);
@@ -182,7 +183,8 @@ TEST_F(ImportExport, OneSelectedFrameIsExportedByItsExtension) {
 
 TEST_F(ImportExport, SeveralSelectedFramesGoToAFolderUnderTheirIndex) {
   SetFrames(Patterns(13));
-  wxTEST_DIALOG(Grid()->SetSingleSelection(-1, true); Send(ID_EXPORT_SELECTED),
+  wxTEST_DIALOG(Grid()->SetSingleSelection(-1, true);
+                Send(ID_EXPORT_SELECTED),
                 ExpectMessage("Export", "Select one or more frames to export.", wxOK | wxICON_INFORMATION));
 
   SelectFrames({3, 12});

@@ -113,7 +113,7 @@ TEST_F(ProgressReporterTest, ValueIsScaledClampedAndPulsedWithoutTotal) {
     const char* kind;
     int value;
   } cases[] = {
-      {0, 3, "update", 0}, {1, 3, "update", 333}, {2, 3, "update", 666}, {0, 0, "pulse", -1},
+      {0, 3, "update", 0},  {1, 3, "update", 333},  {2, 3, "update", 666},           {0, 0, "pulse", -1},
       {5, -1, "pulse", -1}, {7, 3, "update", 1000}, {2000000000, 3, "update", 1000},
   };
   for (const Case& c : cases) EXPECT_TRUE(reporter(c.done, c.total, "Reading"));

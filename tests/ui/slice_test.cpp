@@ -17,7 +17,7 @@
 // What a user does in the slice dialog: each given value is entered in turn,
 // as the spin controls and the radio box report it, then OK or Cancel.
 struct SliceInput {
-  int mode = -1;  // -1: leave as it opens
+  int mode = -1;                                                // -1: leave as it opens
   int width = 0, height = 0, columns = 0, rows = 0, count = 0;  // 0: leave
   int answer = wxID_OK;
   std::function<void(SliceDialog*)> inspect;  // sees the dialog before the answer
@@ -283,8 +283,8 @@ TEST_F(SliceCommand, CancelInTheDialogOrTheProgressChangesNothing) {
 
 TEST_F(SliceCommand, WithoutACurrentFrameItSaysWhatToSelect) {
   Grid()->SetSingleSelection(-1, true);
-  wxTEST_DIALOG(Send(ID_SLICE), ExpectMessage("Slice", "Select the frame that contains the sprite sheet.",
-                                              wxOK | wxICON_INFORMATION));
+  wxTEST_DIALOG(Send(ID_SLICE),
+                ExpectMessage("Slice", "Select the frame that contains the sprite sheet.", wxOK | wxICON_INFORMATION));
 }
 
 }  // namespace
