@@ -1,6 +1,7 @@
 #include "formats/limits.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace limits {
 
@@ -94,29 +95,29 @@ bool PngChunksComplete(const uint8_t* data, size_t size) {
   return false;
 }
 
-// PNM: "P1" to "P6", then width, height and (but for bitmaps) the largest
-// sample value, as decimal numbers between white space and "#" comments. The
-// library divides by that value, so 0 must never reach it.
-PictureHeader ProbePnm(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height) {
-  const bool bitmap = data[1] == '1' || data[1] == '4';
-  uint64_t values[3] = {0, 0, 0};
-  size_t pos = 2;
-  for (int v = 0; v < (bitmap ? 2 : 3); ++v) {
-    while (pos < size && (std::isspace(data[pos]) || data[pos] == '#')) {
-      if (data[pos] == '#')
-        while (pos < size && data[pos] != '\n' && data[pos] != '\r') ++pos;
-      else
-        ++pos;
-    }
-    size_t digits = 0;
-    while (pos < size && std::isdigit(data[pos]) && digits < 10) {
-      values[v] = values[v] * 10 + (data[pos++] - '0');
-      ++digits;
-    }
-    if (digits == 0 || digits == 10) return PictureHeader::Damaged;
+// PNM as the library reads it: "#" comment lines, "P2", "P3", "P5" or "P6",
+// the rest of that line skipped, then width, height and the largest sample
+// value. The library divides by that value (held in 16 bits), so a header it
+// would misread must never reach it.
+PictureHeader ProbePnm(const uint8_t* data, size_t size, size_t pos, uint64_t& width, uint64_t& height) {
+  pos += 2;
+  while (pos < size && data[pos] != '\n') ++pos;
+  if (pos++ >= size) return PictureHeader::Damaged;
+  while (pos < size && data[pos] == '#') {
+    while (pos < size && data[pos] != '\n') ++pos;
+    ++pos;
   }
-  if (values[0] == 0 || values[1] == 0 || (!bitmap && (values[2] == 0 || values[2] > 65535)))
-    return PictureHeader::Damaged;
+  // Numbers stand between blanks, tabs and line ends only, as the library's
+  // text reader separates them.
+  auto blank = [&](size_t at) { return at < size && std::strchr(" \t\r\n", data[at]) && data[at] != 0; };
+  uint64_t values[3] = {0, 0, 0};
+  for (uint64_t& value : values) {
+    while (blank(pos)) ++pos;
+    size_t digits = 0;
+    for (; pos < size && std::isdigit(data[pos]) && digits < 10; ++pos, ++digits) value = value * 10 + (data[pos] - '0');
+    if (digits == 0 || digits == 10 || !blank(pos)) return PictureHeader::Damaged;
+  }
+  if (values[0] == 0 || values[1] == 0 || values[2] == 0 || values[2] > 65535) return PictureHeader::Damaged;
   width = values[0];
   height = values[1];
   return PictureHeader::Sized;
@@ -150,13 +151,23 @@ PictureHeader ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width
     height = Le16(data + 8);
     return PictureHeader::Sized;
   }
-  if (size >= 3 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6' && std::isspace(data[2]))
-    return ProbePnm(data, size, width, height);
+  size_t pnm = 0;
+  while (pnm < size && data[pnm] == '#') {
+    while (pnm < size && data[pnm] != '\n') ++pnm;
+    ++pnm;
+  }
+  if (pnm + 2 <= size && data[pnm] == 'P' && std::strchr("2356", data[pnm + 1]) && data[pnm + 1] != 0)
+    return ProbePnm(data, size, pnm, width, height);
   if (size >= 4 && data[0] == 0xFF && data[1] == 0xD8) return ProbeJpeg(data, size, width, height);
-  if (size >= 12 && data[0] == 0x0A && data[2] == 1) {  // PCX: inclusive window
+  if (size >= 1 && data[0] == 0x0A) {
+    // PCX, which the library recognises by its first byte alone and decodes
+    // only as 8-bit run-length data in one or three planes.
+    if (size < 128 || data[2] != 1 || data[3] != 8 || (data[65] != 1 && data[65] != 3)) return PictureHeader::Damaged;
     uint16_t xmin = Le16(data + 4), ymin = Le16(data + 6), xmax = Le16(data + 8), ymax = Le16(data + 10);
-    width = xmax >= xmin ? uint64_t{xmax} - xmin + 1 : 0;
-    height = ymax >= ymin ? uint64_t{ymax} - ymin + 1 : 0;
+    if (xmax < xmin || ymax < ymin) return PictureHeader::Damaged;
+    width = uint64_t{xmax} - xmin + 1;
+    height = uint64_t{ymax} - ymin + 1;
+    if (Le16(data + 66) < width) return PictureHeader::Damaged;  // bytes per line
     return PictureHeader::Sized;
   }
   // TGA has no signature; its handler accepts colour-map types 0 and 1 with

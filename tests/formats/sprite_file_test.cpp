@@ -104,11 +104,16 @@ TEST(SpriteFile, LoadErrorsAndOrdinaryImages) {
             "The picture is 65535 x 65535 pixels, more than the 268435456 pixels this program can hold in one picture.");
 
   // Pictures the image library mishandles: found by fuzzing, each once a crash.
-  const std::vector<std::vector<uint8_t>> damaged = {
+  std::vector<std::vector<uint8_t>> damaged = {
       // PNM whose height is not a number (the library divided by zero).
       {'P', '6', '\n', '4', '"', '3', '\n', '2', '5', '5', '\n', 0, 0, 0, 40, 0, 20, 80, 0},
-      {'P', '5', ' ', '2', ' ', '2', ' ', '0', '\n', 1, 2, 3, 4},  // largest sample 0
+      {'P', '6', 0x9d, '\n', '4', ',', ' ', '3', '(', 'x', 4, 0, 0xb5, 0, '2', '(', 'd', '2'},
+      {'#', 'c', '\n', 'P', '5', '\n', '2', ' ', '2', ' ', '6', '5', '5', '3', '6', '\n', 1, 2, 3, 4},  // 65536 in 16 bits
   };
+  damaged.push_back({'P', '6', '\n', '4', ' ', '3', '\v', '2', '6', ';', '5', '5', '3', '2', '\n', '('});
+  std::vector<uint8_t> pcx = {0x0A, 0x00, 0x05};  // run-length encoding 5 crashed the decoder
+  pcx.resize(200, 0x18);
+  damaged.push_back(pcx);
   for (const auto& bytes : damaged) {
     ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/bad.pnm", bytes));
     EXPECT_EQ(Str(LoadSpriteFile(dir + "/bad.pnm", {}).error),
