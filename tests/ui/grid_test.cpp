@@ -3,6 +3,7 @@
 // grid's own event handling.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/dnd.h>
 #include <wx/frame.h>
 #include <wx/stopwatch.h>
@@ -14,6 +15,7 @@
 #include "document/sprite_document.h"
 #include "fixtures.h"
 #include "gui_test.h"
+#include "ui/checkerboard.h"
 #include "ui/sprite_grid_panel.h"
 
 namespace {
@@ -147,6 +149,27 @@ class GridTest : public ::testing::Test {
 };
 
 }  // namespace
+
+TEST(Checkerboard, SquaresLieOnTheGridAndStayInside) {
+  wxBitmap bitmap(40, 40, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetBackground(*wxBLUE_BRUSH);
+  dc.Clear();
+  dc.SetClippingRegion(wxRect(0, 0, 38, 38));
+  const wxRect area(5, 3, 20, 17);
+  DrawCheckerboard(dc, area, 8, *wxWHITE, *wxBLACK);
+  wxRect clip;
+  dc.GetClippingBox(clip);
+  EXPECT_EQ(clip, wxRect(0, 0, 38, 38)) << "the caller's clipping stays";
+  dc.SelectObject(wxNullBitmap);
+  const wxImage image = bitmap.ConvertToImage();
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const wxColour expected = !area.Contains(x, y) ? *wxBLUE : ((x / 8 + y / 8) % 2 == 0 ? *wxWHITE : *wxBLACK);
+      ASSERT_EQ(wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)), expected) << x << "," << y;
+    }
+  }
+}
 
 TEST(GridThumbnail, SizeTable) {
   struct Case {
