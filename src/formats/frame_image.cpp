@@ -83,7 +83,14 @@ bool DecodePicture(const uint8_t* data, size_t size, wxBitmapType type, const wx
                    limits::PixelBudget& budget, wxImage& out, wxString& error) {
   error.clear();
   uint64_t width = 0, height = 0;
-  switch (limits::ProbePictureSize(data, size, width, height)) {
+  limits::PictureHeader header = limits::ProbePictureSize(data, size, width, height);
+  if (type == wxBITMAP_TYPE_ANY || type == wxBITMAP_TYPE_PNM) {
+    // Whatever the PNM reader would take must pass the strict reading too.
+    wxImageHandler* pnm = wxImage::FindHandler(wxBITMAP_TYPE_PNM);
+    wxMemoryInputStream probe(data, size);
+    if (pnm && pnm->CanRead(probe)) header = limits::ProbePnmHeader(data, size, width, height);
+  }
+  switch (header) {
     case limits::PictureHeader::Damaged: return false;
     case limits::PictureHeader::Sized: {
       // Check without charging: the decoded size is charged below.

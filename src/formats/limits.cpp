@@ -123,6 +123,22 @@ PictureHeader ProbePnm(const uint8_t* data, size_t size, size_t pos, uint64_t& w
   return PictureHeader::Sized;
 }
 
+PictureHeader ProbePnmHeader(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height) {
+  // Comment lines first, plain text only: the library's text decoder ends a
+  // line early at bytes it cannot decode.
+  size_t pos = 0;
+  while (pos < size && data[pos] == '#') {
+    for (; pos < size && data[pos] != '\n'; ++pos)
+      if (data[pos] < 0x20 && data[pos] != '\t' && data[pos] != '\r') return PictureHeader::Damaged;
+    ++pos;
+    for (size_t i = 0; i < pos && i < size; ++i)
+      if (data[i] >= 0x80) return PictureHeader::Damaged;
+  }
+  if (pos + 2 > size || data[pos] != 'P' || !std::strchr("2356", data[pos + 1]) || data[pos + 1] == 0)
+    return PictureHeader::Damaged;
+  return ProbePnm(data, size, pos, width, height);
+}
+
 PictureHeader ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height) {
   static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (size >= 8 && std::equal(kPng, kPng + 8, data)) {
@@ -151,13 +167,8 @@ PictureHeader ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width
     height = Le16(data + 8);
     return PictureHeader::Sized;
   }
-  size_t pnm = 0;
-  while (pnm < size && data[pnm] == '#') {
-    while (pnm < size && data[pnm] != '\n') ++pnm;
-    ++pnm;
-  }
-  if (pnm + 2 <= size && data[pnm] == 'P' && std::strchr("2356", data[pnm + 1]) && data[pnm + 1] != 0)
-    return ProbePnm(data, size, pnm, width, height);
+  if (size >= 2 && (data[0] == '#' || (data[0] == 'P' && std::strchr("2356", data[1]) && data[1] != 0)))
+    return ProbePnmHeader(data, size, width, height);
   if (size >= 4 && data[0] == 0xFF && data[1] == 0xD8) return ProbeJpeg(data, size, width, height);
   if (size >= 1 && data[0] == 0x0A) {
     // PCX, which the library recognises by its first byte alone and decodes

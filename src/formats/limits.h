@@ -53,6 +53,10 @@ enum class PictureHeader {
 };
 PictureHeader ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height);
 
+// A stream read as PNM: Sized, or Damaged when it does not hold a header the
+// library's PNM reader can take safely.
+PictureHeader ProbePnmHeader(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height);
+
 // The texts for running out of memory while reading or writing.
 wxString OutOfMemoryReading();
 wxString OutOfMemoryWriting();

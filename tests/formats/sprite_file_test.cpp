@@ -111,6 +111,7 @@ TEST(SpriteFile, LoadErrorsAndOrdinaryImages) {
       {'#', 'c', '\n', 'P', '5', '\n', '2', ' ', '2', ' ', '6', '5', '5', '3', '6', '\n', 1, 2, 3, 4},  // 65536 in 16 bits
   };
   damaged.push_back({'P', '6', '\n', '4', ' ', '3', '\v', '2', '6', ';', '5', '5', '3', '2', '\n', '('});
+  damaged.push_back({'#', 0, 'P', '5', 0x0e, '1', 0xff, 0xff, 0xff, '\n', '3', '3', '3', '1', '\n', '3', '#', '3'});
   std::vector<uint8_t> pcx = {0x0A, 0x00, 0x05};  // run-length encoding 5 crashed the decoder
   pcx.resize(200, 0x18);
   damaged.push_back(pcx);
