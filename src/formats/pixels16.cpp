@@ -93,7 +93,16 @@ inline __m128i PackLanes(__m128i r, __m128i g, __m128i b, __m128i opaque, bool i
 
 }  // namespace
 
+// The reference rule, one pixel at a time: kept out of the compiler's
+// auto-vectoriser so that it stays the plain baseline the vector path is
+// checked and measured against.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
 void PackPixels16Scalar(const uint8_t* rgb, const uint8_t* alpha, size_t count, PixelFormat16 format, uint16_t* out) {
+#if defined(__clang__)
+#pragma clang loop vectorize(disable) interleave(disable)
+#endif
   for (size_t i = 0; i < count; ++i, rgb += 3)
     out[i] = PackPixel16(rgb[0], rgb[1], rgb[2], alpha ? alpha[i] : 255, format);
 }
