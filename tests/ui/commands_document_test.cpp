@@ -224,6 +224,31 @@ TEST_F(DocumentCommands, AFileThatCannotBeReadLeavesTheDocumentAsItWas) {
   EXPECT_EQ(frame->FileHistory().GetCount(), 1u);
 }
 
+TEST_F(DocumentCommands, ACancelledOpenOrSaveIsSilentAndChangesNothing) {
+  FrameList three = {fixtures::PatternImage(4, 4), fixtures::PatternImage(4, 4, 2), fixtures::PatternImage(4, 4, 3)};
+  SpriteSaveOptions options;
+  wxString error;
+  const wxString sprite = Join(dir, "walk.s16");
+  ASSERT_TRUE(SaveSpriteFile(sprite, SpriteFormat::S16, three, options, error, {})) << error;
+  {
+    cmdtest::ScriptedProgress progress("Decoding frames");
+    frame->OpenDocument(sprite);  // a message box here would fail the test
+    EXPECT_EQ(progress.titles, std::vector<wxString>{"Opening"});
+  }
+  EXPECT_EQ(Doc().FrameCount(), 0u);
+  EXPECT_EQ(frame->FileHistory().GetCount(), 0u);
+
+  SetFrames(three);
+  Answer({Join(dir, "copy.s32")});
+  {
+    cmdtest::ScriptedProgress progress("Encoding frames");
+    Send(wxID_SAVEAS);
+    EXPECT_EQ(progress.titles, std::vector<wxString>{"Saving"});
+  }
+  EXPECT_FALSE(wxFileName::Exists(Join(dir, "copy.s32")));
+  EXPECT_TRUE(Doc().Path().empty());
+}
+
 TEST_F(DocumentCommands, NewAsksOnlyWhenModifiedAndResetsThePixelFormat) {
   SetFrames({fixtures::PatternImage(4, 4)});
   Doc().SetModified(true);
