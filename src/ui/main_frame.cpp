@@ -13,6 +13,7 @@
 #include "document/document_names.h"
 #include "ui/app_icon.h"
 #include "ui/command_ids.h"
+#include "ui/plain_menu_item.h"
 #include "ui/preview_panel.h"
 #include "ui/sprite_grid_panel.h"
 
@@ -54,20 +55,6 @@ wxEND_EVENT_TABLE()
 // clang-format on
 
 namespace {
-
-// The toolkit fills in a stock help text for standard ids whenever the help
-// is empty; the menus here show no help strings at all.
-class PlainMenuItem : public wxMenuItem {
- public:
-  PlainMenuItem(wxMenu* menu, int id, const wxString& label, wxItemKind kind)
-      : wxMenuItem(menu, id, label, wxEmptyString, kind) {
-    m_help.clear();
-  }
-};
-
-void Append(wxMenu* menu, int id, const wxString& label, wxItemKind kind = wxITEM_NORMAL) {
-  menu->Append(new PlainMenuItem(menu, id, label, kind));
-}
 
 wxSize InitialWindowSize() {
   double scale = MainFrame::DisplayScaleFactor();
@@ -125,58 +112,58 @@ MainFrame::~MainFrame() = default;
 
 void MainFrame::BuildMenuBar() {
   auto* file = new wxMenu;
-  Append(file, wxID_NEW, "&New\tCtrl+N");
-  Append(file, wxID_OPEN, "&Open...\tCtrl+O");
+  AppendPlainItem(file, wxID_NEW, "&New\tCtrl+N");
+  AppendPlainItem(file, wxID_OPEN, "&Open...\tCtrl+O");
   recentMenu = new wxMenu;
   file->AppendSubMenu(recentMenu, "Open &Recent", "");
   RebuildRecentMenu();
-  Append(file, wxID_SAVE, "&Save\tCtrl+S");
-  Append(file, wxID_SAVEAS, "Save &As...\tCtrl+Shift+S");
+  AppendPlainItem(file, wxID_SAVE, "&Save\tCtrl+S");
+  AppendPlainItem(file, wxID_SAVEAS, "Save &As...\tCtrl+Shift+S");
   file->AppendSeparator();
-  Append(file, ID_IMPORT_FRAMES, "&Import Frames...\tCtrl+I");
-  Append(file, ID_EXPORT_SELECTED, "&Export Selected Frames...\tCtrl+E");
-  Append(file, ID_EXPORT_ALL, "Export &All Frames...");
+  AppendPlainItem(file, ID_IMPORT_FRAMES, "&Import Frames...\tCtrl+I");
+  AppendPlainItem(file, ID_EXPORT_SELECTED, "&Export Selected Frames...\tCtrl+E");
+  AppendPlainItem(file, ID_EXPORT_ALL, "Export &All Frames...");
   file->AppendSeparator();
-  Append(file, wxID_EXIT, "E&xit\tCtrl+Q");
+  AppendPlainItem(file, wxID_EXIT, "E&xit\tCtrl+Q");
 
   auto* edit = new wxMenu;
-  Append(edit, wxID_UNDO, "&Undo\tCtrl+Z");
-  Append(edit, wxID_REDO, "&Redo\tCtrl+Shift+Z");
+  AppendPlainItem(edit, wxID_UNDO, "&Undo\tCtrl+Z");
+  AppendPlainItem(edit, wxID_REDO, "&Redo\tCtrl+Shift+Z");
   edit->AppendSeparator();
-  Append(edit, ID_DUPLICATE, "&Duplicate\tCtrl+D");
-  Append(edit, wxID_DELETE, "Delete\tDel");
-  Append(edit, wxID_SELECTALL, "Select &All\tCtrl+A");
+  AppendPlainItem(edit, ID_DUPLICATE, "&Duplicate\tCtrl+D");
+  AppendPlainItem(edit, wxID_DELETE, "Delete\tDel");
+  AppendPlainItem(edit, wxID_SELECTALL, "Select &All\tCtrl+A");
 
   auto* frame = new wxMenu;
-  Append(frame, ID_REPLACE_FRAME, "&Replace Frame Image...");
-  Append(frame, ID_MOVE_UP, "Move &Up\tCtrl+[");
-  Append(frame, ID_MOVE_DOWN, "Move &Down\tCtrl+]");
+  AppendPlainItem(frame, ID_REPLACE_FRAME, "&Replace Frame Image...");
+  AppendPlainItem(frame, ID_MOVE_UP, "Move &Up\tCtrl+[");
+  AppendPlainItem(frame, ID_MOVE_DOWN, "Move &Down\tCtrl+]");
   frame->AppendSeparator();
-  Append(frame, ID_SLICE, "&Slice Into Frames...");
-  Append(frame, ID_HSL_TO_TINT, "&HSL to TINT...");
+  AppendPlainItem(frame, ID_SLICE, "&Slice Into Frames...");
+  AppendPlainItem(frame, ID_HSL_TO_TINT, "&HSL to TINT...");
   frame->AppendSeparator();
   auto* pixel = new wxMenu;
-  Append(pixel, ID_PIXEL_565, "RGB 565 (default)", wxITEM_RADIO);
-  Append(pixel, ID_PIXEL_555, "RGB 555", wxITEM_RADIO);
+  AppendPlainItem(pixel, ID_PIXEL_565, "RGB 565 (default)", wxITEM_RADIO);
+  AppendPlainItem(pixel, ID_PIXEL_555, "RGB 555", wxITEM_RADIO);
   frame->AppendSubMenu(pixel, "16-bit Pixel Format", "");
 
   auto* view = new wxMenu;
-  Append(view, ID_ZOOM_IN, "Zoom &In\tCtrl++");
-  Append(view, ID_ZOOM_OUT, "Zoom &Out\tCtrl+-");
-  Append(view, ID_ZOOM_FIT, "Zoom to &Fit\tCtrl+0");
+  AppendPlainItem(view, ID_ZOOM_IN, "Zoom &In\tCtrl++");
+  AppendPlainItem(view, ID_ZOOM_OUT, "Zoom &Out\tCtrl+-");
+  AppendPlainItem(view, ID_ZOOM_FIT, "Zoom to &Fit\tCtrl+0");
   view->AppendSeparator();
   auto* appearance = new wxMenu;
-  Append(appearance, ID_THEME_SYSTEM, "Match &System", wxITEM_RADIO);
-  Append(appearance, ID_THEME_LIGHT, "&Light", wxITEM_RADIO);
-  Append(appearance, ID_THEME_DARK, "&Dark", wxITEM_RADIO);
+  AppendPlainItem(appearance, ID_THEME_SYSTEM, "Match &System", wxITEM_RADIO);
+  AppendPlainItem(appearance, ID_THEME_LIGHT, "&Light", wxITEM_RADIO);
+  AppendPlainItem(appearance, ID_THEME_DARK, "&Dark", wxITEM_RADIO);
   int mode = static_cast<int>(Appearance().mode);
   if (mode >= 0 && mode <= 2) appearance->Check(ID_THEME_SYSTEM + mode, true);
   view->AppendSubMenu(appearance, "&Appearance", "");
 
   auto* help = new wxMenu;
-  Append(help, ID_USER_GUIDE, "&User Guide\tF1");
+  AppendPlainItem(help, ID_USER_GUIDE, "&User Guide\tF1");
   help->AppendSeparator();
-  Append(help, wxID_ABOUT, "&About Tessaloom");
+  AppendPlainItem(help, wxID_ABOUT, "&About Tessaloom");
 
   auto* bar = new wxMenuBar;
   bar->Append(file, "&File");

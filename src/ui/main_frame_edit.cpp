@@ -6,19 +6,11 @@
 
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
+#include "ui/plain_menu_item.h"
 #include "ui/preview_panel.h"
 #include "ui/sprite_grid_panel.h"
 
 namespace {
-
-// The context menu's items carry no help text; the toolkit would otherwise add
-// its stock one to the standard Delete id.
-void AppendPlain(wxMenu& menu, int id, const wxString& label) {
-  struct PlainItem : wxMenuItem {
-    PlainItem(wxMenu* parent, int itemId, const wxString& text) : wxMenuItem(parent, itemId, text) { m_help.clear(); }
-  };
-  menu.Append(new PlainItem(&menu, id, label));
-}
 
 std::vector<size_t> SelectionCopy(const SpriteGridPanel* grid) {
   if (!grid) return {};
@@ -100,18 +92,18 @@ void MainFrame::ShowFrameContextMenu(int index, const wxPoint& screenPos) {
   wxMenu menu;
   if (index >= 0) {
     const bool single = SelectedCount() == 1;
-    if (single) AppendPlain(menu, ID_REPLACE_FRAME, "Replace Image...");
-    AppendPlain(menu, ID_EXPORT_SELECTED, "Export Selected Frames...");
-    AppendPlain(menu, ID_HSL_TO_TINT, "HSL to TINT...");
-    AppendPlain(menu, ID_DUPLICATE, "Duplicate");
-    AppendPlain(menu, wxID_DELETE, "Delete");
+    if (single) AppendPlainItem(&menu, ID_REPLACE_FRAME, "Replace Image...");
+    AppendPlainItem(&menu, ID_EXPORT_SELECTED, "Export Selected Frames...");
+    AppendPlainItem(&menu, ID_HSL_TO_TINT, "HSL to TINT...");
+    AppendPlainItem(&menu, ID_DUPLICATE, "Duplicate");
+    AppendPlainItem(&menu, wxID_DELETE, "Delete");
     if (single) {
       menu.AppendSeparator();
-      AppendPlain(menu, ID_SLICE, "Slice Into Frames...");
+      AppendPlainItem(&menu, ID_SLICE, "Slice Into Frames...");
     }
     menu.AppendSeparator();
   }
-  AppendPlain(menu, ID_IMPORT_FRAMES, "Import Frames...");
+  AppendPlainItem(&menu, ID_IMPORT_FRAMES, "Import Frames...");
   const wxPoint clientPos = ScreenToClient(screenPos);
   if (showPopupMenu) {
     showPopupMenu(menu, clientPos);
