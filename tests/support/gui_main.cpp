@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -45,6 +47,16 @@ void SendCommand(wxWindow* window, int id) {
   wxCommandEvent event(wxEVT_MENU, id);
   event.SetEventObject(window);
   window->GetEventHandler()->ProcessEvent(event);
+}
+
+bool WaitFor(const std::function<bool()>& cond, int milliseconds) {
+  wxStopWatch watch;
+  while (!cond()) {
+    if (watch.Time() > milliseconds) return false;
+    wxYield();
+    wxMilliSleep(2);
+  }
+  return true;
 }
 
 bool IsCommandEnabled(wxWindow* window, int id) {

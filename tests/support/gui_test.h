@@ -4,6 +4,9 @@
 #include <wx/app.h>
 #include <wx/window.h>
 
+#include <functional>
+#include <memory>
+
 namespace guitest {
 
 // Runs pending events and idle handlers until nothing is left, so that
@@ -16,5 +19,27 @@ void SendCommand(wxWindow* window, int id);
 // Makes the window process an update-UI event for id and returns whether it
 // would be enabled.
 bool IsCommandEnabled(wxWindow* window, int id);
+
+// Runs the toolkit's own loop until cond holds or milliseconds pass; real
+// paints need the toolkit's frame clock, which Pump alone does not drive.
+bool WaitFor(const std::function<bool()>& cond, int milliseconds = 3000);
+
+// Owns a top-level window for one test and destroys it at the end.
+struct DestroyWindow {
+  void operator()(wxWindow* window) const {
+    window->Destroy();
+    Pump();
+  }
+};
+template <typename T>
+using WindowPtr = std::unique_ptr<T, DestroyWindow>;
+
+// Shows window, lets it settle and hands it over.
+template <typename T>
+WindowPtr<T> Shown(T* window) {
+  window->Show();
+  Pump();
+  return WindowPtr<T>(window);
+}
 
 }  // namespace guitest

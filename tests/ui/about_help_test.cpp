@@ -53,20 +53,9 @@ class wxExpectModal<HelpDialog> : public InspectModal<HelpDialog> {
 
 namespace {
 
-struct FrameCloser {
-  void operator()(MainFrame* frame) const {
-    frame->Destroy();
-    guitest::Pump();
-  }
-};
-using FramePtr = std::unique_ptr<MainFrame, FrameCloser>;
+using FramePtr = guitest::WindowPtr<MainFrame>;
 
-FramePtr MakeFrame() {
-  FramePtr frame(new MainFrame);
-  frame->Show();
-  guitest::Pump();
-  return frame;
-}
+FramePtr MakeFrame() { return guitest::Shown(new MainFrame); }
 
 // The dialog's direct children in creation order (the order the sizer shows).
 std::vector<wxWindow*> Children(wxWindow* window) {

@@ -114,6 +114,13 @@ class MainFrameTest : public testing::Test {
     delete wxConfigBase::Set(nullptr);
   }
 
+  // A PNG file in the test's folder.
+  wxString WritePng(const char* name, const wxImage& image) {
+    wxString path = Join(dir, name);
+    EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+    return path;
+  }
+
   // The settings store as the program installs it.
   void OpenSettings() { delete wxConfigBase::Set(new wxFileConfig("", "", settingsPath, "", wxCONFIG_USE_LOCAL_FILE)); }
 

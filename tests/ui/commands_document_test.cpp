@@ -66,11 +66,6 @@ TEST(RecentFileLabelsTest, ClashingNamesGetTheirFolderAndAmpersandsAreDoubled) {
 
 class DocumentCommands : public cmdtest::MainFrameTest {
  protected:
-  wxString WritePng(const char* name, const wxImage& image) {
-    wxString path = Join(dir, name);
-    EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
-    return path;
-  }
   wxString RecentFile(size_t i) { return frame->FileHistory().GetHistoryFile(i); }
 };
 

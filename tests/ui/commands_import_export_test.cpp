@@ -15,11 +15,6 @@ using cmdtest::ScriptedProgress;
 
 class ImportExport : public cmdtest::MainFrameTest {
  protected:
-  wxString WritePng(const char* name, const wxImage& image) {
-    wxString path = Join(dir, name);
-    EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
-    return path;
-  }
   wxString WriteSprite(const char* name, SpriteFormat format, const FrameList& frames) {
     wxString path = Join(dir, name);
     SpriteSaveOptions options;

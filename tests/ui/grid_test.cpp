@@ -22,18 +22,6 @@ namespace {
 
 using Indices = std::vector<uint64_t>;
 
-// Pumps until cond holds (real paints need the toolkit's frame clock).
-template <typename Cond>
-bool WaitFor(Cond cond, int milliseconds = 3000) {
-  wxStopWatch watch;
-  while (!cond()) {
-    if (watch.Time() > milliseconds) return false;
-    wxYield();  // runs the toolkit's loop, which the test main does not
-    wxMilliSleep(2);
-  }
-  return true;
-}
-
 class GridTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -476,14 +464,14 @@ TEST_F(GridTest, ThumbnailsAreMadeOnlyForCellsPainted) {
     for (const wxBitmap& b : grid->Thumbnails()) count += b.IsOk();
     return count;
   };
-  ASSERT_TRUE(WaitFor([&] { return grid->Thumbnails()[0].IsOk(); })) << "the grid was never painted";
+  ASSERT_TRUE(guitest::WaitFor([&] { return grid->Thumbnails()[0].IsOk(); })) << "the grid was never painted";
   const size_t visibleRows = grid->GetClientSize().y / grid->CellHeight() + 2;
   EXPECT_LE(made(), visibleRows * grid->Columns());
   EXPECT_EQ(grid->Thumbnails()[0].GetSize(), ThumbnailSize(32, 32, grid->ThumbSize() - grid->FromDIP(10)));
   EXPECT_FALSE(grid->Thumbnails()[9999].IsOk());
 
   grid->Scroll(0, grid->GetVirtualSize().y);
-  ASSERT_TRUE(WaitFor([&] { return grid->Thumbnails()[9999].IsOk(); }));
+  ASSERT_TRUE(guitest::WaitFor([&] { return grid->Thumbnails()[9999].IsOk(); }));
   EXPECT_LE(made(), 2 * visibleRows * grid->Columns());
   grid->RefreshFrames(true);
   EXPECT_FALSE(grid->Thumbnails()[9999].IsOk()) << "a refresh invalidates every thumbnail";
@@ -506,7 +494,7 @@ TEST_F(GridTest, DISABLED_FirstPaintTime) {
     }
   } timer;
   grid->PushEventHandler(&timer);
-  ASSERT_TRUE(WaitFor([&] { return timer.paints > 0; }));
+  ASSERT_TRUE(guitest::WaitFor([&] { return timer.paints > 0; }));
   const wxImage picture = fixtures::PatternImage(64, 64);
   for (int round = 0; round < 5; ++round) {
     for (int count : {100, 10000}) {
@@ -517,7 +505,7 @@ TEST_F(GridTest, DISABLED_FirstPaintTime) {
       wxStopWatch open;
       grid->RefreshFrames(false);
       const double refresh = open.TimeInMicro().ToDouble() / 1000.0;
-      ASSERT_TRUE(WaitFor([&] { return timer.paints > 0; }));
+      ASSERT_TRUE(guitest::WaitFor([&] { return timer.paints > 0; }));
       std::printf("frames %5d: RefreshFrames %.3f ms, first paint %.3f ms\n", count, refresh, timer.milliseconds);
     }
   }

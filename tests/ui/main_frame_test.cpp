@@ -16,20 +16,9 @@
 
 namespace {
 
-struct FrameCloser {
-  void operator()(MainFrame* frame) const {
-    frame->Destroy();
-    guitest::Pump();
-  }
-};
-using FramePtr = std::unique_ptr<MainFrame, FrameCloser>;
+using FramePtr = guitest::WindowPtr<MainFrame>;
 
-FramePtr MakeFrame() {
-  FramePtr frame(new MainFrame);
-  frame->Show();
-  guitest::Pump();
-  return frame;
-}
+FramePtr MakeFrame() { return guitest::Shown(new MainFrame); }
 
 }  // namespace
 

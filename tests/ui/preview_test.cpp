@@ -32,17 +32,6 @@ struct PaintCounter : wxEvtHandler {
   }
 };
 
-template <typename Cond>
-bool WaitFor(Cond cond, int milliseconds = 3000) {
-  wxStopWatch watch;
-  while (!cond()) {
-    if (watch.Time() > milliseconds) return false;
-    wxYield();  // runs the toolkit's loop, which the test main does not
-    wxMilliSleep(2);
-  }
-  return true;
-}
-
 void Press(wxButton* button) {
   wxCommandEvent event(wxEVT_BUTTON, button->GetId());
   event.SetEventObject(button);
@@ -192,7 +181,7 @@ TEST_F(CanvasTest, LargeFrameAtHighZoomPaints) {
   canvas->Scroll(1000, 1000);
   counter.paints = 0;
   canvas->Refresh();
-  EXPECT_TRUE(WaitFor([&] { return counter.paints > 0; }));
+  EXPECT_TRUE(guitest::WaitFor([&] { return counter.paints > 0; }));
   canvas->PopEventHandler();
 }
 
