@@ -15,12 +15,12 @@ AppearanceState& Appearance() {
 }
 
 const ThemePalette& PaletteFor(bool dark) {
-  static const ThemePalette light{
-      wxColour(238, 238, 240), wxColour(40, 40, 42),    wxColour(24, 110, 220), wxColour(214, 130, 0),
-      wxColour(255, 255, 255), wxColour(190, 190, 192), wxColour(64, 64, 68)};
-  static const ThemePalette darkPalette{
-      wxColour(45, 45, 48),    wxColour(225, 225, 225), wxColour(64, 132, 223), wxColour(255, 196, 0),
-      wxColour(210, 210, 210), wxColour(160, 160, 160), wxColour(222, 222, 226)};
+  static const ThemePalette light{wxColour(238, 238, 240), wxColour(40, 40, 42),    wxColour(24, 110, 220),
+                                  wxColour(214, 130, 0),   wxColour(255, 255, 255), wxColour(190, 190, 192),
+                                  wxColour(64, 64, 68)};
+  static const ThemePalette darkPalette{wxColour(45, 45, 48),   wxColour(225, 225, 225), wxColour(64, 132, 223),
+                                        wxColour(255, 196, 0),  wxColour(210, 210, 210), wxColour(160, 160, 160),
+                                        wxColour(222, 222, 226)};
   return dark ? darkPalette : light;
 }
 

@@ -17,7 +17,6 @@
 #include "ui/preview_panel.h"
 #include "ui/sprite_grid_panel.h"
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
   EVT_MENU(wxID_NEW, MainFrame::OnNew)
   EVT_MENU(wxID_OPEN, MainFrame::OnOpen)
@@ -52,7 +51,6 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
   EVT_SYS_COLOUR_CHANGED(MainFrame::OnSysColourChanged)
   EVT_UPDATE_UI_RANGE(5000, 6064, MainFrame::OnUpdateUI)
 wxEND_EVENT_TABLE()
-// clang-format on
 
 namespace {
 
@@ -76,8 +74,7 @@ double MainFrame::DisplayScaleFactor() {
 }
 
 MainFrame::MainFrame()
-    : wxFrame(nullptr, wxID_ANY, "Tessaloom", wxDefaultPosition, InitialWindowSize(), wxDEFAULT_FRAME_STYLE,
-              "frame"),
+    : wxFrame(nullptr, wxID_ANY, "Tessaloom", wxDefaultPosition, InitialWindowSize(), wxDEFAULT_FRAME_STYLE, "frame"),
       fileHistory(12, ID_RECENT_FIRST) {
   toolBitmapSize = FromDIP(wxSize(20, 20));
   SetIcons(AppIconBundle());
@@ -96,8 +93,8 @@ MainFrame::MainFrame()
   const int widths[] = {-2, -1, -2};
   status->SetStatusWidths(3, widths);
 
-  auto* splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                        wxSP_3D | wxSP_LIVE_UPDATE, "splitter");
+  auto* splitter =
+      new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D | wxSP_LIVE_UPDATE, "splitter");
   grid = new SpriteGridPanel(splitter, &document);
   preview = new PreviewPanel(splitter, &document);
   splitter->SetMinimumPaneSize(FromDIP(160));

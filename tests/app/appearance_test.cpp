@@ -40,7 +40,7 @@ TEST_F(AppearanceTest, StoredWordChoosesTheModeWhateverItsCase) {
     const char* word;
     ThemeMode mode;
   };
-  const Case cases[] = {{"dark", ThemeMode::Dark},   {"DARK", ThemeMode::Dark},     {"Light", ThemeMode::Light},
+  const Case cases[] = {{"dark", ThemeMode::Dark},     {"DARK", ThemeMode::Dark},    {"Light", ThemeMode::Light},
                         {"system", ThemeMode::System}, {"sepia", ThemeMode::System}, {"", ThemeMode::System}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);

@@ -18,7 +18,8 @@ struct RunResult {
 // a display, and collects stdout and stderr.
 RunResult RunProgram(const char* value) {
   std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY ";
-  command += value ? std::string("CREATURES_CPUCHECK_FORCE_FAIL='") + value + "' " : "-u CREATURES_CPUCHECK_FORCE_FAIL ";
+  command +=
+      value ? std::string("CREATURES_CPUCHECK_FORCE_FAIL='") + value + "' " : "-u CREATURES_CPUCHECK_FORCE_FAIL ";
   command += std::string("'") + TESSALOOM_EXE + "' 2>&1";
   RunResult result{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");

@@ -11,9 +11,9 @@ int main(int argc, char** argv) {
   wxInitializer init;
   if (!init.IsOk()) return 2;
   wxInitAllImageHandlers();
-  wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                        const wxString& msg) {
-    ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion in " << func << ": " << cond << " " << msg;
-  });
+  wxSetAssertHandler(
+      [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+        ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion in " << func << ": " << cond << " " << msg;
+      });
   return RUN_ALL_TESTS();
 }

@@ -1,9 +1,9 @@
 #include "test_env.h"
 
-#include <cstdlib>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <stdexcept>
 
 namespace testenv {
 namespace {

@@ -111,20 +111,11 @@ TEST(MainFrameToolBar, ToolsInOrderWithSharedIds) {
     int id;
     const char* label;
   };
-  const Tool expected[] = {{wxID_NEW, "New"},
-                           {wxID_OPEN, "Open"},
-                           {wxID_SAVE, "Save"},
-                           {wxID_SEPARATOR, ""},
-                           {ID_IMPORT_FRAMES, "Import"},
-                           {ID_EXPORT_SELECTED, "Export"},
-                           {wxID_SEPARATOR, ""},
-                           {ID_DUPLICATE, "Duplicate"},
-                           {wxID_DELETE, "Delete"},
-                           {wxID_SEPARATOR, ""},
-                           {ID_ZOOM_IN, "Zoom In"},
-                           {ID_ZOOM_OUT, "Zoom Out"},
-                           {wxID_SEPARATOR, ""},
-                           {ID_USER_GUIDE, "User Guide"}};
+  const Tool expected[] = {{wxID_NEW, "New"},    {wxID_OPEN, "Open"},          {wxID_SAVE, "Save"},
+                           {wxID_SEPARATOR, ""}, {ID_IMPORT_FRAMES, "Import"}, {ID_EXPORT_SELECTED, "Export"},
+                           {wxID_SEPARATOR, ""}, {ID_DUPLICATE, "Duplicate"},  {wxID_DELETE, "Delete"},
+                           {wxID_SEPARATOR, ""}, {ID_ZOOM_IN, "Zoom In"},      {ID_ZOOM_OUT, "Zoom Out"},
+                           {wxID_SEPARATOR, ""}, {ID_USER_GUIDE, "User Guide"}};
   ASSERT_EQ(tools->GetToolsCount(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
     const wxToolBarToolBase* tool = tools->GetToolByPos(static_cast<int>(i));
@@ -171,12 +162,14 @@ TEST(MainFrameState, NewDocumentTitleStatusAndEnabling) {
   EXPECT_EQ(status->GetStatusText(1), "Format: S32");
   EXPECT_EQ(status->GetStatusText(2), "0 frames");
 
-  for (int id : std::initializer_list<int>{wxID_SAVE, wxID_SAVEAS, ID_EXPORT_ALL, ID_EXPORT_SELECTED, wxID_DELETE, ID_DUPLICATE, ID_MOVE_UP,
-                 ID_MOVE_DOWN, ID_REPLACE_FRAME, ID_SLICE, wxID_UNDO, wxID_REDO}) {
+  for (int id :
+       std::initializer_list<int>{wxID_SAVE, wxID_SAVEAS, ID_EXPORT_ALL, ID_EXPORT_SELECTED, wxID_DELETE, ID_DUPLICATE,
+                                  ID_MOVE_UP, ID_MOVE_DOWN, ID_REPLACE_FRAME, ID_SLICE, wxID_UNDO, wxID_REDO}) {
     EXPECT_FALSE(guitest::IsCommandEnabled(frame.get(), id)) << id;
   }
-  for (int id : std::initializer_list<int>{wxID_NEW, wxID_OPEN, wxID_EXIT, wxID_SELECTALL, ID_IMPORT_FRAMES, ID_HSL_TO_TINT, ID_ZOOM_IN,
-                 ID_ZOOM_OUT, ID_ZOOM_FIT, ID_PIXEL_565, ID_THEME_DARK, ID_USER_GUIDE, wxID_ABOUT}) {
+  for (int id : std::initializer_list<int>{wxID_NEW, wxID_OPEN, wxID_EXIT, wxID_SELECTALL, ID_IMPORT_FRAMES,
+                                           ID_HSL_TO_TINT, ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_FIT, ID_PIXEL_565,
+                                           ID_THEME_DARK, ID_USER_GUIDE, wxID_ABOUT}) {
     EXPECT_TRUE(guitest::IsCommandEnabled(frame.get(), id)) << id;
   }
   // The toolbar follows the same rules once the window has processed its
@@ -200,8 +193,9 @@ TEST(MainFrameState, TitleAndStatusShowModifiedAndFormat) {
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), "Format: C16");
 
   const std::pair<SpriteFormat, const char*> names[] = {
-      {SpriteFormat::S16, "Format: S16"}, {SpriteFormat::S32, "Format: S32"},     {SpriteFormat::BMP, "Format: BMP"},
-      {SpriteFormat::BLK, "Format: BLK"}, {SpriteFormat::BLK32, "Format: BLK32"}, {SpriteFormat::None, "Format: Unknown"}};
+      {SpriteFormat::S16, "Format: S16"},     {SpriteFormat::S32, "Format: S32"},
+      {SpriteFormat::BMP, "Format: BMP"},     {SpriteFormat::BLK, "Format: BLK"},
+      {SpriteFormat::BLK32, "Format: BLK32"}, {SpriteFormat::None, "Format: Unknown"}};
   for (const auto& [format, text] : names) {
     document.SetFormat(format);
     frame->UpdateStatus();
