@@ -118,15 +118,14 @@ void PackPixels16Avx2(const uint8_t* rgb, const uint8_t* alpha, size_t count, Pi
     __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
     __m256i ch[3];
     for (int c = 0; c < 3; ++c) {
-      __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v0, Mask(kGather16.m[c][0])),
-                                                _mm_shuffle_epi8(v1, Mask(kGather16.m[c][1]))),
-                                   _mm_shuffle_epi8(v2, Mask(kGather16.m[c][2])));
+      __m128i bytes = _mm_or_si128(
+          _mm_or_si128(_mm_shuffle_epi8(v0, Mask(kGather16.m[c][0])), _mm_shuffle_epi8(v1, Mask(kGather16.m[c][1]))),
+          _mm_shuffle_epi8(v2, Mask(kGather16.m[c][2])));
       ch[c] = _mm256_cvtepu8_epi16(bytes);
     }
     // Sign-extending alpha puts its top bit in every bit of the lane.
-    __m256i opaque = alpha ? _mm256_srai_epi16(_mm256_cvtepi8_epi16(_mm_loadu_si128(
-                                                   reinterpret_cast<const __m128i*>(alpha + i))),
-                                               15)
+    __m256i opaque = alpha ? _mm256_srai_epi16(
+                                 _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i))), 15)
                            : _mm256_set1_epi16(-1);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), PackLanes(ch[0], ch[1], ch[2], opaque, is565));
   }
@@ -212,10 +211,15 @@ inline void Unpack16Words(const uint8_t* words, bool is565, uint8_t* rgb, uint8_
 
 }  // namespace
 
+void UnpackPixels16Steps(const uint8_t* words, size_t count, PixelFormat16 format, uint8_t* rgb, uint8_t* alpha) {
+  const bool is565 = format == PixelFormat16::RGB565;
+  for (size_t i = 0; i < count; i += 16) Unpack16Words(words + 2 * i, is565, rgb + 3 * i, alpha + i);
+}
+
 void UnpackPixels16(const uint8_t* words, size_t count, PixelFormat16 format, uint8_t* rgb, uint8_t* alpha) {
   const bool is565 = format == PixelFormat16::RGB565;
-  size_t i = 0;
-  for (; i + 16 <= count; i += 16) Unpack16Words(words + 2 * i, is565, rgb + 3 * i, alpha + i);
+  const size_t i = count & ~size_t{15};
+  UnpackPixels16Steps(words, i, format, rgb, alpha);
   // The tail goes through the same step on copies, so short runs (most C16
   // runs) stay on the vector path and nothing is touched past the end.
   if (i < count) {

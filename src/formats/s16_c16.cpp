@@ -20,35 +20,67 @@ struct FrameRecord {
   uint16_t width, height;
 };
 
-// Decodes one C16 line into row y of `frame`. Lines may share data, so a line
-// may also hold at most `width` empty coloured runs, which keeps the work per
-// line proportional to its width.
-bool DecodeLine(const uint8_t* data, size_t size, uint64_t pos, int width, int y, PixelFormat16 format,
-                wxImage& frame) {
-  uint8_t* rgb = frame.GetData() + static_cast<size_t>(y) * width * 3;
-  uint8_t* alpha = frame.GetAlpha() + static_cast<size_t>(y) * width;
+// n rounded up to whole steps of 16 pixels.
+inline uint64_t WholeSteps(uint64_t n) { return (n + 15) & ~uint64_t{15}; }
+
+// Clears n pixels; `spill` allows whole steps of 16, which may clear up to 15
+// pixels more.
+inline void ClearPixels(uint8_t* rgb, uint8_t* alpha, uint64_t n, bool spill) {
+  if (!spill) {
+    std::memset(rgb, 0, n * 3);
+    std::memset(alpha, 0, n);
+    return;
+  }
+  for (uint64_t k = 0; k < n; k += 16) {
+    std::memset(rgb + 3 * k, 0, 48);
+    std::memset(alpha + k, 0, 16);
+  }
+}
+
+struct FramePlanes {
+  uint8_t* rgb;
+  uint8_t* alpha;
+  uint64_t width, height;
+};
+
+// Decodes line y of a C16 frame. Lines may share data, so a line may also hold
+// at most `width` empty coloured runs, which keeps the work per line
+// proportional to its width. The frame is not cleared beforehand: every pixel
+// of the line is written here. Where the frame (and for pixel words, the file)
+// has room after a run, the run is done in whole steps of 16 pixels; lines are
+// decoded top to bottom, so the next run or line writes the extra pixels again,
+// and short runs need no exact-length copies.
+bool DecodeLine(const uint8_t* data, size_t size, uint64_t pos, uint64_t y, PixelFormat16 format,
+                const FramePlanes& frame) {
+  const uint64_t width = frame.width, first = y * width;
+  const uint64_t room = frame.height * width - first;  // pixels from the line's start to the frame's end
+  uint8_t* rgb = frame.rgb + first * 3;
+  uint8_t* alpha = frame.alpha + first;
   uint64_t x = 0, emptyRuns = 0;
-  while (x < static_cast<uint64_t>(width)) {
+  while (x < width) {
     if (!byteio::InRange(pos, 2, size)) return false;
     uint16_t token = byteio::U16(data + pos);
     pos += 2;
     if (token == 0) break;
     uint64_t run = token >> 1;
     uint64_t n = std::min<uint64_t>(run, width - x);  // the rest of the run lies past the right edge
+    const bool spill = x + WholeSteps(n) <= room;
     if (token & 1) {
-      if (run == 0 && ++emptyRuns > static_cast<uint64_t>(width)) return false;
+      if (run == 0 && ++emptyRuns > width) return false;
       if (!byteio::InRange(pos, 2 * n, size)) return false;
-      UnpackPixels16(data + pos, n, format, rgb + x * 3, alpha + x);
+      if (spill && byteio::InRange(pos, 2 * WholeSteps(n), size))
+        UnpackPixels16Steps(data + pos, n, format, rgb + x * 3, alpha + x);
+      else
+        UnpackPixels16(data + pos, n, format, rgb + x * 3, alpha + x);
       pos += 2 * run;
     } else {
-      std::memset(rgb + x * 3, 0, n * 3);
-      std::memset(alpha + x, 0, n);
+      ClearPixels(rgb + x * 3, alpha + x, n, spill);
     }
     x += n;
   }
-  // The frame is not cleared beforehand: the rest of the line is transparent.
-  std::memset(rgb + x * 3, 0, (width - x) * 3);
-  std::memset(alpha + x, 0, width - x);
+  // The rest of the line is transparent.
+  const uint64_t rest = width - x;
+  ClearPixels(rgb + x * 3, alpha + x, rest, x + WholeSteps(rest) <= room);
   return true;
 }
 
@@ -111,9 +143,10 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCall
     if (!c16) {
       UnpackPixels16(data + r.offset, pixels, result.pixelFormat, frame.GetData(), frame.GetAlpha());
     } else {
+      const FramePlanes planes{frame.GetData(), frame.GetAlpha(), r.width, r.height};
       for (int y = 0; y < r.height; ++y) {
         uint64_t line = y == 0 ? r.offset : byteio::U32(data + r.at + 8 + 4 * (y - 1));
-        if (!DecodeLine(data, size, line, r.width, y, result.pixelFormat, frame)) {
+        if (!DecodeLine(data, size, line, y, result.pixelFormat, planes)) {
           result.error = wxString::Format("Frame %u line %d is malformed.", i, y);
           return result;
         }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "format_cases.h"
 #include "formats/s32.h"
 
@@ -36,7 +38,8 @@ TEST(S16C16, RoundTripEveryFrameInBothLayouts) {
       ASSERT_EQ(r.frames.size(), frames.size());
       for (size_t i = 0; i < frames.size(); ++i) {
         EXPECT_TRUE(r.frames[i].HasAlpha());
-        EXPECT_TRUE(fixtures::SameImage(r.frames[i], cases::Quantized(frames[i], pf))) << w.name << " " << named[i].name;
+        EXPECT_TRUE(fixtures::SameImage(r.frames[i], cases::Quantized(frames[i], pf)))
+            << w.name << " " << named[i].name;
       }
     }
 }
@@ -47,10 +50,19 @@ TEST(S16C16, WrittenLayoutS16) {
   wxString error;
   ASSERT_TRUE(WriteS16(frames, PixelFormat16::RGB565, b, error, {}));
   std::vector<uint8_t> expect = Bytes()
-                                    .u32(1).u16(2)
-                                    .u32(22).u16(2).u16(1)
-                                    .u32(26).u16(1).u16(3)
-                                    .u16(0xF800).u16(0xF800).u16(0).u16(0).u16(0)
+                                    .u32(1)
+                                    .u16(2)
+                                    .u32(22)
+                                    .u16(2)
+                                    .u16(1)
+                                    .u32(26)
+                                    .u16(1)
+                                    .u16(3)
+                                    .u16(0xF800)
+                                    .u16(0xF800)
+                                    .u16(0)
+                                    .u16(0)
+                                    .u16(0)
                                     .data;
   EXPECT_EQ(b, expect);
   ASSERT_TRUE(WriteS16(frames, PixelFormat16::RGB555, b, error, {}));
@@ -69,12 +81,28 @@ TEST(S16C16, WrittenLayoutC16) {
   ASSERT_TRUE(WriteC16({frame, two}, PixelFormat16::RGB565, b, error, {}));
   // Header 6 + record 8 (height 1) + record 12 (height 2) = 26.
   std::vector<uint8_t> expect = Bytes()
-                                    .u32(3).u16(2)
-                                    .u32(26).u16(3).u16(1)
-                                    .u32(38).u16(1).u16(2).u32(44)
-                                    .u16(2).u16(3).u16(0x1234).u16(2).u16(0).u16(0)
-                                    .u16(3).u16(0xFFFF).u16(0)
-                                    .u16(3).u16(0xFFFF).u16(0).u16(0)
+                                    .u32(3)
+                                    .u16(2)
+                                    .u32(26)
+                                    .u16(3)
+                                    .u16(1)
+                                    .u32(38)
+                                    .u16(1)
+                                    .u16(2)
+                                    .u32(44)
+                                    .u16(2)
+                                    .u16(3)
+                                    .u16(0x1234)
+                                    .u16(2)
+                                    .u16(0)
+                                    .u16(0)
+                                    .u16(3)
+                                    .u16(0xFFFF)
+                                    .u16(0)
+                                    .u16(3)
+                                    .u16(0xFFFF)
+                                    .u16(0)
+                                    .u16(0)
                                     .data;
   EXPECT_EQ(b, expect);
   ASSERT_TRUE(WriteC16({frame}, PixelFormat16::RGB555, b, error, {}));
@@ -119,6 +147,53 @@ TEST(S16C16, ReaderAcceptsWhatWritersDoNotProduce) {
   for (int x = 0; x < 4; ++x) cases::SetPixel(expect, x, 0, 255, 0, 0, 255);
   EXPECT_TRUE(fixtures::SameImage(r.frames[0], expect));
   EXPECT_TRUE(fixtures::SameImage(r.frames[1], expect));
+}
+
+// Random C16 lines of every shape the reader takes (runs cut at the right
+// edge, lines ended early, token-less line ends, empty runs), each frame's data
+// ending the file, against a pixel-at-a-time reading. Runs are written in whole
+// steps of 16 where there is room, so this catches pixels left stale or written
+// past the frame or read past the file (under the address sanitizer).
+TEST(S16C16, DecodedLinesMatchAPixelAtATimeReading) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    const int width = 1 + static_cast<int>(rng() % 40), height = 1 + static_cast<int>(rng() % 5);
+    const PixelFormat16 format = rng() % 2 ? PixelFormat16::RGB565 : PixelFormat16::RGB555;
+    std::vector<uint16_t> words;  // line data
+    std::vector<uint32_t> starts;
+    wxImage expect = fixtures::SolidImage(width, height, 0, 0, 0, 0);
+    for (int y = 0; y < height; ++y) {
+      starts.push_back(static_cast<uint32_t>(words.size() * 2));
+      int x = 0, emptyRuns = 0;
+      while (x < width) {
+        if (rng() % 8 == 0) break;  // the token 0 ends the line early
+        int run = static_cast<int>(rng() % (rng() % 4 == 0 ? 40 : 18));
+        if (run == 0 && ++emptyRuns > width) run = 1;
+        if (rng() % 2 == 0 && run > 0) {
+          words.push_back(static_cast<uint16_t>(run << 1));
+          x += run;
+          continue;
+        }
+        words.push_back(static_cast<uint16_t>((run << 1) | 1));
+        for (int k = 0; k < run; ++k, ++x) {
+          const uint16_t w = static_cast<uint16_t>(rng() % 7 == 0 ? 0 : rng());
+          words.push_back(w);
+          if (x >= width) continue;
+          const Rgba8 c = UnpackPixel16(w, format);
+          cases::SetPixel(expect, x, y, c.r, c.g, c.b, c.a);
+        }
+      }
+      if (x < width || rng() % 2) words.push_back(0);
+    }
+    Bytes b;
+    const uint32_t base = 6 + 8 + 4 * (height - 1);
+    b.u32(format == PixelFormat16::RGB565 ? 3 : 2).u16(1).u32(base + starts[0]).u16(width).u16(height);
+    for (int y = 1; y < height; ++y) b.u32(base + starts[y]);
+    for (uint16_t w : words) b.u16(w);
+    SpriteLoadResult r = Read(b.data);
+    ASSERT_TRUE(r.ok) << Str(r.error) << " round " << round;
+    ASSERT_TRUE(fixtures::SameImage(r.frames[0], expect)) << "round " << round << ", " << width << " x " << height;
+  }
 }
 
 TEST(S16C16, FlagsChooseTheFormat) {
@@ -189,7 +264,6 @@ TEST(S16C16, SharedLinesCannotClaimGigapixels) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(Str(r.error),
             "Frame 0 is 65535 x 65535 pixels, more than the 268435456 pixels this program can hold in one picture.");
-
 }
 
 // Empty coloured runs cost nothing to store; a line may not hold more of them
@@ -225,7 +299,8 @@ TEST(S16C16, WriteErrors) {
   for (const Writer& w : kWriters) {
     out.assign(3, 7);
     EXPECT_FALSE(w.write(wide, PixelFormat16::RGB565, out, error, {})) << w.name;
-    EXPECT_EQ(Str(error), "Frame 1 is 65536 x 1 pixels; this file format holds frames of at most 65535 x 65535 pixels.");
+    EXPECT_EQ(Str(error),
+              "Frame 1 is 65536 x 1 pixels; this file format holds frames of at most 65535 x 65535 pixels.");
   }
   EXPECT_TRUE(WriteC16({fixtures::SolidImage(65535, 1, 5, 5, 5)}, PixelFormat16::RGB565, out, error, {}));
 }
