@@ -1,5 +1,7 @@
 #include "formats/frame_image.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
@@ -8,6 +10,24 @@
 #include <cstring>
 
 namespace {
+
+// Asks the system for every page of a new pixel block in one request: the block
+// is written in full right away, and a request costs far less than taking a
+// fault on each 4 KiB page (much of the time of decoding into new frames).
+// Pages already in use are left as they are; where the request is not known,
+// the pages simply fault in when written.
+void Prefault(void* block, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  if (!block || bytes < 4 * page) return;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(block) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes + page - 1) & ~(page - 1);
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
 
 bool MakeFrame(int width, int height, bool clear, wxImage& out) {
   if (width <= 0 || height <= 0) return false;
@@ -19,6 +39,8 @@ bool MakeFrame(int width, int height, bool clear, wxImage& out) {
     std::free(alpha);
     return false;
   }
+  Prefault(rgb, pixels * 3);
+  Prefault(alpha, pixels);
   out = wxImage(width, height, rgb, false);  // takes ownership
   out.SetAlpha(alpha, false);
   return true;
