@@ -264,7 +264,9 @@ void SpriteGridPanel::OnLeftUp(wxMouseEvent& event) {
     Refresh();
   } else if (mouseDownPending) {
     mouseDownPending = false;
-    if (downIndex >= 0) {
+    // The frame pressed may be gone (Delete pressed while the button was
+    // held); narrowing to it would leave an index past the end selected.
+    if (downIndex >= 0 && downIndex < FrameCount()) {
       selection.assign(1, downIndex);
       current = downIndex;
     }

@@ -275,6 +275,15 @@ TEST_F(GridTest, PressOnGroupNarrowsOnReleaseOnly) {
   Mouse(wxEVT_LEFT_UP, Centre(2));
   EXPECT_EQ(grid->Selection(), Indices{2});
   EXPECT_EQ(selectionChanges, 1);
+
+  // Delete pressed while the button is still held on the last frame: the
+  // release must not select the frame that is gone.
+  Mouse(wxEVT_LEFT_DOWN, Centre(5));
+  document.DeleteFrames({5});
+  grid->RefreshFrames(false);
+  Mouse(wxEVT_LEFT_UP, Centre(5));
+  EXPECT_EQ(grid->Selection(), Indices{0});
+  EXPECT_EQ(grid->Current(), 0);
 }
 
 TEST_F(GridTest, DragMovesSelectedBlock) {
