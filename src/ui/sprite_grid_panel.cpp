@@ -145,7 +145,8 @@ void SpriteGridPanel::OnPaint(wxPaintEvent&) {
     dc.SetPen(wxPen(CurrentPalette().dropMarker, FromDIP(3)));
     const int x = (dropIndex % columns) * cellWidth;
     const int y = (dropIndex / columns) * cellHeight;
-    dc.DrawLine(x, y + 2, x, y + cellHeight - 2);
+    const int inset = FromDIP(2);
+    dc.DrawLine(x, y + inset, x, y + cellHeight - inset);
   }
 }
 
@@ -153,11 +154,14 @@ void SpriteGridPanel::PaintCell(wxDC& dc, int index, int x, int y) {
   const ThemePalette& palette = CurrentPalette();
   const bool selected = IsSelected(index);
   const int radius = FromDIP(4);
+  // The small insets and pen widths are device-independent like the cell
+  // itself, so the cell keeps its proportions at every display scale.
+  const int inset = FromDIP(2);
   if (selected) {
     const wxColour& accent = palette.accent;
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxColour(accent.Red(), accent.Green(), accent.Blue(), 60)));
-    dc.DrawRoundedRectangle(x + 2, y + 2, cellWidth - 4, cellHeight - 4, radius);
+    dc.DrawRoundedRectangle(x + inset, y + inset, cellWidth - 2 * inset, cellHeight - 2 * inset, radius);
   }
   const wxRect area(x + cellSpacing / 2, y + cellSpacing / 2, thumbSize, thumbSize);
   DrawCheckerboard(dc, area, std::max(1, FromDIP(8)), palette.checkerLight, palette.checkerDark);
@@ -174,12 +178,12 @@ void SpriteGridPanel::PaintCell(wxDC& dc, int index, int x, int y) {
   }
   if (selected || index == current) {
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.SetPen(wxPen(palette.accent, index == current ? 2 : 1));
-    dc.DrawRoundedRectangle(wxRect(area).Inflate(2), radius);
+    dc.SetPen(wxPen(palette.accent, FromDIP(index == current ? 2 : 1)));
+    dc.DrawRoundedRectangle(wxRect(area).Inflate(inset), radius);
   }
   const int width = frame.IsOk() ? frame.GetWidth() : 0;
   const int height = frame.IsOk() ? frame.GetHeight() : 0;
-  const wxRect band(x, y + cellSpacing / 2 + thumbSize + 1, cellWidth, labelHeight);
+  const wxRect band(x, y + cellSpacing / 2 + thumbSize + FromDIP(1), cellWidth, labelHeight);
   dc.SetTextForeground(palette.text);
   dc.DrawLabel(wxString::Format("%d  %dx%d", index, width, height), band,
                wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
