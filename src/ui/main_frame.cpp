@@ -55,7 +55,14 @@ wxEND_EVENT_TABLE()
 namespace {
 
 wxSize InitialWindowSize() {
-  double scale = MainFrame::DisplayScaleFactor();
+#ifdef wxHAS_DPI_INDEPENDENT_PIXELS
+  // GTK 3 and macOS measure windows in device-independent pixels already;
+  // scaling by the display factor again would open the window twice as large
+  // on a 200 % display.
+  const double scale = 1.0;
+#else
+  const double scale = MainFrame::DisplayScaleFactor();
+#endif
   return wxSize(static_cast<int>(scale * 1280 + 0.5), static_cast<int>(scale * 760 + 0.5));
 }
 

@@ -64,7 +64,9 @@ class MainFrame : public wxFrame {
   // Re-themes the help icon, the grid and the preview, then repaints.
   void ApplyTheme();
 
-  // The display scale factor the window size is computed from (once a run).
+  // The display scale factor (once a run). Where windows are measured in
+  // physical pixels the initial size of 1280 x 760 device-independent pixels
+  // is scaled by it; GTK 3 and macOS scale window sizes themselves.
   static double DisplayScaleFactor();
 
   // Seams for tests: how the commands ask for files and folders (default: the

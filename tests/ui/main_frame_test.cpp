@@ -6,13 +6,20 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/appearance.h"
 #include "gui_test.h"
 #include "test_env.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
+#include "ui/preview_panel.h"
+#include "ui/sprite_grid_panel.h"
 
 namespace {
 
@@ -149,9 +156,40 @@ TEST(MainFrameLayout, StatusBarSplitterAndSize) {
   EXPECT_EQ(splitter->GetMinimumPaneSize(), frame->FromDIP(160));
   EXPECT_EQ(splitter->GetSashGravity(), 0.0);
   EXPECT_TRUE(splitter->HasFlag(wxSP_LIVE_UPDATE));
+}
 
-  const double scale = MainFrame::DisplayScaleFactor();
-  EXPECT_EQ(frame->GetSize(), wxSize(static_cast<int>(scale * 1280 + 0.5), static_cast<int>(scale * 760 + 0.5)));
+// Also run by the next test under a doubled display scale.
+TEST(MainFrameLayout, OpensAt1280By760DeviceIndependentPixels) {
+  FramePtr frame = MakeFrame();
+  guitest::Pump();
+  EXPECT_EQ(frame->GetSize(), frame->FromDIP(wxSize(1280, 760)));
+  // The preview pane starts 560 wide (the sash takes its own few pixels); the
+  // grid takes the rest and keeps its width when the window grows.
+  auto* splitter = wxDynamicCast(wxWindow::FindWindowByName("splitter", frame.get()), wxSplitterWindow);
+  ASSERT_NE(splitter, nullptr);
+  EXPECT_NEAR(frame->Preview()->GetSize().x + splitter->GetSashSize(), frame->FromDIP(560), 2);
+  const int gridWidth = frame->Grid()->GetSize().x;
+  const int previewWidth = frame->Preview()->GetSize().x;
+  frame->SetSize(frame->GetSize() + wxSize(frame->FromDIP(200), 0));
+  guitest::Pump();
+  EXPECT_EQ(frame->Grid()->GetSize().x, gridWidth);
+  EXPECT_EQ(frame->Preview()->GetSize().x, previewWidth + frame->FromDIP(200));
+}
+
+TEST(MainFrameLayout, SizeHoldsAtDoubleDisplayScale) {
+  if (wxGetenv("GDK_SCALE")) GTEST_SKIP() << "already the scaled run";
+  // GTK reads the scale when it starts, so the window is checked in a fresh
+  // run of this program.
+  const std::string command = "GDK_SCALE=2 '/proc/" + std::to_string(getpid()) +
+                              "/exe' --gtest_filter=MainFrameLayout.OpensAt1280By760DeviceIndependentPixels 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  const int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 TEST(MainFrameState, NewDocumentTitleStatusAndEnabling) {
