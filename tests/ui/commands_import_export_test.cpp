@@ -201,6 +201,27 @@ TEST_F(ImportExport, SeveralSelectedFramesGoToAFolderUnderTheirIndex) {
   wxTEST_DIALOG(Send(ID_EXPORT_SELECTED), ExpectMessage("Export", "Could not export 2 frames.", wxOK | wxICON_WARNING));
 }
 
+TEST_F(ImportExport, CancellingASelectedExportKeepsTheFilesWrittenAndSaysNothing) {
+  SetFrames(Patterns(6));
+  SelectFrames({1, 2, 4, 5});
+  ASSERT_EQ(Selected(), (std::vector<uint64_t>{1, 2, 4, 5}));
+  const wxString statusBefore = Status(0);
+  const wxString folder = ExportFolder();
+  Answer({folder});
+  {
+    ScriptedProgress progress("Frame 3 of 4");
+    wxTestingModalHook noMessage(__FILE__, __LINE__, "cancelled export");  // any message box fails the test
+    Send(ID_EXPORT_SELECTED);
+    noMessage.CheckUnmetExpectations();
+    EXPECT_EQ(progress.titles, std::vector<wxString>{"Exporting Frames"});
+    EXPECT_EQ(progress.messages, (std::vector<wxString>{"Frame 1 of 4", "Frame 2 of 4", "Frame 3 of 4"}));
+  }
+  EXPECT_EQ(FilesIn(folder), (std::vector<wxString>{"frame_0001.png", "frame_0002.png"}));
+  EXPECT_EQ(Status(0), statusBefore) << "only Export All reports a cancel";
+  EXPECT_EQ(Doc().FrameCount(), 6u);
+  EXPECT_FALSE(Doc().IsModified());
+}
+
 TEST_F(ImportExport, ExportAllNamesFilesAfterTheDocumentAndReportsInTheStatusBar) {
   SetFrames(Patterns(2));
   wxString folder = ExportFolder();
