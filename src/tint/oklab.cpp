@@ -30,9 +30,13 @@ Oklab SrgbToOklab(uint8_t red, uint8_t green, uint8_t blue) {
   const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
   const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
   const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
-  return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
-          1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-          0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+  // Sums of products with signed constants round exactly like the
+  // subtractions (x - y is x + -y), but rows mixing + and - let g++ 12 pair
+  // them into one fused multiply-subtract-add for AVX2 even with
+  // -ffp-contract=off, which changed the last bits of a.
+  return {0.2104542553 * l + 0.7936177850 * m + -0.0040720468 * s,
+          1.9779984951 * l + -2.4285922050 * m + 0.4505937099 * s,
+          0.0259040371 * l + 0.7827717662 * m + -0.8086757660 * s};
 }
 
 }  // namespace tint

@@ -1,6 +1,8 @@
 // The HSL target, OKLab conversion, colour chart and hue strip.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
 #include <thread>
 #include <vector>
 
@@ -105,6 +107,43 @@ TEST(SrgbToOklab, FirstUseFromManyThreadsAgrees) {
   }
   for (std::thread& t : threads) t.join();
   for (double r : results) EXPECT_EQ(r, results[0]);
+}
+
+// Every product and sum rounded on its own, through volatile, so the compiler
+// can neither fuse nor regroup them: the search results and scores rest on
+// these exact doubles, in every build.
+tint::Oklab LiteralOklab(uint8_t red, uint8_t green, uint8_t blue) {
+  const auto linear = [](uint8_t i) {
+    const double c = i / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const auto row = [](double c0, double x, double c1, double y, double c2, double z) {
+    volatile double p0 = c0 * x, p1 = c1 * y, p2 = c2 * z;
+    volatile double sum = p0 + p1;
+    sum = sum + p2;
+    return static_cast<double>(sum);
+  };
+  const double r = linear(red), g = linear(green), b = linear(blue);
+  const double l = std::cbrt(row(0.4122214708, r, 0.5363325363, g, 0.0514459929, b));
+  const double m = std::cbrt(row(0.2119034982, r, 0.6806995451, g, 0.1073969566, b));
+  const double s = std::cbrt(row(0.0883024619, r, 0.2817188376, g, 0.6299787005, b));
+  return {row(0.2104542553, l, 0.7936177850, m, -0.0040720468, s),
+          row(1.9779984951, l, -2.4285922050, m, 0.4505937099, s),
+          row(0.0259040371, l, 0.7827717662, m, -0.8086757660, s)};
+}
+
+TEST(SrgbToOklab, RoundsEveryStepAsWritten) {
+  int mismatches = 0;
+  for (uint32_t i = 0; i < (1u << 24) && mismatches < 5; i += 211) {
+    const uint8_t r = static_cast<uint8_t>(i >> 16), g = static_cast<uint8_t>(i >> 8), b = static_cast<uint8_t>(i);
+    const tint::Oklab got = tint::SrgbToOklab(r, g, b);
+    const tint::Oklab want = LiteralOklab(r, g, b);
+    if (got.L != want.L || got.a != want.a || got.b != want.b) {
+      ++mismatches;
+      ADD_FAILURE() << std::setprecision(17) << "(" << int(r) << "," << int(g) << "," << int(b) << "): a " << got.a
+                    << " want " << want.a;
+    }
+  }
 }
 
 struct PixelCase {
