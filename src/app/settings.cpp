@@ -22,5 +22,10 @@ wxString SettingsFilePath() {
 
 wxFileConfig* OpenSettingsFile(const wxString& path) {
   wxFileName::Mkdir(wxFileName(path).GetPath(), 0777, wxPATH_MKDIR_FULL);
-  return new wxFileConfig(wxEmptyString, wxEmptyString, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
+  auto* store =
+      new wxFileConfig(wxEmptyString, wxEmptyString, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
+  // The values are file paths, which may contain "$NAME" or "%NAME%" as plain
+  // text; the toolkit would replace those with environment variables on reading.
+  store->SetExpandEnvVars(false);
+  return store;
 }

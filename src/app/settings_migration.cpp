@@ -54,9 +54,8 @@ bool SameValue(const wxFileConfig& store, const LegacySetting& setting) {
 // Reads the written file back through a store of its own: same number of
 // entries (so no two names fell together) and every value equal.
 bool VerifySettings(const wxString& file, const std::vector<LegacySetting>& settings) {
+  // The store reads values as the file holds them ("$HOME" not expanded).
   std::unique_ptr<wxFileConfig> store(OpenSettingsFile(file));
-  // Compare what the file holds, not "$HOME" and friends expanded.
-  store->SetExpandEnvVars(false);
   std::vector<LegacySetting> copy;
   if (!CollectStoreSettings(*store, wxEmptyString, copy) || copy.size() != settings.size()) return false;
   for (const LegacySetting& setting : settings) {

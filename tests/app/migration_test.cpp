@@ -128,8 +128,8 @@ TEST_F(MigrationTest, NestedValuesOfEveryKindMoveIntoTheSettingsFile) {
   EXPECT_NE(text.find("Qword=" + std::to_string(0x123456789ABCDEF0)), std::string::npos) << text;
   EXPECT_NE(text.find("Blob=" + wxBase64Encode(blob.data(), blob.size()).ToStdString()), std::string::npos) << text;
 
-  // The returned store is the new file, holding the values with their kinds.
-  store->SetExpandEnvVars(false);
+  // The returned store is the new file, holding the values with their kinds
+  // and reading them as written.
   EXPECT_EQ(store->Read("/Appearance/Theme", wxString()), "dark");
   EXPECT_EQ(store->Read("/RecentFiles/file1", wxString()), "$HOME/sprites/norn.c16");
   EXPECT_EQ(store->ReadLongLong("/Counts/Dword", 0), -1);

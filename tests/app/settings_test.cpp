@@ -43,6 +43,17 @@ TEST(SettingsFile, FolderIsMadeAtOnceAndTheFileOnlyWhenASettingIsWritten) {
   EXPECT_EQ(store->Read("/RecentFiles/file1", wxString()), "/home/someone/norn.c16");
 }
 
+TEST(SettingsFile, PathsComeBackAsWritten) {
+  const wxString path = testenv::MakeTempDir("settings") + "/preferences.ini";
+  // Folder names that look like environment variables stay plain text.
+  const wxString recent = "/media/$HOME/%HOME%/${USER}/norn.c16";
+  std::unique_ptr<wxFileConfig> store(OpenSettingsFile(path));
+  store->Write("/RecentFiles/file1", recent);
+  store.reset();
+  store.reset(OpenSettingsFile(path));
+  EXPECT_EQ(store->Read("/RecentFiles/file1", wxString()), recent);
+}
+
 TEST(SettingsFile, UnreadableFileGivesAnEmptyStore) {
   const wxString path = testenv::MakeTempDir("settings") + "/preferences.ini";
   // A folder where the file should be: nothing can be read from it.
