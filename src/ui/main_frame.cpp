@@ -237,6 +237,11 @@ int MainFrame::CurrentFrameIndex() const { return grid ? grid->Current() : -1; }
 
 size_t MainFrame::SelectedCount() const { return grid ? grid->Selection().size() : 0; }
 
+std::vector<size_t> MainFrame::SelectedIndices() const {
+  if (!grid) return {};
+  return std::vector<size_t>(grid->Selection().begin(), grid->Selection().end());
+}
+
 void MainFrame::UpdateTitle() {
   wxString title = document.DisplayName();
   if (document.IsModified()) title += " *";

@@ -82,6 +82,8 @@ class MainFrame : public wxFrame {
   // The grid's current frame (-1 without a grid) and selection size.
   int CurrentFrameIndex() const;
   size_t SelectedCount() const;
+  // The grid's selection as document indices, ascending (empty without a grid).
+  std::vector<size_t> SelectedIndices() const;
   // After a change of the frame list: the grid's RefreshFrames, then the title
   // and the status bar.
   void RefreshAfterFrameChange(bool keepSelection);

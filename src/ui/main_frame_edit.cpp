@@ -10,15 +10,6 @@
 #include "ui/preview_panel.h"
 #include "ui/sprite_grid_panel.h"
 
-namespace {
-
-std::vector<size_t> SelectionCopy(const SpriteGridPanel* grid) {
-  if (!grid) return {};
-  return std::vector<size_t>(grid->Selection().begin(), grid->Selection().end());
-}
-
-}  // namespace
-
 void MainFrame::RefreshAfterFrameChange(bool keepSelection) {
   if (grid) grid->RefreshFrames(keepSelection);
   UpdateTitle();
@@ -26,21 +17,21 @@ void MainFrame::RefreshAfterFrameChange(bool keepSelection) {
 }
 
 void MainFrame::OnDelete(wxCommandEvent&) {
-  std::vector<size_t> selected = SelectionCopy(grid);
+  std::vector<size_t> selected = SelectedIndices();
   if (selected.empty()) return;
   document.DeleteFrames(selected);
   RefreshAfterFrameChange(false);
 }
 
 void MainFrame::OnDuplicate(wxCommandEvent&) {
-  std::vector<size_t> selected = SelectionCopy(grid);
+  std::vector<size_t> selected = SelectedIndices();
   if (selected.empty()) return;
   document.DuplicateFrames(selected);
   RefreshAfterFrameChange(false);
 }
 
 void MainFrame::MoveSelection(int direction) {
-  std::vector<size_t> selected = SelectionCopy(grid);
+  std::vector<size_t> selected = SelectedIndices();
   if (selected.empty()) return;
   std::sort(selected.begin(), selected.end());
   // The block goes before this position among the frames: one place before

@@ -104,8 +104,7 @@ void MainFrame::OnReplaceFrame(wxCommandEvent&) {
 }
 
 void MainFrame::OnExportSelected(wxCommandEvent&) {
-  std::vector<size_t> selected;
-  if (grid) selected.assign(grid->Selection().begin(), grid->Selection().end());
+  std::vector<size_t> selected = SelectedIndices();
   if (selected.empty()) {
     wxMessageBox("Select one or more frames to export.", "Export", wxOK | wxICON_INFORMATION, this);
     return;

@@ -8,8 +8,7 @@
 #include "ui/tint_dialog.h"
 
 void MainFrame::OnHslToTint(wxCommandEvent&) {
-  std::vector<size_t> selected;
-  if (grid) selected.assign(grid->Selection().begin(), grid->Selection().end());
+  std::vector<size_t> selected = SelectedIndices();
   const int current = CurrentFrameIndex();
   // The preview shows, still, the frame the dialog starts with.
   if (current >= 0 && preview) preview->ShowFrame(current);
