@@ -1,13 +1,14 @@
 // The processor check: the first code of the process, before the program's
 // own static initialisers. This unit is compiled for baseline x86-64 so that it
-// can run, and explain itself, on a processor without AVX2.
+// can run, and explain itself, on a processor without AVX2. It uses C strings
+// only: an inline library function it shared with the other units might be
+// linked in their AVX2 build.
 #include <cpuid.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "app/platform.h"
 
@@ -44,12 +45,12 @@ bool HasRequiredFeatures() {
 }
 
 [[noreturn]] void RefuseToStart() {
-  std::string text =
-      "This version of Tessaloom needs a processor with AVX2 (most PCs from 2013 onward).\n"
-      "Please download the compatibility version from ";
-  text += kDownloadPage;
-  text += ".\n\nOpen the download page?";
-  std::fprintf(stderr, "%s\n", text.c_str());
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "This version of Tessaloom needs a processor with AVX2 (most PCs from 2013 onward).\n"
+                "Please download the compatibility version from %s.\n\nOpen the download page?",
+                kDownloadPage);
+  std::fprintf(stderr, "%s\n", text);
   std::fflush(stderr);
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");

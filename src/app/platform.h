@@ -3,10 +3,9 @@
 // web address, POSIX for moving files.
 //
 // Compiled for baseline x86-64: the processor check calls it on machines
-// that cannot run the rest of the program.
+// that cannot run the rest of the program. Plain C strings, so that no inline
+// library code is shared with units built for newer processors.
 #pragma once
-
-#include <string>
 
 namespace platform {
 
@@ -14,9 +13,9 @@ enum class MessageAnswer { Yes, No, Unavailable };
 
 // A modal Yes/No error question with no owner window, kept above other
 // windows. Unavailable when no display can be reached.
-MessageAnswer AskErrorQuestion(const std::string& caption, const std::string& text);
+MessageAnswer AskErrorQuestion(const char* caption, const char* text);
 
 // Hands a web address to the desktop's default handler (no shell involved).
-bool OpenUrl(const std::string& url);
+bool OpenUrl(const char* url);
 
 }  // namespace platform

@@ -5,11 +5,11 @@
 
 namespace platform {
 
-MessageAnswer AskErrorQuestion(const std::string& caption, const std::string& text) {
+MessageAnswer AskErrorQuestion(const char* caption, const char* text) {
   if (!gtk_init_check(nullptr, nullptr)) return MessageAnswer::Unavailable;
   GtkWidget* dialog =
-      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_YES_NO, "%s", text.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_YES_NO, "%s", text);
+  gtk_window_set_title(GTK_WINDOW(dialog), caption);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   gtk_window_present(GTK_WINDOW(dialog));
   gint response = gtk_dialog_run(GTK_DIALOG(dialog));
@@ -18,9 +18,9 @@ MessageAnswer AskErrorQuestion(const std::string& caption, const std::string& te
   return response == GTK_RESPONSE_YES ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
-bool OpenUrl(const std::string& url) {
+bool OpenUrl(const char* url) {
   GError* error = nullptr;
-  gboolean ok = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
+  gboolean ok = g_app_info_launch_default_for_uri(url, nullptr, &error);
   if (error) g_error_free(error);
   return ok;
 }
