@@ -1,13 +1,16 @@
 #include "formats/frame_image.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
