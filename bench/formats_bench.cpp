@@ -30,7 +30,8 @@ const Planes& SharedPlanes() {
   return planes;
 }
 
-void PackBench(benchmark::State& state, void (*pack)(const uint8_t*, const uint8_t*, size_t, PixelFormat16, uint16_t*)) {
+void PackBench(benchmark::State& state,
+               void (*pack)(const uint8_t*, const uint8_t*, size_t, PixelFormat16, uint16_t*)) {
   const Planes& p = SharedPlanes();
   std::vector<uint16_t> out(kPixels);
   for (auto _ : state) {

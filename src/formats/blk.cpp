@@ -42,8 +42,8 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const ProgressCallb
     const uint8_t* record = data + kHeader + 8 * t;
     const unsigned width = byteio::U16(record + 4), height = byteio::U16(record + 6);
     if (width == 0 || height == 0) {
-      result.error = wxString::Format("Tile %u has invalid size %dx%d.", t, static_cast<int>(width),
-                                      static_cast<int>(height));
+      result.error =
+          wxString::Format("Tile %u has invalid size %dx%d.", t, static_cast<int>(width), static_cast<int>(height));
       return result;
     }
     const wxString what = wxString::Format("Background tile %u", t);
@@ -69,8 +69,7 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const ProgressCallb
         result.error = limits::OutOfMemoryReading();
         return result;
       }
-      UnpackPixels16(data + pos, uint64_t{width} * height, result.pixelFormat, tiles[t].GetData(),
-                     tiles[t].GetAlpha());
+      UnpackPixels16(data + pos, uint64_t{width} * height, result.pixelFormat, tiles[t].GetData(), tiles[t].GetAlpha());
       pos += bytes;
     }
   }

@@ -48,9 +48,10 @@ PictureHeader ProbeJpeg(const uint8_t* data, size_t size, uint64_t& width, uint6
 bool CheckPictureSize(uint64_t width, uint64_t height, const wxString& what, wxString& error) {
   // Both sides are at most 2^32 here, so the product cannot overflow.
   if (width > 0xFFFFFFFFu || height > 0xFFFFFFFFu || width * height > kMaxPicturePixels) {
-    error = wxString::Format("%s is %llu x %llu pixels, more than the %llu pixels this program can hold in one picture.",
-                             what, static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
-                             static_cast<unsigned long long>(kMaxPicturePixels));
+    error =
+        wxString::Format("%s is %llu x %llu pixels, more than the %llu pixels this program can hold in one picture.",
+                         what, static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                         static_cast<unsigned long long>(kMaxPicturePixels));
     return false;
   }
   return true;
@@ -60,8 +61,9 @@ bool PixelBudget::Take(uint64_t width, uint64_t height, const wxString& what, wx
   if (!CheckPictureSize(width, height, what, error)) return false;
   uint64_t pixels = width * height;
   if (pixels > kMaxTotalPixels - used_) {
-    error = wxString::Format("%s would bring this file above %llu pixels in all, more than this program can hold in memory.",
-                             what, static_cast<unsigned long long>(kMaxTotalPixels));
+    error = wxString::Format(
+        "%s would bring this file above %llu pixels in all, more than this program can hold in memory.", what,
+        static_cast<unsigned long long>(kMaxTotalPixels));
     return false;
   }
   used_ += pixels;
@@ -73,8 +75,8 @@ bool CheckStoredSides(const std::vector<wxImage>& frames, wxString& error) {
     const wxImage& frame = frames[i];
     if (!frame.IsOk()) continue;
     if (frame.GetWidth() > kMaxStoredSide || frame.GetHeight() > kMaxStoredSide) {
-      error = wxString::Format("Frame %zu is %d x %d pixels; this file format holds frames of at most %d x %d pixels.", i,
-                               frame.GetWidth(), frame.GetHeight(), kMaxStoredSide, kMaxStoredSide);
+      error = wxString::Format("Frame %zu is %d x %d pixels; this file format holds frames of at most %d x %d pixels.",
+                               i, frame.GetWidth(), frame.GetHeight(), kMaxStoredSide, kMaxStoredSide);
       return false;
     }
   }
@@ -114,7 +116,8 @@ PictureHeader ProbePnm(const uint8_t* data, size_t size, size_t pos, uint64_t& w
   for (uint64_t& value : values) {
     while (blank(pos)) ++pos;
     size_t digits = 0;
-    for (; pos < size && std::isdigit(data[pos]) && digits < 10; ++pos, ++digits) value = value * 10 + (data[pos] - '0');
+    for (; pos < size && std::isdigit(data[pos]) && digits < 10; ++pos, ++digits)
+      value = value * 10 + (data[pos] - '0');
     if (digits == 0 || digits == 10 || !blank(pos)) return PictureHeader::Damaged;
   }
   if (values[0] == 0 || values[1] == 0 || values[2] == 0 || values[2] > 65535) return PictureHeader::Damaged;

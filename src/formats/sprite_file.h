@@ -38,8 +38,8 @@ SpriteFormat FormatFromExtension(const wxString& path);
 
 SpriteLoadResult LoadSpriteFile(const wxString& path, const ProgressCallback& progress);
 
-bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames,
-                    SpriteSaveOptions& options, wxString& error, const ProgressCallback& progress);
+bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames, SpriteSaveOptions& options,
+                    wxString& error, const ProgressCallback& progress);
 
 // Replaces the file at `path` (or, for a symbolic link, the file it points to)
 // with `bytes`: written to a temporary file beside it, flushed to disk and

@@ -84,7 +84,7 @@ TEST(Blk, TilesGoColumnByColumn) {
   };
   EXPECT_EQ(word(1, 0, 0), packed(0, 128));
   EXPECT_EQ(word(1, 5, 7), packed(5, 135));
-  EXPECT_EQ(word(4, 3, 2), packed(131, 2));    // column 1, row 0
+  EXPECT_EQ(word(4, 3, 2), packed(131, 2));     // column 1, row 0
   EXPECT_EQ(word(19, 1, 1), packed(513, 385));  // last column, last row
   EXPECT_EQ(word(3, 0, 96), 0);                 // row 3 reaches y = 480: padding
   EXPECT_EQ(word(3, 0, 95), packed(0, 479));
@@ -180,8 +180,8 @@ TEST(Blk, WriteErrorsAndCancel) {
   for (bool blk32 : {false, true}) {
     cases::ProgressLog cancel;
     cancel.cancelAt = 1;
-    EXPECT_FALSE(Write(blk32, {fixtures::PatternImage(200, 10)}, out, error, nullptr, PixelFormat16::RGB565,
-                       cancel.Callback()));
+    EXPECT_FALSE(
+        Write(blk32, {fixtures::PatternImage(200, 10)}, out, error, nullptr, PixelFormat16::RGB565, cancel.Callback()));
     EXPECT_EQ(Str(error), "Cancelled.");
     EXPECT_EQ(cancel.calls.size(), 2u);
   }

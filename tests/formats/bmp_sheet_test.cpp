@@ -141,8 +141,9 @@ TEST(BmpSheet, Errors) {
   huge.u8('B').u8('M').u32(70).u32(0).u32(54).u32(40).u32(70000).u32(70000).u16(1).u16(24);
   for (int i = 0; i < 40; ++i) huge.u8(0);
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/huge.bmp", huge.data));
-  EXPECT_EQ(Str(ReadBmpSheet(dir + "/huge.bmp", {}).error),
-            "The picture is 70000 x 70000 pixels, more than the 268435456 pixels this program can hold in one picture.");
+  EXPECT_EQ(
+      Str(ReadBmpSheet(dir + "/huge.bmp", {}).error),
+      "The picture is 70000 x 70000 pixels, more than the 268435456 pixels this program can hold in one picture.");
 
   SpriteSaveOptions options;
   wxString error;

@@ -67,8 +67,8 @@ inline wxImage Quantized(const wxImage& frame, PixelFormat16 format) {
   for (int y = 0; y < frame.GetHeight(); ++y)
     for (int x = 0; x < frame.GetWidth(); ++x) {
       uint8_t a = frame.HasAlpha() ? frame.GetAlpha(x, y) : 255;
-      Rgba8 c = UnpackPixel16(
-          PackPixel16(frame.GetRed(x, y), frame.GetGreen(x, y), frame.GetBlue(x, y), a, format), format);
+      Rgba8 c =
+          UnpackPixel16(PackPixel16(frame.GetRed(x, y), frame.GetGreen(x, y), frame.GetBlue(x, y), a, format), format);
       SetPixel(out, x, y, c.r, c.g, c.b, c.a);
     }
   return out;
@@ -90,7 +90,9 @@ struct Bytes {
   size_t size() const { return data.size(); }
 };
 
-inline uint16_t U16At(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+inline uint16_t U16At(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
 inline uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) | (uint32_t{b[at + 3]} << 24);
 }
@@ -111,11 +113,12 @@ struct ProgressLog {
   }
   // True when the calls were (0..n-1) of n with `message`, in order.
   ::testing::AssertionResult Counted(int n, const std::string& message) const {
-    if (static_cast<int>(calls.size()) != n) return ::testing::AssertionFailure() << calls.size() << " calls, want " << n;
+    if (static_cast<int>(calls.size()) != n)
+      return ::testing::AssertionFailure() << calls.size() << " calls, want " << n;
     for (int i = 0; i < n; ++i)
       if (calls[i].done != i || calls[i].total != n || calls[i].message != message)
-        return ::testing::AssertionFailure() << "call " << i << ": " << calls[i].done << "/" << calls[i].total << " "
-                                             << calls[i].message;
+        return ::testing::AssertionFailure()
+               << "call " << i << ": " << calls[i].done << "/" << calls[i].total << " " << calls[i].message;
     return ::testing::AssertionSuccess();
   }
 };

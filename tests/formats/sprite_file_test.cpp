@@ -21,11 +21,12 @@ TEST(SpriteFile, FormatFromExtension) {
   struct Case {
     const char* path;
     SpriteFormat format;
-  } table[] = {{"sprite.S16", SpriteFormat::S16}, {"sprite.s16", SpriteFormat::S16}, {"SPRITE.s16", SpriteFormat::S16},
-               {"Walk.C16", SpriteFormat::C16},   {"a.s32", SpriteFormat::S32},     {"a.b.bmp", SpriteFormat::BMP},
-               {"x.blk", SpriteFormat::BLK},      {"tiles.BLK32", SpriteFormat::BLK32}, {"photo.png", SpriteFormat::None},
-               {"noext", SpriteFormat::None},     {"/a.s16/file", SpriteFormat::None}, {"end.", SpriteFormat::None},
-               {"s16", SpriteFormat::S16}};
+  } table[] = {
+      {"sprite.S16", SpriteFormat::S16}, {"sprite.s16", SpriteFormat::S16},    {"SPRITE.s16", SpriteFormat::S16},
+      {"Walk.C16", SpriteFormat::C16},   {"a.s32", SpriteFormat::S32},         {"a.b.bmp", SpriteFormat::BMP},
+      {"x.blk", SpriteFormat::BLK},      {"tiles.BLK32", SpriteFormat::BLK32}, {"photo.png", SpriteFormat::None},
+      {"noext", SpriteFormat::None},     {"/a.s16/file", SpriteFormat::None},  {"end.", SpriteFormat::None},
+      {"s16", SpriteFormat::S16}};
   for (const Case& c : table) EXPECT_EQ(FormatFromExtension(c.path), c.format) << c.path;
 }
 
@@ -100,15 +101,17 @@ TEST(SpriteFile, LoadErrorsAndOrdinaryImages) {
   Bytes gif;
   gif.u8('G').u8('I').u8('F').u8('8').u8('9').u8('a').u16(65535).u16(65535).u8(0).u8(0).u8(0).u8(0x3B);
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/big.gif", gif.data));
-  EXPECT_EQ(Str(LoadSpriteFile(dir + "/big.gif", {}).error),
-            "The picture is 65535 x 65535 pixels, more than the 268435456 pixels this program can hold in one picture.");
+  EXPECT_EQ(
+      Str(LoadSpriteFile(dir + "/big.gif", {}).error),
+      "The picture is 65535 x 65535 pixels, more than the 268435456 pixels this program can hold in one picture.");
 
   // Pictures the image library mishandles: found by fuzzing, each once a crash.
   std::vector<std::vector<uint8_t>> damaged = {
       // PNM whose height is not a number (the library divided by zero).
       {'P', '6', '\n', '4', '"', '3', '\n', '2', '5', '5', '\n', 0, 0, 0, 40, 0, 20, 80, 0},
       {'P', '6', 0x9d, '\n', '4', ',', ' ', '3', '(', 'x', 4, 0, 0xb5, 0, '2', '(', 'd', '2'},
-      {'#', 'c', '\n', 'P', '5', '\n', '2', ' ', '2', ' ', '6', '5', '5', '3', '6', '\n', 1, 2, 3, 4},  // 65536 in 16 bits
+      {'#', 'c', '\n', 'P', '5', '\n', '2', ' ', '2', ' ',
+       '6', '5', '5',  '3', '6', '\n', 1,   2,   3,   4},  // 65536 in 16 bits
   };
   damaged.push_back({'P', '6', '\n', '4', ' ', '3', '\v', '2', '6', ';', '5', '5', '3', '2', '\n', '('});
   damaged.push_back({'#', 0, 'P', '5', 0x0e, '1', 0xff, 0xff, 0xff, '\n', '3', '3', '3', '1', '\n', '3', '#', '3'});
@@ -221,8 +224,8 @@ TEST_F(SafeSave, UnopenableTargetsLeaveEverythingIntact) {
   // The target is a folder.
   ASSERT_TRUE(wxFileName::Mkdir(dir + "/folder.s16"));
   SpriteSaveOptions options;
-  EXPECT_FALSE(SaveSpriteFile(dir + "/folder.s16", SpriteFormat::S16, {fixtures::PatternImage(2, 2)}, options, error,
-                              {}));
+  EXPECT_FALSE(
+      SaveSpriteFile(dir + "/folder.s16", SpriteFormat::S16, {fixtures::PatternImage(2, 2)}, options, error, {}));
   EXPECT_EQ(Str(error), "Could not open the file for writing.");
   EXPECT_TRUE(wxFileName::DirExists(dir + "/folder.s16"));
   EXPECT_EQ(fixtures::ReadFileBytes(target), original);
