@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "bench_images.h"
 #include "tint/colour_chart.h"
 #include "tint/fit.h"
 #include "tint/hsl.h"
@@ -43,22 +44,7 @@ const wxImage& BenchSprite() {
 // A 640 x 640 frame, the largest picture the dialog samples, with varied
 // colours and some transparency.
 const wxImage& BenchFrame640() {
-  static const wxImage image = [] {
-    const int side = 640;
-    wxImage img(side, side, false);
-    img.SetAlpha();
-    unsigned char* rgb = img.GetData();
-    unsigned char* alpha = img.GetAlpha();
-    uint32_t state = 4242;
-    for (size_t i = 0; i < static_cast<size_t>(side) * side; ++i) {
-      state = state * 1664525u + 1013904223u;
-      rgb[i * 3 + 0] = static_cast<unsigned char>(state >> 8);
-      rgb[i * 3 + 1] = static_cast<unsigned char>(state >> 16);
-      rgb[i * 3 + 2] = static_cast<unsigned char>(state >> 24);
-      alpha[i] = (state & 7) == 0 ? 0 : 255;
-    }
-    return img;
-  }();
+  static const wxImage image = NoiseFrame(640, 4242, false);
   return image;
 }
 

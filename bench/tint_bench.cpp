@@ -3,27 +3,13 @@
 
 #include <cstdint>
 
+#include "bench_images.h"
 #include "tint/tint.h"
 
 // A 2048 x 2048 frame with a varied alpha plane, about an eighth of it fully
 // transparent, as a recoloured sprite frame would be.
 static const wxImage& BenchFrame() {
-  static const wxImage image = [] {
-    const int side = 2048;
-    wxImage img(side, side, false);
-    img.SetAlpha();
-    unsigned char* rgb = img.GetData();
-    unsigned char* alpha = img.GetAlpha();
-    uint32_t state = 12345;
-    for (size_t i = 0; i < static_cast<size_t>(side) * side; ++i) {
-      state = state * 1664525u + 1013904223u;
-      rgb[i * 3 + 0] = static_cast<unsigned char>(state >> 8);
-      rgb[i * 3 + 1] = static_cast<unsigned char>(state >> 16);
-      rgb[i * 3 + 2] = static_cast<unsigned char>(state >> 24);
-      alpha[i] = (state & 15) < 2 ? 0 : static_cast<unsigned char>(state >> 4);
-    }
-    return img;
-  }();
+  static const wxImage image = NoiseFrame(2048, 12345, true);
   return image;
 }
 
