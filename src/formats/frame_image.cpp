@@ -107,6 +107,9 @@ wxImage CropFrame(const wxImage& source, int x, int y, int width, int height) {
 bool DecodePicture(const uint8_t* data, size_t size, wxBitmapType type, const wxString& what,
                    limits::PixelBudget& budget, wxImage& out, wxString& error) {
   error.clear();
+  // A stream that must be a PNG and does not start like one is simply not a
+  // PNG; the size another format's header claims is no reason to name.
+  if (type == wxBITMAP_TYPE_PNG && !limits::HasPngSignature(data, size)) return false;
   uint64_t width = 0, height = 0;
   limits::PictureHeader header = limits::ProbePictureSize(data, size, width, height);
   if (type == wxBITMAP_TYPE_ANY || type == wxBITMAP_TYPE_PNM) {

@@ -142,9 +142,13 @@ PictureHeader ProbePnmHeader(const uint8_t* data, size_t size, uint64_t& width, 
   return ProbePnm(data, size, pos, width, height);
 }
 
-PictureHeader ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height) {
+bool HasPngSignature(const uint8_t* data, size_t size) {
   static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (size >= 8 && std::equal(kPng, kPng + 8, data)) {
+  return size >= 8 && std::equal(kPng, kPng + 8, data);
+}
+
+PictureHeader ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height) {
+  if (HasPngSignature(data, size)) {
     if (size < 24 || !std::equal(data + 12, data + 16, "IHDR") || !PngChunksComplete(data, size))
       return PictureHeader::Damaged;
     width = Be32(data + 16);

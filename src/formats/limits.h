@@ -53,6 +53,9 @@ enum class PictureHeader {
 };
 PictureHeader ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height);
 
+// True when the stream begins with the 8-byte PNG signature.
+bool HasPngSignature(const uint8_t* data, size_t size);
+
 // A stream read as PNM: Sized, or Damaged when it does not hold a header the
 // library's PNM reader can take safely.
 PictureHeader ProbePnmHeader(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height);

@@ -113,6 +113,8 @@ TEST(Blk, ReaderIgnoresBlkOffsetsAndMissingTiles) {
 }
 
 TEST(Blk, ReadErrors) {
+  // Tiles are read as PNG only: a GIF header claiming 65535 x 65535 is just not a PNG.
+  const std::vector<uint8_t> gif = Bytes().raw({'G', 'I', 'F', '8', '9', 'a'}).u16(65535).u16(65535).u32(0).data;
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -129,6 +131,8 @@ TEST(Blk, ReadErrors) {
       {"BLK32 empty range", Bytes().u32(4).u16(1).u16(1).u16(1).u32(18).u16(1).u16(1).data,
        "Background tile 0 has an invalid PNG byte range."},
       {"BLK32 not a PNG", Bytes().u32(4).u16(1).u16(1).u16(1).u32(18).u16(1).u16(1).u32(7).data,
+       "Could not read the PNG for background tile 0."},
+      {"BLK32 GIF header", Bytes().u32(4).u16(1).u16(1).u16(1).u32(18).u16(1).u16(1).raw(gif).data,
        "Could not read the PNG for background tile 0."},
   };
   for (const Case& c : table) {

@@ -73,6 +73,8 @@ TEST(S32, RecordSizeIsNotUsed) {
 TEST(S32, ReadErrors) {
   std::vector<uint8_t> png = Png(fixtures::PatternImage(2, 2));
   const uint32_t end = 22 + static_cast<uint32_t>(png.size());
+  // Frames are read as PNG only: a BMP header claiming 70000 x 70000 is just not a PNG.
+  const std::vector<uint8_t> bmp = Bytes().u8('B').u8('M').u32(70).u32(0).u32(54).u32(40).u32(70000).u32(70000).data;
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -90,6 +92,7 @@ TEST(S32, ReadErrors) {
        "Frame 0 has an invalid PNG byte range (start 30, end 22)."},
       {"not a PNG", Bytes().u32(4).u16(1).u32(14).u16(2).u16(2).u32(0x12345678).u32(9).data,
        "Could not read the PNG for frame 0."},
+      {"BMP header", Bytes().u32(4).u16(1).u32(14).u16(2).u16(2).raw(bmp).data, "Could not read the PNG for frame 0."},
       {"PNG cut short",
        Bytes().u32(4).u16(1).u32(14).u16(2).u16(2).raw(std::vector<uint8_t>(png.begin(), png.begin() + 40)).data,
        "Could not read the PNG for frame 0."},
