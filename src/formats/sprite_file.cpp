@@ -147,6 +147,8 @@ SpriteLoadResult LoadSpriteFile(const wxString& path, const ProgressCallback& pr
 
 bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames, SpriteSaveOptions& options,
                     wxString& error, const ProgressCallback& progress) {
+  // Only the background and sheet writers pad, and they set it again themselves.
+  options.padded = false;
   std::vector<uint8_t> bytes;
   bool built = false;
   switch (format) {

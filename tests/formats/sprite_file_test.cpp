@@ -44,9 +44,12 @@ TEST(SpriteFile, RoundTripThroughFiles) {
     FrameList input = background ? FrameList{frames[2]} : frames;
     SpriteSaveOptions options;
     options.pixelFormat = PixelFormat16::RGB555;
+    options.padded = true;  // left from an earlier save: only a writer that pads may report it
     wxString error;
     const std::string path = dir + "/" + c.name;
     ASSERT_TRUE(SaveSpriteFile(path, c.format, input, options, error, {})) << c.name << ": " << Str(error);
+    // The sample frames differ in size, and frame 2 is not whole tiles.
+    EXPECT_EQ(options.padded, background || c.format == SpriteFormat::BMP) << c.name;
     SpriteLoadResult r = LoadSpriteFile(path, {});
     ASSERT_TRUE(r.ok) << c.name << ": " << Str(r.error);
     EXPECT_EQ(r.format, c.format) << c.name;
