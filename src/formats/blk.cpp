@@ -35,10 +35,7 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const ProgressCallb
   std::vector<wxImage> tiles(count);
   uint64_t pos = kHeader + 8ull * count;  // BLK tiles follow one another from here
   for (unsigned t = 0; t < count; ++t) {
-    if (progress && !progress(static_cast<int>(t), static_cast<int>(count), "Decoding tiles")) {
-      result.error = "Cancelled.";
-      return result;
-    }
+    if (!ReportProgress(progress, t, count, "Decoding tiles", result.error)) return result;
     const uint8_t* record = data + kHeader + 8 * t;
     const unsigned width = byteio::U16(record + 4), height = byteio::U16(record + 6);
     if (width == 0 || height == 0) {
@@ -151,10 +148,7 @@ bool WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteS
       byteio::AppendU16(out, kBlkTileSide);
     }
     for (size_t t = 0; t < count; ++t) {
-      if (progress && !progress(static_cast<int>(t), static_cast<int>(count), "Encoding tiles")) {
-        error = "Cancelled.";
-        return false;
-      }
+      if (!ReportProgress(progress, t, count, "Encoding tiles", error)) return false;
       // Tile t lies in column t / rows and row t % rows.
       wxImage tile = CropFrame(frame, static_cast<int>(t / rows) * kBlkTileSide,
                                static_cast<int>(t % rows) * kBlkTileSide, kBlkTileSide, kBlkTileSide);

@@ -61,10 +61,7 @@ SpriteLoadResult ReadSheet(const wxString& path, const ProgressCallback& progres
     count = std::min<int32_t>(count, static_cast<int32_t>(limits::kMaxHedFrames));
     const int columns = std::max(1, sheet.GetWidth() / cellWidth);
     for (int32_t i = 0; i < count; ++i) {
-      if (progress && !progress(i, count, "Slicing frames")) {
-        result.error = "Cancelled.";
-        return result;
-      }
+      if (!ReportProgress(progress, i, count, "Slicing frames", result.error)) return result;
       if (!budget.Take(static_cast<uint64_t>(cellWidth), static_cast<uint64_t>(cellHeight),
                        wxString::Format("Frame %d", i), result.error))
         return result;
@@ -124,10 +121,7 @@ bool WriteSheet(const wxString& path, const FrameList& frames, SpriteSaveOptions
   }
   wxImage sheet(static_cast<int>(sheetWidth), static_cast<int>(sheetHeight), data, false);  // black, no alpha
   for (size_t i = 0; i < count; ++i) {
-    if (progress && !progress(static_cast<int>(i), static_cast<int>(count), "Building sheet")) {
-      error = "Cancelled.";
-      return false;
-    }
+    if (!ReportProgress(progress, i, count, "Building sheet", error)) return false;
     const wxImage& f = frames[i];
     if (!f.IsOk()) continue;
     const size_t left = (i % columns) * cellWidth, top = (i / columns) * cellHeight;

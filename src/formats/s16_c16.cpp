@@ -119,10 +119,7 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCall
 
   limits::PixelBudget budget;
   for (unsigned i = 0; i < count; ++i) {
-    if (progress && !progress(static_cast<int>(i), static_cast<int>(count), "Decoding frames")) {
-      result.error = "Cancelled.";
-      return result;
-    }
+    if (!ReportProgress(progress, i, count, "Decoding frames", result.error)) return result;
     const FrameRecord& r = records[i];
     if (r.width == 0 || r.height == 0) {
       result.error = wxString::Format("Frame %u has invalid size %dx%d.", i, int{r.width}, int{r.height});
@@ -230,10 +227,7 @@ bool WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t
       byteio::AppendU16(out, static_cast<uint32_t>(f.GetHeight()));
     }
     for (size_t i = 0; i < count; ++i) {
-      if (progress && !progress(static_cast<int>(i), static_cast<int>(count), "Encoding frames")) {
-        error = "Cancelled.";
-        return false;
-      }
+      if (!ReportProgress(progress, i, count, "Encoding frames", error)) return false;
       byteio::PatchU32(out, 6 + 8 * i, static_cast<uint32_t>(out.size()));
       std::vector<uint16_t> words = PackPixels16(frames[i], format);
       byteio::AppendWords(out, words.data(), words.size());
@@ -253,10 +247,7 @@ bool WriteC16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t
     std::vector<std::vector<uint8_t>> buffers(count);
     std::vector<std::vector<uint32_t>> lineStarts(count);
     for (size_t i = 0; i < count; ++i) {
-      if (progress && !progress(static_cast<int>(i), static_cast<int>(count), "Compressing frames")) {
-        error = "Cancelled.";
-        return false;
-      }
+      if (!ReportProgress(progress, i, count, "Compressing frames", error)) return false;
       const wxImage& f = frames[i];
       CompressFrame(PackPixels16(f, format), f.IsOk() ? f.GetWidth() : 0, f.IsOk() ? f.GetHeight() : 0, buffers[i],
                     lineStarts[i]);

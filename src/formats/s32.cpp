@@ -27,10 +27,7 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCall
   }
   limits::PixelBudget budget;
   for (unsigned i = 0; i < count; ++i) {
-    if (progress && !progress(static_cast<int>(i), static_cast<int>(count), "Decoding frames")) {
-      result.error = "Cancelled.";
-      return result;
-    }
+    if (!ReportProgress(progress, i, count, "Decoding frames", result.error)) return result;
     uint32_t start = byteio::U32(data + 6 + 8 * i);
     uint32_t end = i + 1 < count ? byteio::U32(data + 6 + 8 * (i + 1)) : static_cast<uint32_t>(size);
     if (end <= start || end > size) {
@@ -76,10 +73,7 @@ bool WriteS32(const FrameList& frames, std::vector<uint8_t>& out, wxString& erro
     const size_t count = frames.size();
     std::vector<std::vector<uint8_t>> pngs(count);
     for (size_t i = 0; i < count; ++i) {
-      if (progress && !progress(static_cast<int>(i), static_cast<int>(count), "Encoding frames")) {
-        error = "Cancelled.";
-        return false;
-      }
+      if (!ReportProgress(progress, i, count, "Encoding frames", error)) return false;
       if (!EncodePng(frames[i], pngs[i])) {
         error = wxString::Format("Could not convert frame %zu to PNG.", i);
         return false;

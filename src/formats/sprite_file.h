@@ -20,6 +20,15 @@ using FrameList = std::vector<wxImage>;
 // 0-based index; total 0 means no measurable progress. May be empty.
 using ProgressCallback = std::function<bool(int done, int total, const wxString& message)>;
 
+// Reports item done of total to progress, if there is one. False when the
+// caller cancelled; error then holds "Cancelled.".
+inline bool ReportProgress(const ProgressCallback& progress, size_t done, size_t total, const wxString& message,
+                           wxString& error) {
+  if (!progress || progress(static_cast<int>(done), static_cast<int>(total), message)) return true;
+  error = "Cancelled.";
+  return false;
+}
+
 struct SpriteLoadResult {
   bool ok = false;
   wxString error;
