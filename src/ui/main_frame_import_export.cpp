@@ -21,6 +21,15 @@ const char* const kExportFrameWildcard = "PNG (*.png)|*.png|BMP (*.bmp)|*.bmp|TI
 
 const char* const kExportFolderMessage = "Choose a folder for the exported frames";
 
+// The folder the numbered frame files go to; empty when the user cancelled.
+wxString ChooseExportFolder(const FileChooser& choose, wxWindow* parent) {
+  FileRequest request;
+  request.folder = true;
+  request.title = kExportFolderMessage;
+  FileAnswer answer = choose(parent, request);
+  return answer.Chosen() ? answer.paths.front() : wxString();
+}
+
 // The image library logs its own complaint on failure; the commands report
 // failures in their own words, so it must not pop up later as well.
 bool SaveFrame(const wxImage& frame, const wxString& path, wxBitmapType type = wxBITMAP_TYPE_ANY) {
@@ -130,12 +139,8 @@ void MainFrame::OnExportSelected(wxCommandEvent&) {
     return;
   }
 
-  FileRequest request;
-  request.folder = true;
-  request.title = kExportFolderMessage;
-  FileAnswer answer = chooseFiles(this, request);
-  if (!answer.Chosen()) return;
-  const wxString folder = answer.paths.front();
+  const wxString folder = ChooseExportFolder(chooseFiles, this);
+  if (folder.empty()) return;
   int failures = 0;
   {
     ProgressReporter reporter(this, "Exporting Frames");
@@ -154,12 +159,8 @@ void MainFrame::OnExportSelected(wxCommandEvent&) {
 void MainFrame::OnExportAll(wxCommandEvent&) {
   const size_t n = document.FrameCount();
   if (n == 0) return;
-  FileRequest request;
-  request.folder = true;
-  request.title = kExportFolderMessage;
-  FileAnswer answer = chooseFiles(this, request);
-  if (!answer.Chosen()) return;
-  const wxString folder = answer.paths.front();
+  const wxString folder = ChooseExportFolder(chooseFiles, this);
+  if (folder.empty()) return;
   const wxString base = ExportBaseName(document.Path());
   const wxString unit = n == 1 ? "frame" : "frames";
   size_t failures = 0;
