@@ -23,7 +23,7 @@ static void BM_CopyImage(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyImage)->Unit(benchmark::kMillisecond);
 
-// Arg 0: an ordinary set (16-bit lanes); arg 1: rotation 0 (32-bit lanes).
+// Arg 0: an ordinary set; arg 1: rotation 0, whose inverse factor is 65535.
 static void BM_TintImage(benchmark::State& state) {
   const wxImage& frame = BenchFrame();
   const tint::TintValues values =

@@ -133,11 +133,11 @@ void TintBlock(const uint8_t* __restrict s, const uint8_t* __restrict alpha, uin
 }
 
 #ifdef __AVX2__
-// The 16-bit case by hand, 32 pixels at a time: each 128-bit half holds 16
+// The image loop by hand, 32 pixels at a time: each 128-bit half holds 16
 // pixels, split into channel bytes with byte shuffles, offset with saturating
-// byte arithmetic, mixed in 16-bit lanes and packed back with saturation to
-// 255. Returns how many pixels it did (a multiple of 32); the caller does the
-// rest.
+// byte arithmetic, mixed in 16-bit lanes by transform and packed back with
+// saturation to 255. Returns how many pixels it did (a multiple of 32); the
+// caller does the rest.
 struct ShuffleMasks {
   __m256i split[3][3];  // [channel][source vector]
   __m256i join[3][3];   // [output vector][channel]
@@ -164,37 +164,32 @@ const ShuffleMasks& Masks() {
   return masks;
 }
 
-size_t TintNarrowAvx2(const uint8_t* src, const uint8_t* alpha, uint8_t* dst, size_t count, const TintConstants& c) {
+__m256i Set16(int64_t v) { return _mm256_set1_epi16(static_cast<short>(static_cast<uint16_t>(v))); }
+
+// (a * fa + b * fb) >> 7 in 16-bit lanes.
+__m256i Mix16(__m256i a, __m256i fa, __m256i b, __m256i fb) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, fa), _mm256_mullo_epi16(b, fb)), 7);
+}
+
+// (a * 65535 + b * 128) >> 7, the mix of rotation or swap 0, in 16-bit lanes:
+// (a << 9) - ceil(a / 128) + b. Any a of 64 or more already gives 32767 or
+// more, so a is capped at 64 and the sum saturates; the result is exact below
+// 32767 and at least 32767 otherwise, which is all the later steps need.
+__m256i MixWrap16(__m256i a, __m256i b) {
+  const __m256i small = _mm256_min_epu16(a, _mm256_set1_epi16(64));
+  const __m256i scaled = _mm256_subs_epu16(_mm256_slli_epi16(small, 9), _mm256_min_epu16(a, _mm256_set1_epi16(1)));
+  return _mm256_adds_epu16(scaled, b);
+}
+
+template <typename Transform>
+size_t TintAvx2(const uint8_t* src, const uint8_t* alpha, uint8_t* dst, size_t count, const TintConstants& c,
+                const Transform& transform) {
   const ShuffleMasks& m = Masks();
   const auto offsetUp = [](int64_t o) { return _mm256_set1_epi8(static_cast<char>(std::max<int64_t>(o, 0))); };
   const auto offsetDown = [](int64_t o) { return _mm256_set1_epi8(static_cast<char>(std::max<int64_t>(-o, 0))); };
   const __m256i upR = offsetUp(c.redOffset), upG = offsetUp(c.greenOffset), upB = offsetUp(c.blueOffset);
   const __m256i downR = offsetDown(c.redOffset), downG = offsetDown(c.greenOffset), downB = offsetDown(c.blueOffset);
-  const __m256i invRot = _mm256_set1_epi16(static_cast<short>(c.invRot));
-  const __m256i absRot = _mm256_set1_epi16(static_cast<short>(c.absRot));
-  const __m256i invSwap = _mm256_set1_epi16(static_cast<short>(c.invSwap));
-  const __m256i absSwap = _mm256_set1_epi16(static_cast<short>(c.absSwap));
   const __m256i zero = _mm256_setzero_si256();
-  const auto mix = [](__m256i a, __m256i fa, __m256i b, __m256i fb) {
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, fa), _mm256_mullo_epi16(b, fb)), 7);
-  };
-  // One half (8 pixels per 128-bit lane) of the rotation and swap.
-  const auto transform = [&](__m256i r1, __m256i g1, __m256i b1, __m256i& r3, __m256i& g3, __m256i& b3) {
-    __m256i r2, g2, b2;
-    if (c.rotHigh) {
-      r2 = mix(r1, invRot, g1, absRot);
-      g2 = mix(g1, invRot, b1, absRot);
-      b2 = mix(b1, invRot, r1, absRot);
-    } else {
-      r2 = mix(r1, invRot, b1, absRot);
-      g2 = mix(g1, invRot, r1, absRot);
-      b2 = mix(b1, invRot, g1, absRot);
-    }
-    r3 = mix(r2, invSwap, b2, absSwap);
-    g3 = g2;
-    b3 = mix(b2, invSwap, r2, absSwap);
-  };
-
   const size_t blocks = count / 32;
   for (size_t k = 0; k < blocks; ++k) {
     const uint8_t* s = src + k * 96;
@@ -234,18 +229,83 @@ size_t TintNarrowAvx2(const uint8_t* src, const uint8_t* alpha, uint8_t* dst, si
   }
   return blocks * 32;
 }
+
+// Rotation and swap in 1..255: both factor pairs sum to 127, so every product
+// and sum fits 16 bits as it is.
+size_t TintNarrowAvx2(const uint8_t* src, const uint8_t* alpha, uint8_t* dst, size_t count, const TintConstants& c) {
+  const __m256i invRot = Set16(c.invRot), absRot = Set16(c.absRot);
+  const __m256i invSwap = Set16(c.invSwap), absSwap = Set16(c.absSwap);
+  // One half (8 pixels per 128-bit lane) of the rotation and swap.
+  const auto transform = [&](__m256i r1, __m256i g1, __m256i b1, __m256i& r3, __m256i& g3, __m256i& b3) {
+    __m256i r2, g2, b2;
+    if (c.rotHigh) {
+      r2 = Mix16(r1, invRot, g1, absRot);
+      g2 = Mix16(g1, invRot, b1, absRot);
+      b2 = Mix16(b1, invRot, r1, absRot);
+    } else {
+      r2 = Mix16(r1, invRot, b1, absRot);
+      g2 = Mix16(g1, invRot, r1, absRot);
+      b2 = Mix16(b1, invRot, g1, absRot);
+    }
+    r3 = Mix16(r2, invSwap, b2, absSwap);
+    g3 = g2;
+    b3 = Mix16(b2, invSwap, r2, absSwap);
+  };
+  return TintAvx2(src, alpha, dst, count, c, transform);
+}
+
+// Rotation 0 (always the low direction) or swap 0, whose 65535 factor takes
+// MixWrap16. After a rotation 0 the ordinary swap sees values up to 32767 or
+// more, so each is capped at the least value whose product with its factor
+// reaches 32640 (= 255 * 128): that product alone drives the result to 255,
+// as the uncapped one would, and capped products and their sum stay within 16
+// bits.
+template <bool kRotWrap, bool kSwapWrap>
+size_t TintWrapAvx2(const uint8_t* src, const uint8_t* alpha, uint8_t* dst, size_t count, const TintConstants& c) {
+  const auto cap = [](int64_t factor) { return Set16(factor == 0 ? 0 : (32640 + factor - 1) / factor); };
+  const __m256i invRot = Set16(c.invRot), absRot = Set16(c.absRot);
+  const __m256i invSwap = Set16(c.invSwap), absSwap = Set16(c.absSwap);
+  const __m256i invSwapCap = cap(c.invSwap), absSwapCap = cap(c.absSwap);
+  const __m256i max8 = _mm256_set1_epi16(255);
+  const bool rotHigh = c.rotHigh;
+  const auto rotate = [&](__m256i a, __m256i b) { return kRotWrap ? MixWrap16(a, b) : Mix16(a, invRot, b, absRot); };
+  const auto swap = [&](__m256i a, __m256i b) {
+    if constexpr (kSwapWrap) {
+      return MixWrap16(a, b);
+    } else {
+      return Mix16(_mm256_min_epu16(a, invSwapCap), invSwap, _mm256_min_epu16(b, absSwapCap), absSwap);
+    }
+  };
+  const auto transform = [&](__m256i r1, __m256i g1, __m256i b1, __m256i& r3, __m256i& g3, __m256i& b3) {
+    const __m256i r2 = rotate(r1, rotHigh ? g1 : b1);
+    const __m256i g2 = rotate(g1, rotHigh ? b1 : r1);
+    const __m256i b2 = rotate(b1, rotHigh ? r1 : g1);
+    // The pack back to bytes saturates as signed 16-bit, so clamp first.
+    r3 = _mm256_min_epu16(swap(r2, b2), max8);
+    g3 = _mm256_min_epu16(g2, max8);
+    b3 = _mm256_min_epu16(swap(b2, r2), max8);
+  };
+  return TintAvx2(src, alpha, dst, count, c, transform);
+}
+
+// The sets the portable loop needs 32-bit lanes for.
+size_t TintWideAvx2(const uint8_t* src, const uint8_t* alpha, uint8_t* dst, size_t count, const TintConstants& c) {
+  const bool rotWrap = c.invRot > 127, swapWrap = c.invSwap > 127;
+  if (rotWrap && swapWrap) return TintWrapAvx2<true, true>(src, alpha, dst, count, c);
+  if (rotWrap) return TintWrapAvx2<true, false>(src, alpha, dst, count, c);
+  return TintWrapAvx2<false, true>(src, alpha, dst, count, c);
+}
 #endif
 
 template <typename Lane, bool kRotHigh, bool kHasAlpha>
 void TintSpan(const uint8_t* src, const uint8_t* alpha, uint8_t* dst, size_t count, const TintConstants& tc) {
 #ifdef __AVX2__
-  if constexpr (std::is_same_v<Lane, uint16_t>) {
-    const size_t done = TintNarrowAvx2(src, alpha, dst, count, tc);
-    src += done * 3;
-    dst += done * 3;
-    if (kHasAlpha) alpha += done;
-    count -= done;
-  }
+  const size_t done = std::is_same_v<Lane, uint16_t> ? TintNarrowAvx2(src, alpha, dst, count, tc)
+                                                     : TintWideAvx2(src, alpha, dst, count, tc);
+  src += done * 3;
+  dst += done * 3;
+  if (kHasAlpha) alpha += done;
+  count -= done;
 #endif
   const LaneConstants<Lane> c = MakeLaneConstants<Lane>(tc);
   const size_t full = count / kBlock * kBlock;

@@ -101,19 +101,22 @@ TintValues OffNeutral(int index, int delta) {
   return v;
 }
 
-// Every colour for the sets that reach each kind of image loop (16-bit and
-// 32-bit lanes, both rotation directions, the neutral walk).
+// Every colour for the sets that reach each kind of image loop (both rotation
+// directions, rotation 0 and swap 0 with their 65535 factor, the neutral walk).
+// Rotation 0 with swap 2 puts swap factors of 1 and 126 after the rotation's
+// large values, the two ends of how far those values are capped.
 TEST(TintImage, EqualsTintColourForEveryColour) {
   for (const TintValues& v : {tint::kNeutralTint, OffNeutral(0, 1), OffNeutral(3, 127), OffNeutral(3, -127),
-                              OffNeutral(3, -128), OffNeutral(4, -128)}) {
+                              OffNeutral(3, -128), OffNeutral(4, -128), TintValues{128, 128, 128, 0, 2}}) {
     ExpectImageMatchesColour(AllColours(), v, {});
   }
   ExpectImageMatchesColour(AllColours(), tint::kNeutralTint, [](int, int) { return true; });
 }
 
 TEST(TintImage, EqualsTintColourOnSampledColours) {
-  std::vector<TintValues> sets = {
-      {0, 255, 0, 0, 0}, {200, 40, 150, 30, 210}, {255, 0, 255, 255, 1}, OffNeutral(4, 127)};
+  std::vector<TintValues> sets = {{0, 255, 0, 0, 0},     {200, 40, 150, 30, 210}, {255, 0, 255, 255, 1},
+                                  OffNeutral(4, 127),    {90, 170, 128, 0, 64},   {128, 60, 200, 0, 255},
+                                  {170, 128, 90, 200, 0}};
   for (int k = 0; k < 5; ++k) {
     for (int delta : {-1, 1}) sets.push_back(OffNeutral(k, delta));
   }
