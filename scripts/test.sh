@@ -10,7 +10,7 @@ jobs=$(nproc)
 # Only the core may stay free of windows.
 if grep -rnE '#include <wx/(frame|dialog|window|panel|control|button|menu|toolbar|dc|dcclient|dcbuffer|sizer|msgdlg|app)\.h>' \
     "$root/src/document" "$root/src/formats" "$root/src/tint"; then
-  echo "error: window headers included below src/ui and src/app" >&2
+  echo "error: window headers included in the core (formats, tint, document)" >&2
   exit 1
 fi
 

@@ -4,8 +4,8 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
-#include "app/appearance.h"
-#include "app/settings.h"
+#include "shell/appearance.h"
+#include "shell/settings.h"
 #include "ui/main_frame.h"
 
 wxIMPLEMENT_APP(TessaloomApp);

@@ -9,7 +9,8 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
-#include "app/appearance.h"
+#include "shell/appearance.h"
+#include "ui/theme/theme.h"
 #include "document/document_names.h"
 #include "ui/app_icon.h"
 #include "ui/command_ids.h"

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-#include "app/appearance.h"
+#include "shell/appearance.h"
+#include "ui/theme/theme.h"
 #include "document/sprite_document.h"
 #include "ui/checkerboard.h"
 

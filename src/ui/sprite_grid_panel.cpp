@@ -7,7 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/appearance.h"
+#include "shell/appearance.h"
+#include "ui/theme/theme.h"
 #include "document/sprite_document.h"
 #include "ui/checkerboard.h"
 

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/appearance.h"
+#include "shell/appearance.h"
+#include "ui/theme/theme.h"
 #include "ui/checkerboard.h"
 
 TintPreview::TintPreview(wxWindow* parent, bool strip)

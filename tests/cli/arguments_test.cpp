@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
-#include "app/cli/cli_arguments.h"
-#include "app/cli/cli_console.h"
+#include "cli/cli_arguments.h"
+#include "cli/cli_console.h"
 #include "fixtures.h"
 #include "test_env.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/appearance.h"
+#include "shell/appearance.h"
 #include "gui_test.h"
 #include "test_env.h"
 #include "ui/command_ids.h"

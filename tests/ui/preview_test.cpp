@@ -11,7 +11,8 @@
 #include <wx/tooltip.h>
 #include <wx/utils.h>
 
-#include "app/appearance.h"
+#include "shell/appearance.h"
+#include "ui/theme/theme.h"
 #include "document/sprite_document.h"
 #include "fixtures.h"
 #include "gui_test.h"

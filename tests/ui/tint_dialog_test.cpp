@@ -18,7 +18,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/appearance.h"
+#include "shell/appearance.h"
 #include "command_test_support.h"
 #include "fixtures.h"
 #include "gui_test.h"

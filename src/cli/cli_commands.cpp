@@ -1,0 +1,209 @@
+#include "cli/cli_commands.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "cli/cli_common.h"
+#include "document/document_names.h"
+
+#ifndef TESSALOOM_VERSION
+#define TESSALOOM_VERSION "unknown"
+#endif
+
+namespace cli {
+
+namespace {
+
+struct CommandEntry {
+  const char* name;
+  int (*run)(const std::vector<wxString>&, const CliConsole&);
+};
+
+constexpr CommandEntry kCommands[] = {
+    {"info", RunInfo}, {"convert", RunConvert}, {"export", RunExport}, {"tint", RunTint}, {"fit-tint", RunFitTint},
+};
+
+const char kToolHelp[] =
+    "Usage: tessaloom-cli COMMAND [ARGUMENTS...]\n"
+    "\n"
+    "Converts, inspects, exports and recolours Creatures sprite files (S16, C16, S32,\n"
+    "BLK, BLK32, BMP sheets with HED) with the same readers and writers as the editor.\n"
+    "\n"
+    "Commands:\n"
+    "  info FILE...                  format, pixel format and frame sizes, one JSON line per file\n"
+    "  convert INPUT... -o OUTPUT    the frames of all inputs, in order, saved as one file\n"
+    "  export INPUT OUTDIR           frames as PNG files named like Export All Frames\n"
+    "  tint INPUT -o OUTPUT --values R G B ROT SWAP\n"
+    "                                recolour frames exactly as the game's tint command\n"
+    "  fit-tint [INPUT] --hue H --saturation S --lightness L\n"
+    "                                the tint command closest to an HSL change\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help                    show this help; 'tessaloom-cli COMMAND --help' for a command\n"
+    "  --version                     show the version\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a file could not be read or written, 2 for wrong arguments.\n";
+
+wxString JsonFrameSizes(const FrameList& frames) {
+  wxString json = "[";
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (i > 0) json += ",";
+    int width = frames[i].IsOk() ? frames[i].GetWidth() : 0;
+    int height = frames[i].IsOk() ? frames[i].GetHeight() : 0;
+    json += wxString::Format("{\"width\":%d,\"height\":%d}", width, height);
+  }
+  return json + "]";
+}
+
+bool IsSixteenBit(SpriteFormat format) {
+  return format == SpriteFormat::S16 || format == SpriteFormat::C16 || format == SpriteFormat::BLK;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<wxString>& args, const CliConsole& console) {
+  // The readers and the image library may log as they fail; the tool says
+  // every failure once, in its own words.
+  wxLogNull quiet;
+  if (args.empty()) return UsageError(console, "", "missing command");
+  const wxString& first = args.front();
+  if (first == "-h" || first == "--help" || first == "help") {
+    console.out(kToolHelp);
+    return kExitOk;
+  }
+  if (first == "--version") {
+    console.out("tessaloom-cli " TESSALOOM_VERSION "\n");
+    return kExitOk;
+  }
+  for (const CommandEntry& command : kCommands) {
+    if (first == command.name) return command.run(std::vector<wxString>(args.begin() + 1, args.end()), console);
+  }
+  return UsageError(console, "", wxString::Format("unknown command '%s'", first));
+}
+
+int RunInfo(const std::vector<wxString>& args, const CliConsole& console) {
+  wxCmdLineParser parser;
+  parser.AddParam("FILE", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE);
+  int exitCode = kExitOk;
+  if (!ParseCommand(parser, "info", "Prints one JSON object per file: file, format, pixelFormat and frames.", args,
+                    console, exitCode))
+    return exitCode;
+
+  size_t count = parser.GetParamCount();
+  TerminalProgress progress(console);
+  for (size_t i = 0; i < count; ++i) {
+    wxString path = parser.GetParam(i);
+    SpriteLoadResult result = LoadInput(path, i, count, progress);
+    progress.Clear();
+    if (!result.ok) {
+      exitCode = FileError(console, path, result.error);
+      continue;
+    }
+    console.out(wxString::Format("{\"file\":%s,\"format\":%s,\"pixelFormat\":%s,\"frames\":%s}\n", JsonQuote(path),
+                                 JsonQuote(FormatDisplayName(result.format)),
+                                 JsonQuote(result.pixelFormat == PixelFormat16::RGB555 ? "RGB555" : "RGB565"),
+                                 JsonFrameSizes(result.frames)));
+  }
+  return exitCode;
+}
+
+int RunConvert(const std::vector<wxString>& args, const CliConsole& console) {
+  wxCmdLineParser parser;
+  parser.AddOption("o", "output", "the file to write", wxCMD_LINE_VAL_STRING, wxCMD_LINE_OPTION_MANDATORY);
+  parser.AddLongOption("format", "s16, c16, s32, bmp, blk or blk32 (else the output's extension decides)");
+  parser.AddLongOption("pixel-format", "565 or 555 for 16-bit output (else the first 16-bit input's, or 565)");
+  parser.AddParam("INPUT", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE);
+  int exitCode = kExitOk;
+  if (!ParseCommand(parser, "convert",
+                    "Saves the frames of all inputs, in order, as one file. Inputs are any files the editor\n"
+                    "can open, ordinary pictures included.",
+                    args, console, exitCode))
+    return exitCode;
+
+  wxString output, formatName, pixelName;
+  parser.Found("output", &output);
+  parser.Found("format", &formatName);
+  OutputTarget target;
+  wxString error;
+  if (!ResolveOutputTarget(output, formatName, target, error)) return UsageError(console, "convert", error);
+  PixelFormat16 pixelFormat = PixelFormat16::RGB565;
+  bool pixelFormatGiven = parser.Found("pixel-format", &pixelName);
+  if (pixelFormatGiven && !ParsePixelFormatName(pixelName, pixelFormat))
+    return UsageError(console, "convert", wxString::Format("unknown pixel format '%s'; use 565 or 555", pixelName));
+
+  std::vector<wxString> inputs;
+  for (size_t i = 0; i < parser.GetParamCount(); ++i) inputs.push_back(parser.GetParam(i));
+  FrameList frames;
+  bool sixteenBitSeen = false;
+  TerminalProgress progress(console);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    SpriteLoadResult result = LoadInput(inputs[i], i, inputs.size(), progress);
+    if (!result.ok) {
+      progress.Clear();
+      exitCode = FileError(console, inputs[i], result.error);
+      continue;
+    }
+    if (!pixelFormatGiven && !sixteenBitSeen && IsSixteenBit(result.format)) {
+      pixelFormat = result.pixelFormat;
+      sixteenBitSeen = true;
+    }
+    frames.insert(frames.end(), result.frames.begin(), result.frames.end());
+  }
+  progress.Clear();
+  if (exitCode != kExitOk) return exitCode;
+  return SaveOutput(target, frames, pixelFormat, inputs, console);
+}
+
+int RunExport(const std::vector<wxString>& args, const CliConsole& console) {
+  wxCmdLineParser parser;
+  parser.AddLongOption("name", "the start of every file name (default: the input's name without extension)");
+  parser.AddLongOption("frames", "the frames to export, such as 0,3-5 (default: all)");
+  parser.AddParam("INPUT");
+  parser.AddParam("OUTDIR");
+  int exitCode = kExitOk;
+  if (!ParseCommand(parser, "export",
+                    "Writes frames as PNG files named like the editor's Export All Frames: NAME_0000.png,\n"
+                    "NAME_0001.png, ... (the number is the frame's index). OUTDIR is created when missing.",
+                    args, console, exitCode))
+    return exitCode;
+
+  wxString input = parser.GetParam(0), folder = parser.GetParam(1);
+  wxString base = ExportBaseName(input), framesText;
+  if (parser.Found("name", &base) &&
+      (base.empty() || base.find_first_of(wxFileName::GetPathSeparators()) != wxString::npos))
+    return UsageError(console, "export", "--name must be a file name without folders");
+
+  TerminalProgress progress(console);
+  SpriteLoadResult result = LoadInput(input, 0, 1, progress);
+  progress.Clear();
+  if (!result.ok) return FileError(console, input, result.error);
+  std::vector<size_t> chosen;
+  if (parser.Found("frames", &framesText)) {
+    wxString error;
+    if (!ParseFrameList(framesText, result.frames.size(), chosen, error)) return UsageError(console, "export", error);
+  } else {
+    for (size_t i = 0; i < result.frames.size(); ++i) chosen.push_back(i);
+  }
+
+  if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+    return FileError(console, folder, "Could not create the folder.");
+  std::vector<wxString> targets;
+  for (size_t index : chosen) {
+    targets.push_back(wxFileName(folder, ExportFrameFileName(base, index)).GetFullPath());
+    if (SameFile(targets.back(), input))
+      return FileError(console, targets.back(),
+                       "This is the input file; exporting would replace it. Choose another --name or folder.");
+  }
+
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    progress.Report(static_cast<int>(i), static_cast<int>(chosen.size()), ExportFrameMessage(i, chosen.size()));
+    const wxImage& frame = result.frames[chosen[i]];
+    if (!frame.IsOk() || !frame.SaveFile(targets[i], wxBITMAP_TYPE_PNG)) {
+      progress.Clear();
+      return FileError(console, targets[i], "Could not export the frame.");
+    }
+  }
+  return kExitOk;
+}
+
+}  // namespace cli

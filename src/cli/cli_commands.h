@@ -1,0 +1,23 @@
+// tessaloom-cli: batch conversion, inspection, export and TINT for build
+// scripts, on the editor's own readers, writers and TINT engine. Each command
+// takes the words after its name and returns the process exit code.
+#pragma once
+
+#include <wx/string.h>
+
+#include <vector>
+
+#include "cli/cli_console.h"
+
+namespace cli {
+
+// One whole invocation: args are the words after the program name.
+int RunCli(const std::vector<wxString>& args, const CliConsole& console);
+
+int RunInfo(const std::vector<wxString>& args, const CliConsole& console);
+int RunConvert(const std::vector<wxString>& args, const CliConsole& console);
+int RunExport(const std::vector<wxString>& args, const CliConsole& console);
+int RunTint(const std::vector<wxString>& args, const CliConsole& console);
+int RunFitTint(const std::vector<wxString>& args, const CliConsole& console);
+
+}  // namespace cli

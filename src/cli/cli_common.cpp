@@ -1,0 +1,90 @@
+#include "cli/cli_common.h"
+
+#include "document/document_names.h"
+#include "formats/bmp_sheet.h"
+
+namespace cli {
+
+namespace {
+
+// Every file a save to target writes: the BMP writer adds its .hed file.
+std::vector<wxString> FilesWrittenBy(const OutputTarget& target) {
+  std::vector<wxString> files{target.path};
+  if (target.format == SpriteFormat::BMP) {
+    files.push_back(HedPathFor(target.path));
+  }
+  return files;
+}
+
+wxString PaddingNotice(SpriteFormat format) {
+  if (format == SpriteFormat::BLK || format == SpriteFormat::BLK32)
+    return "The saved background has transparent padding where needed to fill the last 128 x 128 pixel tiles.";
+  return "BMP sheets use one size for all frames. Frames were padded to match the widest frame and the tallest "
+         "frame.";
+}
+
+}  // namespace
+
+int UsageError(const CliConsole& console, const wxString& command, const wxString& message) {
+  wxString name = command.empty() ? wxString("tessaloom-cli") : "tessaloom-cli " + command;
+  console.err(wxString::Format("%s: %s (see '%s --help')\n", name, message, name));
+  return kExitUsage;
+}
+
+int FileError(const CliConsole& console, const wxString& file, const wxString& reason) {
+  console.err(file + ": " + reason + "\n");
+  return kExitFileError;
+}
+
+bool ParseCommand(wxCmdLineParser& parser, const wxString& command, const wxString& summary,
+                  const std::vector<wxString>& args, const CliConsole& console, int& exitCode,
+                  const wxString& usageExtra) {
+  wxString error;
+  switch (ParseArguments(parser, "tessaloom-cli " + command, args, error)) {
+    case ParseOutcome::Ok: return true;
+    case ParseOutcome::Help: {
+      // The parser's usage line first, then what the command does, then the options.
+      wxString usage = parser.GetUsageString();
+      wxString usageLine = usage.BeforeFirst('\n');
+      if (!usageExtra.empty()) usageLine.Replace(command + " ", command + " " + usageExtra + " ", false);
+      console.out(usageLine + "\n\n" + summary + "\n\n" + usage.AfterFirst('\n'));
+      exitCode = kExitOk;
+      return false;
+    }
+    case ParseOutcome::Error: break;
+  }
+  exitCode = UsageError(console, command, error);
+  return false;
+}
+
+SpriteLoadResult LoadInput(const wxString& path, size_t position, size_t count, TerminalProgress& progress) {
+  return LoadSpriteFile(path, progress.Callback(ImportFileLabel(position, count, path)));
+}
+
+int SaveOutput(const OutputTarget& target, const FrameList& frames, PixelFormat16 pixelFormat,
+               const std::vector<wxString>& inputs, const CliConsole& console) {
+  if (frames.empty()) return FileError(console, target.path, "There are no frames to save.");
+  for (const wxString& written : FilesWrittenBy(target)) {
+    for (const wxString& input : inputs) {
+      if (SameFile(input, target.path) || !SameFile(input, written)) continue;
+      return FileError(console, written, "This is an input file; saving would replace it. Choose another output.");
+    }
+  }
+  if (target.extensionAdded) console.err(wxString::Format("note: saving as %s\n", target.path));
+
+  SpriteSaveOptions options;
+  options.pixelFormat = pixelFormat;
+  options.sheetColumns = 0;
+  options.padded = false;
+  wxString error;
+  bool saved;
+  {
+    TerminalProgress progress(console);
+    saved = SaveSpriteFile(target.path, target.format, frames, options, error, progress.Callback());
+  }
+  if (!saved) return FileError(console, target.path, error);
+  if (options.padded) console.err("warning: " + PaddingNotice(target.format) + "\n");
+  return kExitOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,41 @@
+// Pieces every command uses: its parser with the tool's help and usage
+// errors, the two kinds of failure message, and loading and saving with
+// progress and notices.
+#pragma once
+
+#include <wx/cmdline.h>
+#include <wx/string.h>
+
+#include <vector>
+
+#include "cli/cli_arguments.h"
+#include "cli/cli_console.h"
+#include "formats/sprite_file.h"
+
+namespace cli {
+
+// "tessaloom-cli convert: <what> (see 'tessaloom-cli convert --help')"; exit 2.
+int UsageError(const CliConsole& console, const wxString& command, const wxString& message);
+
+// "<file>: <reason>"; exit 1.
+int FileError(const CliConsole& console, const wxString& file, const wxString& reason);
+
+// Parses a command's arguments. Returns true when the command should run;
+// otherwise exitCode is set (0 after printing the help, 2 after a usage error).
+// usageExtra names arguments the parser does not see, for the usage line.
+bool ParseCommand(wxCmdLineParser& parser, const wxString& command, const wxString& summary,
+                  const std::vector<wxString>& args, const CliConsole& console, int& exitCode,
+                  const wxString& usageExtra = wxString());
+
+// Loads the position-th of count inputs; the bar shows the editor's import
+// label before each message. One bar serves all inputs, as one progress
+// dialog serves a whole import.
+SpriteLoadResult LoadInput(const wxString& path, size_t position, size_t count, TerminalProgress& progress);
+
+// Saves frames to the target through the editor's save, with progress;
+// padding notices become warnings. inputs are the files this run read: none
+// of them may be replaced unless it is the target itself.
+int SaveOutput(const OutputTarget& target, const FrameList& frames, PixelFormat16 pixelFormat,
+               const std::vector<wxString>& inputs, const CliConsole& console);
+
+}  // namespace cli

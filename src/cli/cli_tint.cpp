@@ -1,0 +1,70 @@
+// tint: recolour frames as the game's tint command would, and save.
+#include "cli/cli_commands.h"
+#include "cli/cli_common.h"
+#include "document/document_names.h"
+#include "document/sprite_document.h"
+
+namespace cli {
+
+int RunTint(const std::vector<wxString>& args, const CliConsole& console) {
+  // The parser knows one value per option; the five TINT values come out first.
+  std::vector<wxString> rest = args, valueTexts;
+  bool valuesGiven = false;
+  wxString error;
+  if (!TakeOptionValues(rest, "--values", 5, valueTexts, valuesGiven, error)) return UsageError(console, "tint", error);
+
+  wxCmdLineParser parser;
+  parser.AddOption("o", "output", "the file to write (may be INPUT itself)", wxCMD_LINE_VAL_STRING,
+                   wxCMD_LINE_OPTION_MANDATORY);
+  parser.AddUsageText("  --values R G B ROT SWAP\tthe five values of the game's tint command, each 0 to 255");
+  parser.AddLongOption("frames", "the frames to recolour, such as 0,3-5 (default: all)");
+  parser.AddLongOption("format", "s16, c16, s32, bmp, blk or blk32 (else the output's extension decides)");
+  parser.AddLongOption("pixel-format", "565 or 555 for 16-bit output (else the input's)");
+  parser.AddParam("INPUT");
+  int exitCode = kExitOk;
+  if (!ParseCommand(parser, "tint",
+                    "Recolours the frames exactly as the game's tint command would and saves them. Transparent\n"
+                    "pixels keep their bytes; frames not listed in --frames are saved unchanged.",
+                    rest, console, exitCode, "--values R G B ROT SWAP"))
+    return exitCode;
+  if (!valuesGiven) return UsageError(console, "tint", "--values R G B ROT SWAP is required");
+  tint::TintValues values{};
+  for (size_t i = 0; i < values.size(); ++i) {
+    long value = 0;
+    if (!ParseInteger(valueTexts[i], 0, 255, value))
+      return UsageError(console, "tint", wxString::Format("'%s' is not a TINT value from 0 to 255", valueTexts[i]));
+    values[i] = static_cast<int32_t>(value);
+  }
+
+  wxString input = parser.GetParam(0), output, formatName, pixelName, framesText;
+  parser.Found("output", &output);
+  parser.Found("format", &formatName);
+  OutputTarget target;
+  if (!ResolveOutputTarget(output, formatName, target, error)) return UsageError(console, "tint", error);
+  PixelFormat16 pixelFormat = PixelFormat16::RGB565;
+  bool pixelFormatGiven = parser.Found("pixel-format", &pixelName);
+  if (pixelFormatGiven && !ParsePixelFormatName(pixelName, pixelFormat))
+    return UsageError(console, "tint", wxString::Format("unknown pixel format '%s'; use 565 or 555", pixelName));
+
+  SpriteDocument document;
+  {
+    TerminalProgress progress(console);
+    if (!document.Load(input, error, progress.Callback(ImportFileLabel(0, 1, input))))
+      return FileError(console, input, error);
+  }
+  std::vector<size_t> frames;
+  if (parser.Found("frames", &framesText)) {
+    if (!ParseFrameList(framesText, document.FrameCount(), frames, error)) return UsageError(console, "tint", error);
+  } else {
+    for (size_t i = 0; i < document.FrameCount(); ++i) frames.push_back(i);
+  }
+  {
+    TerminalProgress progress(console);
+    if (!document.ApplyTint(frames, values, progress.Callback()))
+      return FileError(console, input, "Could not recolour the frames.");
+  }
+  if (!pixelFormatGiven) pixelFormat = document.PixelFormat();
+  return SaveOutput(target, document.Frames(), pixelFormat, {input}, console);
+}
+
+}  // namespace cli

@@ -1,0 +1,65 @@
+// tessaloom-thumbnailer -s SIZE INPUT OUTPUT.png
+//
+// Called by file managers (through tessaloom.thumbnailer) to show the first
+// frame of a sprite or a background as the file's icon. Runs without a
+// display: wx base and the image library only.
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "thumbnailer/thumbnail.h"
+
+namespace {
+
+constexpr int kMaxSize = 4096;
+
+int Usage() {
+  std::fprintf(stderr, "usage: tessaloom-thumbnailer -s SIZE INPUT OUTPUT.png\n");
+  return 2;
+}
+
+bool ParseSize(const char* text, int& size) {
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 1 || value > kMaxSize) return false;
+  size = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int size = 0;
+  const char* paths[2] = {nullptr, nullptr};
+  int pathCount = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-s") == 0 || std::strcmp(argv[i], "--size") == 0) {
+      if (i + 1 >= argc || !ParseSize(argv[++i], size)) return Usage();
+    } else if (pathCount < 2) {
+      paths[pathCount++] = argv[i];
+    } else {
+      return Usage();
+    }
+  }
+  if (size == 0 || pathCount != 2) return Usage();
+
+  wxInitializer init;
+  if (!init.IsOk()) {
+    std::fprintf(stderr, "tessaloom-thumbnailer: cannot initialise\n");
+    return 1;
+  }
+  // Only what the sprite formats need: PNG for S32 and BLK32 (BMP, for
+  // sheets, is always there).
+  wxImage::AddHandler(new wxPNGHandler);
+
+  wxString error;
+  if (!WriteThumbnail(wxString::FromUTF8(paths[0]), wxString::FromUTF8(paths[1]), size, error)) {
+    std::fprintf(stderr, "tessaloom-thumbnailer: %s: %s\n", paths[0], error.utf8_str().data());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,27 @@
+// The colours the program's own drawing uses in each appearance, and the
+// toolbar's help icon drawn in them.
+#pragma once
+
+#include <wx/bmpbndl.h>
+#include <wx/colour.h>
+#include <wx/gdicmn.h>
+
+struct ThemePalette {
+  wxColour background;
+  wxColour text;
+  wxColour accent;
+  wxColour dropMarker;
+  wxColour checkerLight;
+  wxColour checkerDark;
+  wxColour iconStroke;
+};
+
+// The palette for the current AppearanceState::dark.
+const ThemePalette& CurrentPalette();
+const ThemePalette& PaletteFor(bool dark);
+
+// The User Guide tool's icon: a question mark in a circle drawn in colour.
+wxBitmapBundle MakeHelpIcon(const wxColour& colour, const wxSize& size);
+
+// The SVG text MakeHelpIcon renders for colour (exposed for tests).
+wxString HelpIconSvg(const wxColour& colour);
