@@ -58,12 +58,13 @@ int RunTint(const std::vector<wxString>& args, const CliConsole& console) {
   } else {
     for (size_t i = 0; i < document.FrameCount(); ++i) frames.push_back(i);
   }
+  if (!pixelFormatGiven) pixelFormat = document.PixelFormat();
   {
+    // Tinted as the game will show the output: word by word when it is 16-bit.
     TerminalProgress progress(console);
-    if (!document.ApplyTint(frames, values, progress.Callback()))
+    if (!document.ApplyTint(frames, FrameTint(values, target.format, pixelFormat), progress.Callback()))
       return FileError(console, input, "Could not recolour the frames.");
   }
-  if (!pixelFormatGiven) pixelFormat = document.PixelFormat();
   return SaveOutput(target, document.Frames(), pixelFormat, {input}, console);
 }
 

@@ -126,6 +126,11 @@ bool SpriteDocument::ReplaceFrameWithFrames(size_t index, const FrameList& image
 bool SpriteDocument::ApplyTint(std::vector<size_t> indices, const tint::TintValues& tint,
                                const ProgressCallback& progress) {
   if (tint == tint::kNeutralTint) return true;
+  return ApplyTint(std::move(indices), FrameTint(tint, format, pixelFormat), progress);
+}
+
+bool SpriteDocument::ApplyTint(std::vector<size_t> indices, const FrameTint& tint, const ProgressCallback& progress) {
+  if (tint.Values() == tint::kNeutralTint) return true;
   SortUnique(indices);
   indices.erase(std::remove_if(indices.begin(), indices.end(),
                                [this](size_t k) { return k >= frames.size() || !frames[k].IsOk(); }),
@@ -149,7 +154,7 @@ bool SpriteDocument::ApplyTint(std::vector<size_t> indices, const tint::TintValu
         return progress(toInt(static_cast<int64_t>(i) * 1000 + part), total, message);
       };
     }
-    wxImage image = tint::TintImage(frames[k], tint, rowProgress);
+    wxImage image = tint.Apply(frames[k], rowProgress);
     // A cancel or a failed transform: nothing has been changed yet.
     if (!image.IsOk()) return false;
     tinted.push_back(std::move(image));

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "document/frame_tint.h"
 #include "formats/sprite_file.h"
 #include "tint/tint.h"
 
@@ -59,7 +60,11 @@ class SpriteDocument {
   // ignored). The neutral set, or no frame to recolour, changes nothing and
   // returns true. Returns false, with the document untouched, when progress
   // cancels or the transform fails; otherwise commits one undo step.
+  // The frames are tinted as the game would show this document (FrameTint).
   bool ApplyTint(std::vector<size_t> indices, const tint::TintValues& tint, const ProgressCallback& progress);
+  // The same with the tint given, for frames about to be saved in another
+  // format than the document's.
+  bool ApplyTint(std::vector<size_t> indices, const FrameTint& tint, const ProgressCallback& progress);
 
   // Step back or forward one snapshot; false (and nothing done) when there is
   // none.

@@ -347,7 +347,38 @@ void TintSpanExact(const uint8_t* src, const uint8_t* alpha, uint8_t* dst, size_
   }
 }
 
+// Word w with the layout's plain-shift expansion, tinted and masked back.
+uint16_t TintWordWith(uint16_t w, WordLayout layout, const TintConstants& c) {
+  if (w == 0) return 0;
+  const bool is565 = layout == WordLayout::RGB565;
+  const auto r = static_cast<uint8_t>((is565 ? w >> 8 : w >> 7) & 255);
+  const auto g = static_cast<uint8_t>((is565 ? w >> 3 : w >> 2) & 255);
+  const auto b = static_cast<uint8_t>((w << 3) & 255);
+  const Rgb8 t = TintWith(r, g, b, c);
+  const auto packed = static_cast<uint16_t>(is565 ? ((t.r & 0xF8) << 8) | ((t.g & 0xFC) << 3) | ((t.b & 0xF8) >> 3)
+                                                  : ((t.r & 0xF8) << 7) | ((t.g & 0xF8) << 2) | ((t.b & 0xF8) >> 3));
+  return packed == 0 ? 1 : packed;
+}
+
 }  // namespace
+
+uint16_t TintWord(uint16_t word, const TintValues& values, WordLayout layout) {
+  if (values == kNeutralTint) return word;
+  return TintWordWith(word, layout, MakeConstants(values));
+}
+
+std::vector<uint16_t> TintWordTable(const TintValues& values, WordLayout layout) {
+  std::vector<uint16_t> table(65536);
+  const bool neutral = values == kNeutralTint;
+  const TintConstants c = MakeConstants(values);
+  // Every word, including RGB555's last ones, which the game's own loop leaves
+  // untinted by a mistyped bound.
+  for (uint32_t w = 0; w < table.size(); ++w) {
+    const auto word = static_cast<uint16_t>(w);
+    table[w] = neutral ? word : TintWordWith(word, layout, c);
+  }
+  return table;
+}
 
 Rgb8 TintColour(uint8_t r, uint8_t g, uint8_t b, const TintValues& values) {
   if (values == kNeutralTint) return {r, g, b};

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace tint {
 
@@ -22,6 +23,22 @@ struct Rgb8 {
 using TintRowProgress = std::function<bool(int rowsDone, int rowCount)>;
 
 Rgb8 TintColour(uint8_t r, uint8_t g, uint8_t b, const TintValues& values);
+
+// The two layouts of the game's 16-bit words, numbered as the files number
+// them: RGB565 = 0, RGB555 = 1.
+enum class WordLayout : int32_t { RGB565 = 0, RGB555 = 1 };
+
+// The game's TINT of one 16-bit word. The game does not tint 8-bit colours of
+// 16-bit sprites: it expands each word by plain shifts (the low bits of a
+// channel hold the next channel's high bits), applies the TintColour steps and
+// masks the result back into the layout. Word 0 (transparent) stays 0, a
+// result of 0 becomes 1 so a tinted pixel stays opaque, and the neutral set
+// is the identity.
+uint16_t TintWord(uint16_t word, const TintValues& values, WordLayout layout);
+
+// Every word's TintWord, indexed by the word: the table the game builds once
+// for each tint.
+std::vector<uint16_t> TintWordTable(const TintValues& values, WordLayout layout);
 
 // A recoloured deep copy of source; invalid when source is invalid or the
 // progress callable cancelled.

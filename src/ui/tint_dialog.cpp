@@ -16,6 +16,7 @@
 #include <charconv>
 #include <string>
 
+#include "document/frame_tint.h"
 #include "document/tint_preview.h"
 #include "tint/colour_chart.h"
 #include "tint/hsl.h"
@@ -431,8 +432,10 @@ void TintDialog::SetTintControls() {
 
 void TintDialog::RefreshTint() {
   try {
-    controls.previews[2]->SetImage(tint::TintImage(sourceImage, tint, {}));
-    controls.strips[2]->SetImage(tint::TintImage(hueStrip, tint, {}));
+    // What the game shows: a 16-bit document is tinted on its words.
+    const FrameTint engine(tint, document.Format(), document.PixelFormat());
+    controls.previews[2]->SetImage(engine.Apply(sourceImage, {}));
+    controls.strips[2]->SetImage(engine.Apply(hueStrip, {}));
     controls.command->ChangeValue(CommandText(tint));
     if (samples.empty()) {
       controls.status->SetLabel(kNoPixelsText);

@@ -10,6 +10,7 @@
 
 #include "document/tint_preview.h"
 #include "fixtures.h"
+#include "formats/pixels16.h"
 #include "formats/sprite_file.h"
 #include "test_env.h"
 #include "tint/colour_chart.h"
@@ -434,6 +435,41 @@ TEST_F(CliTest, TintRecoloursVisiblePixelsOfTheChosenFramesAsTheGameDoes) {
   ASSERT_EQ(result.frames.size(), 2u);
   EXPECT_TRUE(SameImage(result.frames[0], row));
   EXPECT_EQ(PixelAt(result.frames[1], 0, 0), (Rgba{48, 99, 196, 255}));
+}
+
+TEST_F(CliTest, TintToA16BitFileGivesTheGamesWordForEveryPixel) {
+  // Every 37th word of the layout, as a picture of exact 16-bit colours.
+  const tint::TintValues values{200, 90, 140, 100, 170};
+  for (PixelFormat16 layout : {PixelFormat16::RGB565, PixelFormat16::RGB555}) {
+    SCOPED_TRACE(int(layout));
+    wxImage frame(64, 28, false);
+    frame.InitAlpha();
+    std::vector<uint16_t> words;
+    for (int i = 0; i < 64 * 28; ++i) {
+      const Rgba8 c = UnpackPixel16(static_cast<uint16_t>(i * 37), layout);
+      frame.SetRGB(i % 64, i / 64, c.r, c.g, c.b);
+      frame.SetAlpha(i % 64, i / 64, c.a);
+      words.push_back(PackPixel16(c.r, c.g, c.b, c.a, layout));
+    }
+    const std::string name = layout == PixelFormat16::RGB565 ? "in565" : "in555";
+    // A 16-bit input and a 32-bit input saved as 16-bit: both on the words.
+    for (const std::string& input : {WriteSprite(name + ".s16", SpriteFormat::S16, {frame}, layout),
+                                     WriteSprite(name + ".s32", SpriteFormat::S32, {frame})}) {
+      const std::string out = Path(name + "-out.c16");
+      ToolRun run =
+          RunTool({"tint", input, "-o", out, "--pixel-format", layout == PixelFormat16::RGB565 ? "565" : "555",
+                   "--values", "200", "90", "140", "100", "170"});
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      SpriteLoadResult result = Load(out);
+      ASSERT_EQ(result.frames.size(), 1u);
+      const auto wordLayout = layout == PixelFormat16::RGB565 ? tint::WordLayout::RGB565 : tint::WordLayout::RGB555;
+      for (int i = 0; i < 64 * 28; ++i) {
+        const Rgba8 want = UnpackPixel16(tint::TintWord(words[i], values, wordLayout), layout);
+        ASSERT_EQ(PixelAt(result.frames[0], i % 64, i / 64), (Rgba{want.r, want.g, want.b, want.a}))
+            << input << " " << i;
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------- fit-tint

@@ -6,6 +6,7 @@
 
 #include "document/sprite_document.h"
 #include "fixtures.h"
+#include "formats/pixels16.h"
 #include "tint/tint.h"
 
 namespace {
@@ -343,6 +344,65 @@ TEST(ApplyTint, SkipsInvalidFrames) {
   ASSERT_TRUE(doc.ApplyTint({0, 1}, {200, 128, 128, 128, 128}, {}));
   EXPECT_FALSE(doc.Frames()[0].IsOk());
   EXPECT_NE(doc.Frames()[1].GetRed(0, 0), 'A');
+}
+
+}  // namespace
+
+namespace {
+
+// A frame whose colours are exact 16-bit colours of the layout, as frames read
+// from S16, C16 and BLK files are, with one transparent pixel.
+wxImage WordFrame(PixelFormat16 layout) {
+  wxImage frame(5, 40, false);
+  frame.InitAlpha();
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      const Rgba8 c = UnpackPixel16(static_cast<uint16_t>(0x1234 + 977 * (y * 5 + x)) | 1, layout);
+      frame.SetRGB(x, y, c.r, c.g, c.b);
+      frame.SetAlpha(x, y, c.a);
+    }
+  }
+  frame.SetAlpha(0, 0, 0);
+  return frame;
+}
+
+TEST(ApplyTint, SixteenBitDocumentsAreTintedWordByWordAsTheGameDoes) {
+  const tint::TintValues values{160, 128, 100, 128, 128};
+  for (SpriteFormat format : {SpriteFormat::S16, SpriteFormat::C16, SpriteFormat::BLK}) {
+    for (PixelFormat16 layout : {PixelFormat16::RGB565, PixelFormat16::RGB555}) {
+      SCOPED_TRACE(testing::Message() << int(format) << " " << int(layout));
+      SpriteDocument doc;
+      doc.SetFormat(format);
+      doc.SetPixelFormat(layout);
+      const wxImage frame = WordFrame(layout);
+      ASSERT_TRUE(doc.InsertFrames({frame}, 0));
+      int calls = 0;
+      ASSERT_TRUE(doc.ApplyTint({0}, values, [&](int, int, const wxString&) { return ++calls > 0; }));
+      EXPECT_EQ(calls, 3);  // rows 0 and 32, then the end, as on 8-bit colours
+      const wxImage& got = doc.Frames()[0];
+      const auto wordLayout = layout == PixelFormat16::RGB565 ? tint::WordLayout::RGB565 : tint::WordLayout::RGB555;
+      for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 5; ++x) {
+          const uint16_t word =
+              PackPixel16(frame.GetRed(x, y), frame.GetGreen(x, y), frame.GetBlue(x, y), frame.GetAlpha(x, y), layout);
+          const Rgba8 want = UnpackPixel16(tint::TintWord(word, values, wordLayout), layout);
+          ASSERT_EQ(got.GetRed(x, y), want.r) << x << "," << y;
+          ASSERT_EQ(got.GetGreen(x, y), want.g) << x << "," << y;
+          ASSERT_EQ(got.GetBlue(x, y), want.b) << x << "," << y;
+          ASSERT_EQ(got.GetAlpha(x, y), want.a) << x << "," << y;
+        }
+      }
+    }
+  }
+  // Pictures, S32 and BLK32 keep the 8-bit transform.
+  for (SpriteFormat format : {SpriteFormat::S32, SpriteFormat::BLK32, SpriteFormat::BMP}) {
+    SpriteDocument doc;
+    doc.SetFormat(format);
+    const wxImage frame = WordFrame(PixelFormat16::RGB565);
+    ASSERT_TRUE(doc.InsertFrames({frame}, 0));
+    ASSERT_TRUE(doc.ApplyTint({0}, values, {}));
+    EXPECT_TRUE(fixtures::SameImage(doc.Frames()[0], tint::TintImage(frame, values, {}))) << int(format);
+  }
 }
 
 }  // namespace

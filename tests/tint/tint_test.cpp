@@ -244,3 +244,81 @@ TEST(TintImage, CancelOnFirstOrFinalCallGivesInvalidImageAndLeavesSourceAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Words tinted by the game's rules, worked out from its plain-shift expansion,
+// the TintColour steps and the masking pack. 0x7BEF in RGB565 under
+// (160, 128, 100, 128, 128): expanded (123, 125, 120), offset (155, 125, 92),
+// scaled twice by 127/128 to (151, 124, 90), masked to 0x9000 | 0x03E0 | 0x0B.
+struct WordCase {
+  uint16_t in;
+  tint::TintValues values;
+  tint::WordLayout layout;
+  uint16_t out;
+};
+
+TEST(TintWord, MatchesTheGamesTable) {
+  using L = tint::WordLayout;
+  const TintValues a{160, 128, 100, 128, 128}, b{128, 128, 128, 64, 128}, c{200, 90, 140, 100, 170};
+  const WordCase cases[] = {
+      {0x7BEF, a, L::RGB565, 0x93EB},
+      {0xF800, a, L::RGB565, 0xF800},
+      {0xFFFF, a, L::RGB565, 0xFFFB},
+      {0x1234, a, L::RGB565, 0x3230},
+      {0x0001, a, L::RGB565, 0x1800},
+      {0x3DEF, a, L::RGB555, 0x49EB},
+      {0x7FFF, a, L::RGB555, 0x7FFB},
+      {0x7FE0, a, L::RGB555, 0x7FC0},
+      {0x7BEF, b, L::RGB565, 0x73CF},
+      {0xF800, b, L::RGB565, 0x7BE0},
+      {0xC618, b, L::RGB565, 0xBE17},
+      {0x7C00, b, L::RGB555, 0x3DE0},
+      {0x1234, b, L::RGB555, 0x3152},
+      {0x7FE0, b, L::RGB555, 0x3FEF},
+      {0x7BEF, c, L::RGB565, 0x9B71},
+      {0xFFFF, c, L::RGB565, 0xFEFE},
+      {0xC618, c, L::RGB565, 0xDD99},
+      {0x3DEF, c, L::RGB555, 0x4DB1},
+      {0x7C00, c, L::RGB555, 0x40C8},
+      {0x7FE0, c, L::RGB555, 0x4B6C},
+      // Transparent stays transparent; a tinted pixel that packs to 0 stays
+      // opaque as 1 (0x0001 expands to blue 8, which rotation 64 takes below 8).
+      {0x0000, a, L::RGB565, 0x0000},
+      {0x0000, c, L::RGB555, 0x0000},
+      {0x0001, b, L::RGB565, 0x0001},
+      {0x0001, b, L::RGB555, 0x0001},
+      {0x7BEF, {0, 0, 0, 128, 128}, L::RGB565, 0x0001},
+      {0x0421, {0, 0, 0, 128, 128}, L::RGB555, 0x0001},
+      // Neutral is the identity, also for RGB555's unused top bit.
+      {0xFFFF, tint::kNeutralTint, L::RGB555, 0xFFFF},
+      {0x1234, tint::kNeutralTint, L::RGB565, 0x1234},
+  };
+  for (const WordCase& w : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << w.in << (w.layout == L::RGB565 ? " 565" : " 555") << std::dec
+                                    << " tint " << w.values[0] << " " << w.values[1] << " " << w.values[2] << " "
+                                    << w.values[3] << " " << w.values[4]);
+    EXPECT_EQ(tint::TintWord(w.in, w.values, w.layout), w.out);
+    EXPECT_EQ(tint::TintWordTable(w.values, w.layout)[w.in], w.out);
+  }
+}
+
+TEST(TintWord, TableCoversEveryWordOfBothLayouts) {
+  const TintValues values{200, 90, 140, 100, 170};
+  for (tint::WordLayout layout : {tint::WordLayout::RGB565, tint::WordLayout::RGB555}) {
+    const std::vector<uint16_t> table = tint::TintWordTable(values, layout);
+    ASSERT_EQ(table.size(), 65536u);
+    size_t changed = 0;
+    for (uint32_t w = 0; w < 65536; ++w) {
+      ASSERT_EQ(table[w], tint::TintWord(static_cast<uint16_t>(w), values, layout)) << w;
+      if (w != 0) ASSERT_NE(table[w], 0) << w;
+      changed += table[w] != w;
+    }
+    EXPECT_GT(changed, 60000u);
+  }
+  // The game's own RGB555 loop stops short at 32677; every word is tinted here.
+  const std::vector<uint16_t> table = tint::TintWordTable(values, tint::WordLayout::RGB555);
+  for (uint32_t w = 32678; w < 32768; ++w) EXPECT_NE(table[w], w) << w;
+}
+
+}  // namespace

@@ -18,10 +18,11 @@
 #include <chrono>
 #include <thread>
 
-#include "shell/appearance.h"
 #include "command_test_support.h"
+#include "document/frame_tint.h"
 #include "fixtures.h"
 #include "gui_test.h"
+#include "shell/appearance.h"
 #include "tint/colour_chart.h"
 #include "tint/hsl.h"
 #include "ui/command_ids.h"
@@ -398,6 +399,22 @@ TEST_F(TintDialogTest, TypingTheSameValueAgainDoesNothingButTypingAFoundValueIsM
   Type(C().tintSpins[1], "128");
   EXPECT_TRUE(dialog->IsManualTint());
   EXPECT_FALSE(dialog->SearchPending()) << "the edit supersedes the pending search";
+}
+
+TEST_F(TintDialogTest, EngineTintOfA16BitDocumentShowsTheGamesWords) {
+  document.SetFormat(SpriteFormat::C16);
+  document.SetPixelFormat(PixelFormat16::RGB555);
+  AddFrames({fixtures::PatternImage(48, 40)});
+  Open();
+  Type(C().tintSpins[0], "160");
+  Type(C().tintSpins[3], "64");
+  const tint::TintValues values = dialog->GetTintValues();
+  ASSERT_EQ(values[0], 160);
+  const FrameTint engine(values, SpriteFormat::C16, PixelFormat16::RGB555);
+  ASSERT_TRUE(engine.OnWords());
+  EXPECT_TRUE(fixtures::SameImage(C().previews[2]->Image(), engine.Apply(dialog->SourceImage(), {})));
+  EXPECT_FALSE(fixtures::SameImage(C().previews[2]->Image(), tint::TintImage(dialog->SourceImage(), values, {})));
+  EXPECT_TRUE(fixtures::SameImage(C().strips[2]->Image(), engine.Apply(tint::MakeHueStrip(), {})));
 }
 
 TEST_F(TintDialogTest, TypedValuesAreClampedAndNonNumbersIgnored) {
