@@ -163,7 +163,9 @@ bool WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteS
           return false;
         }
       } else {
-        byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(out.size()));
+        // The game's files hold each tile's offset minus 4, and the tools
+        // that seek by the record add the 4 back; our reader ignores it.
+        byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(out.size() - 4));
         std::vector<uint16_t> words = PackPixels16(tile, format);
         byteio::AppendWords(out, words.data(), words.size());
       }

@@ -73,7 +73,7 @@ TEST(Blk, TilesGoColumnByColumn) {
   ASSERT_EQ(bytes.size(), data + count * tile);
   EXPECT_EQ(cases::U32At(bytes, 0), 1u);
   for (size_t t = 0; t < count; ++t) {
-    EXPECT_EQ(cases::U32At(bytes, 10 + 8 * t), data + tile * t);
+    EXPECT_EQ(cases::U32At(bytes, 10 + 8 * t), data + tile * t - 4);  // the game's offset minus 4
     EXPECT_EQ(cases::U16At(bytes, 14 + 8 * t), 128);
     EXPECT_EQ(cases::U16At(bytes, 16 + 8 * t), 128);
   }
@@ -110,6 +110,42 @@ TEST(Blk, ReaderIgnoresBlkOffsetsAndMissingTiles) {
   r = Read(extra.data);
   ASSERT_TRUE(r.ok);
   EXPECT_TRUE(fixtures::SameImage(r.frames[0], fixtures::SolidImage(1, 1, 255, 255, 255)));
+}
+
+TEST(Blk, RecordsHoldEachTilesOffsetMinusFour) {
+  // 10 x 8 tiles: the first tile's data start at 10 + 8 * 80 = 650.
+  for (PixelFormat16 pf : {PixelFormat16::RGB565, PixelFormat16::RGB555}) {
+    SCOPED_TRACE(int(pf));
+    std::vector<uint8_t> out;
+    wxString error;
+    ASSERT_TRUE(Write(false, {fixtures::PatternImage(1280, 1024)}, out, error, nullptr, pf)) << Str(error);
+    EXPECT_EQ(cases::U32At(out, 0), pf == PixelFormat16::RGB565 ? 1u : 0u);
+    EXPECT_EQ(cases::U32At(out, 10), 646u);
+    EXPECT_EQ(cases::U32At(out, 10 + 8 * 79), 650u + 79u * 32768u - 4u);
+    EXPECT_EQ(out.size(), 650u + 80u * 32768u);
+    SpriteLoadResult r = Read(out);
+    ASSERT_TRUE(r.ok) << Str(r.error);
+    EXPECT_EQ(r.frames[0].GetSize(), wxSize(1280, 1024));
+  }
+  // BLK32 keeps true offsets: its reader needs them to find each PNG.
+  std::vector<uint8_t> out;
+  wxString error;
+  ASSERT_TRUE(Write(true, {fixtures::PatternImage(256, 128)}, out, error));
+  EXPECT_EQ(cases::U32At(out, 10), 10u + 8u * 2u);
+}
+
+TEST(Blk, AFileWithTrueOffsetsStillOpens) {
+  // This program wrote the true offset 18 before; the game's files hold 14.
+  const wxImage frame = fixtures::PatternImage(128, 128);
+  std::vector<uint8_t> out;
+  wxString error;
+  ASSERT_TRUE(Write(false, {frame}, out, error));
+  for (uint8_t offset : {18, 14, 0}) {
+    out[10] = offset;
+    SpriteLoadResult r = Read(out);
+    ASSERT_TRUE(r.ok) << Str(r.error);
+    EXPECT_TRUE(fixtures::SameImage(r.frames[0], cases::Quantized(frame, PixelFormat16::RGB565))) << int(offset);
+  }
 }
 
 TEST(Blk, ReadErrors) {
