@@ -14,6 +14,9 @@ struct FileRequest {
   bool folder = false;  // a wxDirDialog instead of a wxFileDialog
   wxString title;       // the file dialog's title, or the folder dialog's message
   wxString defaultDir;
+  // For a save: the name without extension. The dialog shows it with the
+  // preselected filter's extension and changes that extension when the user
+  // picks another filter.
   wxString defaultName;
   wxString wildcard;
   int filterIndex = 0;
@@ -30,6 +33,16 @@ using FileChooser = std::function<FileAnswer(wxWindow* parent, const FileRequest
 
 // The real dialogs.
 FileAnswer ShowFileChooser(wxWindow* parent, const FileRequest& request);
+
+// The extension each filter of a wildcard stands for, in filter order:
+// "c16" for "*.c16", the first one for "*.tif;*.tiff", empty for a filter
+// that names no fixed extension ("*.*").
+std::vector<wxString> FilterExtensions(const wxString& wildcard);
+
+// The name in a save dialog once filter `index` is chosen: an extension of one
+// of the dialog's filters is replaced by that filter's, a name without an
+// extension gets it, and any other extension is the user's and stays.
+wxString NameForFilter(const wxString& name, const std::vector<wxString>& extensions, int index);
 
 // Asks before replacing an existing file the dialog did not ask about (a name
 // the program completed with an extension). True when path may be written.

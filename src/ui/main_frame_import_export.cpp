@@ -5,6 +5,8 @@
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
+
 #include "document/document_names.h"
 #include "ui/main_frame.h"
 #include "ui/progress_reporter.h"
@@ -130,7 +132,11 @@ void MainFrame::OnExportSelected(wxCommandEvent&) {
     if (!answer.Chosen()) return;
     wxString path = answer.paths.front();
     if (wxFileName(path).GetExt().empty()) {
-      path += ".png";
+      // A name left without extension takes the chosen filter's (PNG when
+      // the filter names none).
+      const std::vector<wxString> extensions = FilterExtensions(kExportFrameWildcard);
+      const size_t chosen = static_cast<size_t>(std::max(0, answer.filterIndex));
+      path += "." + (chosen < extensions.size() && !extensions[chosen].empty() ? extensions[chosen] : wxString("png"));
       if (!ConfirmReplaceFile(this, path, "Export Frame")) return;
     }
     if (!SaveFrame(document.Frames()[k], path)) {

@@ -25,6 +25,9 @@ void IsolateHome() {
   // Keep GTK quiet and predictable under Xvfb.
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("GTK_THEME", "Adwaita", 0);
+  // The file chooser stores its state through GSettings; without a session
+  // bus dconf cannot, and no test should touch the user's settings anyway.
+  setenv("GSETTINGS_BACKEND", "memory", 0);
 }
 
 const std::string& HomeDir() { return homeDir; }

@@ -1,0 +1,199 @@
+// The real GTK file chooser behind Save As and Export Frame, driven while it
+// is modal: the name it proposes, the extension following the filter the user
+// picks, and the file written when the user accepts. Also the name rules the
+// chooser applies, without a display.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <vector>
+
+#include "command_test_support.h"
+#include "fixtures.h"
+#include "ui/command_ids.h"
+#include "ui/save_as_rules.h"
+
+namespace {
+
+using cmdtest::Join;
+
+TEST(FileChooserNames, FilterExtensionsAndTheNameFollowingTheFilter) {
+  const std::vector<wxString> save = FilterExtensions(kSaveAsWildcard);
+  EXPECT_EQ(save, (std::vector<wxString>{"s32", "c16", "s16", "bmp", "blk32", "blk"}));
+  EXPECT_EQ(FilterExtensions("Pictures|*.tif;*.tiff|All files (*.*)|*.*"), (std::vector<wxString>{"tif", ""}));
+
+  struct Case {
+    const char* name;
+    int filter;
+    const char* expected;
+  } cases[] = {
+      {"walk", 1, "walk.c16"},            // no extension: the filter's is added
+      {"walk.s32", 1, "walk.c16"},        // a filter's extension is replaced
+      {"walk.S32", 2, "walk.s16"},        // in any case
+      {"walk.blk32", 5, "walk.blk"},      // the whole extension, not a prefix
+      {"walk.png", 1, "walk.png"},        // another extension is the user's
+      {"my.walk.c16", 0, "my.walk.s32"},  // only the last extension
+      {".hidden", 1, ".hidden.c16"},      // a leading dot is not an extension
+      {"", 1, ""},                        // nothing typed stays nothing
+      {"walk", 9, "walk"},                // no such filter
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NameForFilter(c.name, save, c.filter), c.expected) << c.name << " under filter " << c.filter;
+  }
+  // A filter that names no extension leaves the name alone.
+  EXPECT_EQ(NameForFilter("walk.tif", {"tif", ""}, 1), "walk.tif");
+}
+
+// Plays a user at the native chooser: every tick looks for the mapped file
+// chooser among GTK's windows and runs the next step on it; the last step
+// answers it. Gives up (cancelling what it found) after a few seconds.
+class ChooserDriver : public wxTimer {
+ public:
+  using Step = std::function<void(GtkFileChooser*)>;
+  explicit ChooserDriver(std::vector<Step> steps) : steps(std::move(steps)) { Start(50); }
+
+  void Notify() override {
+    ticks++;
+    GtkFileChooser* chooser = FindChooser();
+    if (!chooser) {
+      if (ticks > 200) {
+        Stop();
+        ADD_FAILURE() << "no file chooser appeared";
+      }
+      return;
+    }
+    if (next < steps.size()) {
+      steps[next++](chooser);
+      return;
+    }
+    Stop();
+  }
+
+  size_t StepsRun() const { return next; }
+
+  static GtkFileChooser* FindChooser() {
+    GtkFileChooser* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+      if (GTK_IS_FILE_CHOOSER(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) {
+        found = GTK_FILE_CHOOSER(w->data);
+      }
+    }
+    g_list_free(windows);
+    return found;
+  }
+
+  static wxString CurrentName(GtkFileChooser* chooser) {
+    gchar* name = gtk_file_chooser_get_current_name(chooser);
+    wxString text = name ? wxString::FromUTF8(name) : wxString();
+    g_free(name);
+    return text;
+  }
+
+  static void ChooseFilter(GtkFileChooser* chooser, int index) {
+    GSList* filters = gtk_file_chooser_list_filters(chooser);
+    auto* filter = static_cast<GtkFileFilter*>(g_slist_nth_data(filters, index));
+    g_slist_free(filters);
+    ASSERT_NE(filter, nullptr);
+    gtk_file_chooser_set_filter(chooser, filter);
+  }
+
+  static void Accept(GtkFileChooser* chooser) { gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT); }
+
+ private:
+  std::vector<Step> steps;
+  size_t next = 0;
+  int ticks = 0;
+};
+
+class RealFileDialog : public cmdtest::MainFrameTest {
+ protected:
+  void SetUp() override {
+    MainFrameTest::SetUp();
+    frame->chooseFiles = ShowFileChooser;
+  }
+};
+
+TEST_F(RealFileDialog, SaveAsProposesThePreselectedFormatAndFollowsTheChosenFilter) {
+  const wxString walk = Join(dir, "walk.c16");
+  wxString error;
+  SpriteSaveOptions options;
+  ASSERT_TRUE(SaveSpriteFile(walk, SpriteFormat::C16, {fixtures::PatternImage(8, 6), fixtures::PatternImage(8, 6, 2)},
+                             options, error, {}))
+      << error;
+  frame->OpenDocument(walk);
+  ASSERT_EQ(Doc().Format(), SpriteFormat::C16);
+
+  wxString proposed, afterS16, afterBlk32;
+  ChooserDriver driver({
+      [&](GtkFileChooser* chooser) {
+        proposed = ChooserDriver::CurrentName(chooser);
+        ChooserDriver::ChooseFilter(chooser, 4);  // BLK32
+      },
+      [&](GtkFileChooser* chooser) {
+        afterBlk32 = ChooserDriver::CurrentName(chooser);
+        ChooserDriver::ChooseFilter(chooser, 2);  // S16
+      },
+      [&](GtkFileChooser* chooser) {
+        afterS16 = ChooserDriver::CurrentName(chooser);
+        ChooserDriver::Accept(chooser);
+      },
+  });
+  Send(wxID_SAVEAS);
+
+  EXPECT_EQ(driver.StepsRun(), 3u);
+  EXPECT_EQ(proposed, "walk.c16");
+  EXPECT_EQ(afterBlk32, "walk.blk32");
+  EXPECT_EQ(afterS16, "walk.s16");
+
+  // In the document's own folder.
+  const wxString saved = Join(dir, "walk.s16");
+  EXPECT_EQ(Doc().Path(), saved);
+  EXPECT_EQ(Doc().Format(), SpriteFormat::S16);
+  EXPECT_EQ(frame->GetTitle(), "walk.s16 - Tessaloom");
+  SpriteLoadResult back = LoadSpriteFile(saved, {});
+  ASSERT_TRUE(back.ok) << back.error;
+  EXPECT_EQ(back.format, SpriteFormat::S16);
+  EXPECT_EQ(back.frames.size(), 2u);
+  // S16 and C16 share the file's first word; bit 1 marks the compressed kind.
+  const std::vector<uint8_t> bytes = fixtures::ReadFileBytes(saved.ToStdString());
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(bytes[0] & 2, 0);
+}
+
+TEST_F(RealFileDialog, ExportFrameProposesPngAndWritesTheFormatOfTheChosenFilter) {
+  const wxImage picture = fixtures::PatternImage(9, 7, 5);
+  SetFrames({fixtures::PatternImage(4, 4), picture});
+  SelectFrames({1});
+
+  wxString proposed, afterBmp;
+  ChooserDriver driver({
+      [&](GtkFileChooser* chooser) {
+        proposed = ChooserDriver::CurrentName(chooser);
+        // The user goes to the test's folder and picks BMP.
+        gtk_file_chooser_set_current_folder(chooser, wxString(dir).utf8_str());
+        ChooserDriver::ChooseFilter(chooser, 1);
+      },
+      [&](GtkFileChooser* chooser) {
+        afterBmp = ChooserDriver::CurrentName(chooser);
+        ChooserDriver::Accept(chooser);
+      },
+  });
+  Send(ID_EXPORT_SELECTED);
+
+  EXPECT_EQ(driver.StepsRun(), 2u);
+  EXPECT_EQ(proposed, "frame_1.png");
+  EXPECT_EQ(afterBmp, "frame_1.bmp");
+  const wxString written = Join(dir, "frame_1.bmp");
+  const std::vector<uint8_t> bytes = fixtures::ReadFileBytes(written.ToStdString());
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes[0], 'B');
+  EXPECT_EQ(bytes[1], 'M');
+  EXPECT_FALSE(wxFileName::FileExists(Join(dir, "frame_1.png")));
+  wxImage back(written, wxBITMAP_TYPE_BMP);
+  ASSERT_TRUE(back.IsOk());
+  EXPECT_EQ(back.GetSize(), picture.GetSize());
+}
+
+}  // namespace
