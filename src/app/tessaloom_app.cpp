@@ -4,13 +4,49 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "shell/appearance.h"
 #include "shell/settings.h"
 #include "ui/main_frame.h"
 
-wxIMPLEMENT_APP(TessaloomApp);
+#ifndef TESSALOOM_VERSION
+#define TESSALOOM_VERSION "unknown"
+#endif
+
+wxIMPLEMENT_APP_NO_MAIN(TessaloomApp);
 
 namespace {
+
+const char kDescription[] =
+    "Opens the sprite file given, or an empty document, in the Tessaloom editor for the sprite and\n"
+    "background files of the Creatures games: S16, C16, S32, BLK, BLK32 and BMP sprite sheets with\n"
+    "their HED files, and ordinary pictures as frames.\n";
+
+// The first --help (or -h) or --version before a "--", which ends the
+// options as it does for the toolkit's parser; null when there is none.
+const char* InformationRequest(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) break;
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0 ||
+        std::strcmp(argv[i], "--version") == 0)
+      return argv[i];
+  }
+  return nullptr;
+}
+
+void PrintUsage() {
+  // The application object's own description of its command line, so the
+  // help lists exactly what the editor accepts; it is only constructed here,
+  // never initialised, so nothing opens the display.
+  TessaloomApp app;
+  wxCmdLineParser parser;
+  app.OnInitCmdLine(parser);
+  wxString usage = parser.GetUsageString();
+  wxString text = usage.BeforeFirst('\n') + "\n\n" + kDescription + "\n" + usage.AfterFirst('\n');
+  std::fputs(text.utf8_str(), stdout);
+}
 
 // A log buffer that never shows what it collected: switching the active
 // target back would otherwise flush it into a message box.
@@ -23,8 +59,25 @@ class DiscardingLogBuffer : public wxLogBuffer {
 
 TessaloomApp::~TessaloomApp() = default;
 
+// --help and --version are answered before the toolkit starts, since
+// starting it opens the display: both must work without one (over SSH, in a
+// terminal, or when the build writes the manual page from them).
+int main(int argc, char** argv) {
+  if (const char* request = InformationRequest(argc, argv)) {
+    if (std::strcmp(request, "--version") == 0) {
+      std::fputs("tessaloom " TESSALOOM_VERSION "\n", stdout);
+    } else {
+      PrintUsage();
+    }
+    return 0;
+  }
+  return wxEntry(argc, argv);
+}
+
 void TessaloomApp::OnInitCmdLine(wxCmdLineParser& parser) {
   wxApp::OnInitCmdLine(parser);
+  // Listed for the help; main answers it before the toolkit parses anything.
+  parser.AddLongSwitch("version", "show the version and exit");
   parser.AddParam("sprite file to open", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
 }
 

@@ -15,7 +15,27 @@
 
 namespace {
 
+#ifndef TESSALOOM_VERSION
+#define TESSALOOM_VERSION "unknown"
+#endif
+
 constexpr int kMaxSize = 4096;
+
+const char kHelp[] =
+    "Usage: tessaloom-thumbnailer -s SIZE INPUT OUTPUT.png\n"
+    "\n"
+    "Writes the thumbnail of a Creatures sprite or background file as a PNG picture: the first\n"
+    "frame of an S16, C16, S32 or BMP sprite, or the whole BLK or BLK32 background, scaled to fit\n"
+    "SIZE x SIZE pixels with its transparency kept. File managers run it through the thumbnailer\n"
+    "entry tessaloom.thumbnailer; it needs no display.\n"
+    "\n"
+    "Options:\n"
+    "  -s, --size SIZE   the largest side of the thumbnail in pixels, 1 to 4096\n"
+    "  -h, --help        show this help and exit\n"
+    "  --version         show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the thumbnail was written, 1 when INPUT could not be read or OUTPUT.png\n"
+    "not written (OUTPUT.png is then left as it was), 2 for wrong arguments.\n";
 
 int Usage() {
   std::fprintf(stderr, "usage: tessaloom-thumbnailer -s SIZE INPUT OUTPUT.png\n");
@@ -37,6 +57,14 @@ int main(int argc, char** argv) {
   const char* paths[2] = {nullptr, nullptr};
   int pathCount = 0;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::fputs("tessaloom-thumbnailer " TESSALOOM_VERSION "\n", stdout);
+      return 0;
+    }
     if (std::strcmp(argv[i], "-s") == 0 || std::strcmp(argv[i], "--size") == 0) {
       if (i + 1 >= argc || !ParseSize(argv[++i], size)) return Usage();
     } else if (pathCount < 2) {
