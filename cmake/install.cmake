@@ -10,6 +10,10 @@ option(TESSALOOM_UPDATE_DESKTOP_CACHES
 install(TARGETS tessaloom tessaloom-thumbnailer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET tessaloom-cli)
   install(TARGETS tessaloom-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # bash-completion loads it on first use, from the prefix's share folder
+  # (XDG_DATA_DIRS) or, for ~/.local, from the user's.
+  install(FILES ${PROJECT_SOURCE_DIR}/data/bash-completion/tessaloom-cli
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/data/tessaloom.svg

@@ -150,6 +150,12 @@ SpriteFormat ParseFormatName(const wxString& name) {
   return SpriteFormat::None;
 }
 
+std::vector<wxString> WritableFormatNames() {
+  std::vector<wxString> names;
+  for (SpriteFormat format : kWritableFormats) names.push_back(FormatExtension(format));
+  return names;
+}
+
 bool ParsePixelFormatName(const wxString& name, PixelFormat16& value) {
   wxString text = name.Lower();
   text.StartsWith("rgb", &text);

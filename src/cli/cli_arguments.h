@@ -39,6 +39,10 @@ bool ParseFrameList(const wxString& text, size_t frameCount, std::vector<size_t>
 // "s16", "C16", ...; None for anything else.
 SpriteFormat ParseFormatName(const wxString& name);
 
+// The names of the formats the tool writes, in lower case ("s16", "c16",
+// ...), which are also their extensions.
+std::vector<wxString> WritableFormatNames();
+
 // "565" or "555" (an "rgb" in front is accepted).
 bool ParsePixelFormatName(const wxString& name, PixelFormat16& value);
 

@@ -4,6 +4,7 @@
 #include <wx/log.h>
 
 #include "cli/cli_common.h"
+#include "cli/cli_complete.h"
 #include "document/document_names.h"
 
 #ifndef TESSALOOM_VERSION
@@ -71,6 +72,7 @@ int RunCli(const std::vector<wxString>& args, const CliConsole& console) {
     console.out(kToolHelp);
     return kExitOk;
   }
+  if (first == "--complete") return RunComplete(std::vector<wxString>(args.begin() + 1, args.end()), console);
   if (first == "--version") {
     console.out("tessaloom-cli " TESSALOOM_VERSION "\n");
     return kExitOk;
@@ -81,8 +83,29 @@ int RunCli(const std::vector<wxString>& args, const CliConsole& console) {
   return UsageError(console, "", wxString::Format("unknown command '%s'", first));
 }
 
+int RunComplete(const std::vector<wxString>& words, const CliConsole& console) {
+  const wxString current = words.empty() ? wxString() : words.back();
+  Completion completion;
+  if (words.size() <= 1) {
+    std::vector<wxString> names;
+    for (const CommandEntry& command : kCommands) names.emplace_back(command.name);
+    completion = CompleteCommandName(names, current);
+  } else {
+    for (const CommandEntry& command : kCommands) {
+      if (words.front() != command.name) continue;
+      std::vector<ArgumentEntry> entries;
+      CliConsole describing;
+      describing.describe = [&entries](const CommandParser& parser) { entries = parser.Entries(); };
+      command.run({}, describing);
+      completion = CompleteArguments(entries, std::vector<wxString>(words.begin() + 1, words.end()));
+    }
+  }
+  console.out(CompletionText(completion));
+  return kExitOk;
+}
+
 int RunInfo(const std::vector<wxString>& args, const CliConsole& console) {
-  wxCmdLineParser parser;
+  CommandParser parser;
   parser.AddParam("FILE", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE);
   int exitCode = kExitOk;
   if (!ParseCommand(parser, "info", "Prints one JSON object per file: file, format, pixelFormat and frames.", args,
@@ -108,10 +131,13 @@ int RunInfo(const std::vector<wxString>& args, const CliConsole& console) {
 }
 
 int RunConvert(const std::vector<wxString>& args, const CliConsole& console) {
-  wxCmdLineParser parser;
+  CommandParser parser;
   parser.AddOption("o", "output", "the file to write", wxCMD_LINE_VAL_STRING, wxCMD_LINE_OPTION_MANDATORY);
+  parser.Completes(ValueKind::WriteFile);
   parser.AddLongOption("format", "s16, c16, s32, bmp, blk or blk32 (else the output's extension decides)");
+  parser.Completes(ValueKind::Words, WritableFormatNames());
   parser.AddLongOption("pixel-format", "565 or 555 for 16-bit output (else the first 16-bit input's, or 565)");
+  parser.Completes(ValueKind::Words, {"565", "555"});
   parser.AddParam("INPUT", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE);
   int exitCode = kExitOk;
   if (!ParseCommand(parser, "convert",
@@ -155,11 +181,14 @@ int RunConvert(const std::vector<wxString>& args, const CliConsole& console) {
 }
 
 int RunExport(const std::vector<wxString>& args, const CliConsole& console) {
-  wxCmdLineParser parser;
+  CommandParser parser;
   parser.AddLongOption("name", "the start of every file name (default: the input's name without extension)");
+  parser.Completes(ValueKind::Text);
   parser.AddLongOption("frames", "the frames to export, such as 0,3-5 (default: all)");
+  parser.Completes(ValueKind::Text);
   parser.AddParam("INPUT");
   parser.AddParam("OUTDIR");
+  parser.Completes(ValueKind::Folder);
   int exitCode = kExitOk;
   if (!ParseCommand(parser, "export",
                     "Writes frames as PNG files named like the editor's Export All Frames: NAME_0000.png,\n"

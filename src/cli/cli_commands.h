@@ -14,6 +14,9 @@ namespace cli {
 // One whole invocation: args are the words after the program name.
 int RunCli(const std::vector<wxString>& args, const CliConsole& console);
 
+// The shell's completion (cli_complete.h): words after "--complete".
+int RunComplete(const std::vector<wxString>& words, const CliConsole& console);
+
 int RunInfo(const std::vector<wxString>& args, const CliConsole& console);
 int RunConvert(const std::vector<wxString>& args, const CliConsole& console);
 int RunExport(const std::vector<wxString>& args, const CliConsole& console);

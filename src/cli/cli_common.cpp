@@ -36,9 +36,14 @@ int FileError(const CliConsole& console, const wxString& file, const wxString& r
   return kExitFileError;
 }
 
-bool ParseCommand(wxCmdLineParser& parser, const wxString& command, const wxString& summary,
+bool ParseCommand(CommandParser& parser, const wxString& command, const wxString& summary,
                   const std::vector<wxString>& args, const CliConsole& console, int& exitCode,
                   const wxString& usageExtra) {
+  if (console.describe) {
+    console.describe(parser);
+    exitCode = kExitOk;
+    return false;
+  }
   wxString error;
   switch (ParseArguments(parser, "tessaloom-cli " + command, args, error)) {
     case ParseOutcome::Ok: return true;

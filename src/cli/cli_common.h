@@ -23,7 +23,9 @@ int FileError(const CliConsole& console, const wxString& file, const wxString& r
 // Parses a command's arguments. Returns true when the command should run;
 // otherwise exitCode is set (0 after printing the help, 2 after a usage error).
 // usageExtra names arguments the parser does not see, for the usage line.
-bool ParseCommand(wxCmdLineParser& parser, const wxString& command, const wxString& summary,
+// Nothing a command does before this call may have effects: the completion
+// runs commands up to here to learn their arguments (CliConsole::describe).
+bool ParseCommand(CommandParser& parser, const wxString& command, const wxString& summary,
                   const std::vector<wxString>& args, const CliConsole& console, int& exitCode,
                   const wxString& usageExtra = wxString());
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "cli/cli_parser.h"
 #include "formats/sprite_file.h"
 
 namespace cli {
@@ -16,6 +17,10 @@ struct CliConsole {
   std::function<void(const wxString& text)> err;  // standard error
   bool terminal = false;                          // standard error is a terminal: draw progress bars
   int columns = 80;                               // width of that terminal
+  // When set, a command hands its parser to this instead of parsing, and
+  // returns at once with exit code 0: how the completion learns a command's
+  // arguments from the command itself.
+  std::function<void(const CommandParser& parser)> describe;
 };
 
 // A progress bar on one terminal line, fed like the editor's progress dialog:

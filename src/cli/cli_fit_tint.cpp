@@ -40,7 +40,7 @@ tint::FitResult Search(const std::vector<tint::ColourSample>& samples, const tin
 }  // namespace
 
 int RunFitTint(const std::vector<wxString>& args, const CliConsole& console) {
-  wxCmdLineParser parser;
+  CommandParser parser;
   parser.AddLongOption("frame", "the frame of INPUT to match (default 0)", wxCMD_LINE_VAL_NUMBER);
   parser.AddLongOption("hue", "hue shift in degrees, -180 to 180", wxCMD_LINE_VAL_NUMBER, wxCMD_LINE_OPTION_MANDATORY);
   parser.AddLongOption("saturation", "saturation change in percent, -100 to 100", wxCMD_LINE_VAL_NUMBER,

@@ -13,13 +13,18 @@ int RunTint(const std::vector<wxString>& args, const CliConsole& console) {
   wxString error;
   if (!TakeOptionValues(rest, "--values", 5, valueTexts, valuesGiven, error)) return UsageError(console, "tint", error);
 
-  wxCmdLineParser parser;
+  CommandParser parser;
   parser.AddOption("o", "output", "the file to write (may be INPUT itself)", wxCMD_LINE_VAL_STRING,
                    wxCMD_LINE_OPTION_MANDATORY);
-  parser.AddUsageText("  --values R G B ROT SWAP\tthe five values of the game's tint command, each 0 to 255");
+  parser.Completes(ValueKind::WriteFile);
+  parser.AddMultiValueOption("values", "R G B ROT SWAP", 5,
+                             "the five values of the game's tint command, each 0 to 255");
   parser.AddLongOption("frames", "the frames to recolour, such as 0,3-5 (default: all)");
+  parser.Completes(ValueKind::Text);
   parser.AddLongOption("format", "s16, c16, s32, bmp, blk or blk32 (else the output's extension decides)");
+  parser.Completes(ValueKind::Words, WritableFormatNames());
   parser.AddLongOption("pixel-format", "565 or 555 for 16-bit output (else the input's)");
+  parser.Completes(ValueKind::Words, {"565", "555"});
   parser.AddParam("INPUT");
   int exitCode = kExitOk;
   if (!ParseCommand(parser, "tint",
