@@ -169,6 +169,25 @@ bool SpriteDocument::ApplyTint(std::vector<size_t> indices, const FrameTint& tin
   return true;
 }
 
+bool SpriteDocument::TransformFrames(std::vector<size_t> indices, FrameTransform transform) {
+  SortUnique(indices);
+  indices.erase(std::remove_if(indices.begin(), indices.end(), [this](size_t k) { return k >= frames.size(); }),
+                indices.end());
+  FrameList chosen;
+  chosen.reserve(indices.size());
+  for (size_t k : indices) chosen.push_back(frames[k]);
+  const FrameList changed = TransformFrameList(chosen, transform);
+  bool anyChange = false;
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    if (chosen[i].IsOk() && !changed[i].IsOk()) return false;  // out of memory: leave everything as it was
+    if (!changed[i].IsSameAs(chosen[i])) anyChange = true;
+  }
+  if (!anyChange) return false;
+  PushUndoSnapshot();
+  for (size_t i = 0; i < indices.size(); ++i) frames[indices[i]] = changed[i];
+  return true;
+}
+
 bool SpriteDocument::Undo() {
   if (undoStack.empty()) return false;
   redoStack.push_back(frames);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/frame_tint.h"
+#include "document/frame_transform.h"
 #include "formats/sprite_file.h"
 #include "tint/tint.h"
 
@@ -65,6 +66,11 @@ class SpriteDocument {
   // The same with the tint given, for frames about to be saved in another
   // format than the document's.
   bool ApplyTint(std::vector<size_t> indices, const FrameTint& tint, const ProgressCallback& progress);
+  // Flips, rotates or trims the frames at the indices (duplicates and indices
+  // beyond the end ignored) as one undo step. False, with no step, when no
+  // frame would change (nothing selected, or nothing to trim) or memory ran
+  // out.
+  bool TransformFrames(std::vector<size_t> indices, FrameTransform transform);
 
   // Step back or forward one snapshot; false (and nothing done) when there is
   // none.

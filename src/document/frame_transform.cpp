@@ -1,0 +1,66 @@
+#include "document/frame_transform.h"
+
+#include "formats/frame_image.h"
+
+wxRect ContentBounds(const wxImage& frame) {
+  if (!frame.IsOk()) return wxRect();
+  const int width = frame.GetWidth(), height = frame.GetHeight();
+  const unsigned char* alpha = frame.HasAlpha() ? frame.GetAlpha() : nullptr;
+  if (!alpha) return wxRect(0, 0, width, height);
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* row = alpha + static_cast<size_t>(y) * width;
+    int first = 0;
+    while (first < width && row[first] == 0) ++first;
+    if (first == width) continue;
+    int last = width - 1;
+    while (row[last] == 0) --last;
+    if (first < left) left = first;
+    if (last > right) right = last;
+    if (top == height) top = y;
+    bottom = y;
+  }
+  if (right < 0) return wxRect();
+  return wxRect(left, top, right - left + 1, bottom - top + 1);
+}
+
+namespace {
+
+wxImage TrimTo(const wxImage& frame, const wxRect& bounds) {
+  if (bounds.IsEmpty() || bounds == wxRect(0, 0, frame.GetWidth(), frame.GetHeight())) return frame;
+  return CropFrame(frame, bounds.x, bounds.y, bounds.width, bounds.height);
+}
+
+}  // namespace
+
+FrameList TransformFrameList(const FrameList& frames, FrameTransform transform) {
+  FrameList result;
+  result.reserve(frames.size());
+  wxRect common;
+  if (transform == FrameTransform::TrimCommon) {
+    for (const wxImage& frame : frames) {
+      const wxRect bounds = ContentBounds(frame);
+      if (bounds.IsEmpty()) continue;
+      common = common.IsEmpty() ? bounds : common.Union(bounds);
+    }
+  }
+  for (const wxImage& frame : frames) {
+    if (!frame.IsOk()) {
+      result.push_back(frame);
+      continue;
+    }
+    switch (transform) {
+      case FrameTransform::FlipHorizontal: result.push_back(frame.Mirror(true)); break;
+      case FrameTransform::FlipVertical: result.push_back(frame.Mirror(false)); break;
+      case FrameTransform::RotateClockwise: result.push_back(frame.Rotate90(true)); break;
+      case FrameTransform::RotateAnticlockwise: result.push_back(frame.Rotate90(false)); break;
+      case FrameTransform::Trim: result.push_back(TrimTo(frame, ContentBounds(frame))); break;
+      case FrameTransform::TrimCommon:
+        // Frames of different sizes: the union is clipped to each, so a frame
+        // smaller than the union still keeps the part of it that lies inside.
+        result.push_back(TrimTo(frame, common.Intersect(wxRect(0, 0, frame.GetWidth(), frame.GetHeight()))));
+        break;
+    }
+  }
+  return result;
+}

@@ -1,0 +1,29 @@
+// Flip, rotate and trim: whole-frame geometry changes shared by the editor's
+// Frame menu and tessaloom-cli's transform command.
+#pragma once
+
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "formats/sprite_file.h"
+
+enum class FrameTransform {
+  FlipHorizontal,
+  FlipVertical,
+  RotateClockwise,
+  RotateAnticlockwise,
+  Trim,        // each frame to its own content
+  TrimCommon,  // every frame to the union of their content, so all stay one size
+};
+
+// The smallest rectangle holding every pixel whose alpha is not 0; empty
+// (width 0) for a fully transparent or invalid frame.
+wxRect ContentBounds(const wxImage& frame);
+
+// The frames after the transform, in order. A frame with nothing to trim to
+// (fully transparent) is kept as it is. An invalid image in the result means
+// memory ran out.
+FrameList TransformFrameList(const FrameList& frames, FrameTransform transform);
