@@ -1,12 +1,18 @@
 // The file-format kernels: 16-bit packing (vector and scalar paths on the same
-// 4096 x 4096 frame BM_Memcpy copies) and encoding/decoding a 1000-frame
-// 128 x 128 sprite whose figure stands on a transparent surround.
+// 4096 x 4096 frame BM_Memcpy copies), encoding/decoding a 1000-frame
+// 128 x 128 sprite whose figure stands on a transparent surround, and an
+// 8192 x 4096 background. Every figure counts the decoded RGBA bytes. The
+// benchmarks without "Parallel" in their name run on one thread.
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
 #include <wx/image.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
+#include "formats/blk.h"
 #include "formats/pixels16.h"
 #include "formats/s16_c16.h"
 #include "formats/s32.h"
@@ -75,7 +81,13 @@ const FrameList& Sprite() {
 }
 constexpr int64_t kSpriteBytes = 1000ll * 128 * 128 * 4;
 
+// Limits the benchmark to one thread while it lives.
+struct OneThread {
+  tbb::global_control control{tbb::global_control::max_allowed_parallelism, 1};
+};
+
 void BM_C16Encode(benchmark::State& state) {
+  OneThread one;
   std::vector<uint8_t> out;
   wxString error;
   for (auto _ : state) {
@@ -86,7 +98,8 @@ void BM_C16Encode(benchmark::State& state) {
 }
 BENCHMARK(BM_C16Encode)->Unit(benchmark::kMillisecond);
 
-void DecodeBench(benchmark::State& state, bool c16) {
+void DecodeBench(benchmark::State& state, bool c16, bool parallel) {
+  std::unique_ptr<OneThread> one(parallel ? nullptr : new OneThread);
   std::vector<uint8_t> file;
   wxString error;
   (c16 ? WriteC16 : WriteS16)(Sprite(), PixelFormat16::RGB565, file, error, {});
@@ -97,12 +110,52 @@ void DecodeBench(benchmark::State& state, bool c16) {
   }
   state.SetBytesProcessed(state.iterations() * kSpriteBytes);
 }
-void BM_C16Decode(benchmark::State& state) { DecodeBench(state, true); }
-void BM_S16Decode(benchmark::State& state) { DecodeBench(state, false); }
+void BM_C16Decode(benchmark::State& state) { DecodeBench(state, true, false); }
+void BM_C16DecodeParallel(benchmark::State& state) { DecodeBench(state, true, true); }
+void BM_S16Decode(benchmark::State& state) { DecodeBench(state, false, false); }
 BENCHMARK(BM_C16Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_C16DecodeParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_S16Decode)->Unit(benchmark::kMillisecond);
 
-void BM_S32Encode(benchmark::State& state) {
+// An 8192 x 4096 background (64 x 32 tiles) of noise, every pixel opaque.
+const std::vector<uint8_t>& Background(bool blk32) {
+  static const auto make = [](bool thirtyTwo) {
+    wxImage image(8192, 4096, false);
+    uint32_t v = 7;
+    unsigned char* rgb = image.GetData();
+    for (size_t i = 0; i < size_t{8192} * 4096 * 3; ++i)
+      rgb[i] = static_cast<uint8_t>((v = v * 1664525u + 1013904223u) >> 24);
+    image.SetAlpha();
+    std::memset(image.GetAlpha(), 255, size_t{8192} * 4096);
+    std::vector<uint8_t> file;
+    wxString error;
+    SpriteSaveOptions options;
+    WriteBlk(thirtyTwo, {image}, PixelFormat16::RGB565, options, file, error, {});
+    return file;
+  };
+  static const std::vector<uint8_t> sixteen = make(false), thirtyTwo = make(true);
+  return blk32 ? thirtyTwo : sixteen;
+}
+constexpr int64_t kBackgroundBytes = 8192ll * 4096 * 4;
+
+void BlkDecodeBench(benchmark::State& state, bool parallel) {
+  std::unique_ptr<OneThread> one(parallel ? nullptr : new OneThread);
+  const std::vector<uint8_t>& file = Background(false);
+  for (auto _ : state) {
+    SpriteLoadResult r = ReadBlk(file.data(), file.size(), {});
+    if (!r.ok) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(r.frames.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kBackgroundBytes);
+}
+void BM_BlkDecode(benchmark::State& state) { BlkDecodeBench(state, false); }
+void BM_BlkDecodeParallel(benchmark::State& state) { BlkDecodeBench(state, true); }
+BENCHMARK(BM_BlkDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlkDecodeParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// All cores; BM_S32EncodeOneThread is the same on one thread.
+void S32EncodeBench(benchmark::State& state, bool parallel) {
+  std::unique_ptr<OneThread> one(parallel ? nullptr : new OneThread);
   std::vector<uint8_t> out;
   wxString error;
   for (auto _ : state) {
@@ -111,9 +164,13 @@ void BM_S32Encode(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kSpriteBytes);
 }
-BENCHMARK(BM_S32Encode)->Unit(benchmark::kMillisecond);
+void BM_S32Encode(benchmark::State& state) { S32EncodeBench(state, true); }
+void BM_S32EncodeOneThread(benchmark::State& state) { S32EncodeBench(state, false); }
+BENCHMARK(BM_S32Encode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_S32EncodeOneThread)->Unit(benchmark::kMillisecond);
 
-void BM_S32Decode(benchmark::State& state) {
+void S32DecodeBench(benchmark::State& state, bool parallel) {
+  std::unique_ptr<OneThread> one(parallel ? nullptr : new OneThread);
   std::vector<uint8_t> file;
   wxString error;
   WriteS32(Sprite(), file, error, {});
@@ -124,6 +181,9 @@ void BM_S32Decode(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kSpriteBytes);
 }
-BENCHMARK(BM_S32Decode)->Unit(benchmark::kMillisecond);
+void BM_S32Decode(benchmark::State& state) { S32DecodeBench(state, true); }
+void BM_S32DecodeOneThread(benchmark::State& state) { S32DecodeBench(state, false); }
+BENCHMARK(BM_S32Decode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_S32DecodeOneThread)->Unit(benchmark::kMillisecond);
 
 }  // namespace

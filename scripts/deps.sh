@@ -9,12 +9,13 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev lld
   libwxgtk3.2-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libtbb-dev
   xvfb xauth imagemagick
   desktop-file-utils libxml2-utils shared-mime-info
 )
 if [ "${1:-}" = "--runtime" ]; then
   # Enough to build and start the program.
-  PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev libbenchmark-dev)
+  PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev libbenchmark-dev libtbb-dev)
 fi
 
 missing=()
