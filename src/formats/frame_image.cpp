@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
+
+#include <tbb/parallel_for.h>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -14,21 +18,44 @@
 
 namespace {
 
-// Asks the system for every page of a new pixel block in one request: the block
-// is written in full right away, and a request costs far less than taking a
-// fault on each 4 KiB page (much of the time of decoding into new frames).
-// Pages already in use are left as they are; where the request is not known,
-// the pages simply fault in when written.
-void Prefault(void* block, size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
+// Asks the system for every page of [begin, end) at once: the blocks there are
+// written in full right away, and a request costs far less than a fault on
+// each 4 KiB page (most of the time of decoding into new frames). Spans of at
+// least one huge page get huge pages where the system offers them on request.
+// A long span is requested in pieces on every core, since the system provides
+// pages for several requests at the same time. Pages already in use are left
+// as they are; where a request is refused, the pages fault in when written.
+void PopulateSpan(uintptr_t begin, uintptr_t end) {
   static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  if (!block || bytes < 4 * page) return;
-  const uintptr_t begin = reinterpret_cast<uintptr_t>(block) & ~(page - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes + page - 1) & ~(page - 1);
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20, kPiece = uintptr_t{1} << 20;
+  begin = (begin + page - 1) & ~(page - 1);  // the partial pages at the ends may hold other blocks
+  end &= ~(page - 1);
+  if (end <= begin || end - begin < 4 * page) return;
+  const uintptr_t hugeBegin = (begin + kHuge - 1) & ~(kHuge - 1), hugeEnd = end & ~(kHuge - 1);
+  if (hugeBegin < hugeEnd) madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
+  const size_t pieces = static_cast<size_t>((end - begin + kPiece - 1) / kPiece);
+  tbb::parallel_for(size_t{0}, pieces, [&](size_t i) {
+    const uintptr_t from = begin + i * kPiece, to = std::min(end, from + kPiece);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  });
+}
+#endif
+
+// Requests the pages of the given blocks, joining blocks that lie next to each
+// other (the allocator places consecutive blocks end to end) into one span.
+void PopulateBlocks(std::vector<std::pair<uintptr_t, uintptr_t>>& blocks) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr uintptr_t kJoinGap = 4096;  // allocator headers and alignment between neighbours
+  std::sort(blocks.begin(), blocks.end());
+  size_t i = 0;
+  while (i < blocks.size()) {
+    uintptr_t begin = blocks[i].first, end = blocks[i].second;
+    for (++i; i < blocks.size() && blocks[i].first <= end + kJoinGap; ++i) end = std::max(end, blocks[i].second);
+    PopulateSpan(begin, end);
+  }
 #else
-  (void)block;
-  (void)bytes;
+  (void)blocks;
 #endif
 }
 
@@ -42,14 +69,51 @@ bool MakeFrame(int width, int height, bool clear, wxImage& out) {
     std::free(alpha);
     return false;
   }
-  Prefault(rgb, pixels * 3);
-  Prefault(alpha, pixels);
+  std::vector<std::pair<uintptr_t, uintptr_t>> blocks{
+      {reinterpret_cast<uintptr_t>(rgb), reinterpret_cast<uintptr_t>(rgb) + pixels * 3},
+      {reinterpret_cast<uintptr_t>(alpha), reinterpret_cast<uintptr_t>(alpha) + pixels}};
+  PopulateBlocks(blocks);
   out = wxImage(width, height, rgb, false);  // takes ownership
   out.SetAlpha(alpha, false);
   return true;
 }
 
 }  // namespace
+
+size_t AllocateFrames(const FrameSize* sizes, size_t count, std::vector<wxImage>& out) {
+  struct Planes {
+    unsigned char *rgb, *alpha;
+  };
+  std::vector<Planes> planes;
+  std::vector<std::pair<uintptr_t, uintptr_t>> blocks;
+  try {
+    planes.reserve(count);
+    blocks.reserve(2 * count);
+    out.reserve(out.size() + count);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  // All blocks first, then one round of page requests, then the frames.
+  for (size_t i = 0; i < count; ++i) {
+    const size_t pixels = static_cast<size_t>(sizes[i].width) * static_cast<size_t>(sizes[i].height);
+    auto* rgb = static_cast<unsigned char*>(std::malloc(pixels * 3));
+    auto* alpha = static_cast<unsigned char*>(std::malloc(pixels));
+    if (!rgb || !alpha) {
+      std::free(rgb);
+      std::free(alpha);
+      break;
+    }
+    planes.push_back({rgb, alpha});
+    blocks.emplace_back(reinterpret_cast<uintptr_t>(rgb), reinterpret_cast<uintptr_t>(rgb) + pixels * 3);
+    blocks.emplace_back(reinterpret_cast<uintptr_t>(alpha), reinterpret_cast<uintptr_t>(alpha) + pixels);
+  }
+  PopulateBlocks(blocks);
+  for (size_t i = 0; i < planes.size(); ++i) {
+    out.emplace_back(sizes[i].width, sizes[i].height, planes[i].rgb, false);  // takes ownership
+    out.back().SetAlpha(planes[i].alpha, false);
+  }
+  return planes.size();
+}
 
 bool CreateBlankFrame(int width, int height, wxImage& out) { return MakeFrame(width, height, true, out); }
 

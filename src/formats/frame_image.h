@@ -19,6 +19,17 @@ bool CreateBlankFrame(int width, int height, wxImage& out);
 // write every pixel. False when memory runs out.
 bool AllocateFrame(int width, int height, wxImage& out);
 
+struct FrameSize {
+  int width, height;  // both above 0
+};
+
+// Appends `count` frames of the given sizes to `out`, their pixels left as
+// they are. Each plane is a block of its own, since a wxImage frees its planes
+// one by one, but the system is asked for the pages of all of them in a few
+// requests, with huge pages where it offers them. Returns how many frames were
+// made: fewer than `count` when memory ran out.
+size_t AllocateFrames(const FrameSize* sizes, size_t count, std::vector<wxImage>& out);
+
 // Gives `image` an alpha channel if it has none, as wxImage::InitAlpha does (a
 // mask colour becomes transparent, else all opaque). False when memory runs out.
 bool EnsureAlpha(wxImage& image);

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include "formats/byte_io.h"
 #include "formats/frame_image.h"
 #include "formats/limits.h"
@@ -13,6 +16,9 @@
 namespace {
 
 constexpr uint32_t kMaxRun = 32767;
+// Frames made and decoded together: about 32 MiB of pixels, enough to keep
+// every core busy and few enough that a cancel stops soon.
+constexpr uint64_t kMaxBatchPixels = uint64_t{1} << 23;
 
 struct FrameRecord {
   uint64_t at;  // where the record starts in the file
@@ -117,39 +123,83 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCall
     return result;
   }
 
+  // Frames are made and decoded in batches, on every core; the progress calls,
+  // the checks and their messages follow frame order exactly as if the frames
+  // were decoded one by one: each batch is checked in order (stopping at the
+  // first frame that fails a check), its frames are made in one round and
+  // decoded in parallel, and then each frame is reported in turn, the first
+  // failure in frame order ending the read. Batches grow from one frame so that
+  // the first frame shows quickly and a read cancelled early makes few frames.
   limits::PixelBudget budget;
-  for (unsigned i = 0; i < count; ++i) {
-    if (!ReportProgress(progress, i, count, "Decoding frames", result.error)) return result;
-    const FrameRecord& r = records[i];
-    if (r.width == 0 || r.height == 0) {
-      result.error = wxString::Format("Frame %u has invalid size %dx%d.", i, int{r.width}, int{r.height});
-      return result;
+  std::vector<FrameSize> sizes;
+  std::vector<int32_t> malformedLine;  // per frame of the batch: the first malformed line, or -1
+  uint64_t batchPixels = 1;
+  for (unsigned first = 0; first < count;) {
+    wxString checkError;  // the failed check of the frame after the batch
+    sizes.clear();
+    uint64_t pixelsInBatch = 0;
+    unsigned end = first;
+    for (; end < count && pixelsInBatch < batchPixels; ++end) {
+      const FrameRecord& r = records[end];
+      if (r.width == 0 || r.height == 0) {
+        checkError = wxString::Format("Frame %u has invalid size %dx%d.", end, int{r.width}, int{r.height});
+        break;
+      }
+      const uint64_t pixels = uint64_t{r.width} * r.height;
+      if (!c16 && !byteio::InRange(r.offset, 2 * pixels, size)) {
+        checkError = wxString::Format("Frame %u pixel data runs past the end of the file.", end);
+        break;
+      }
+      if (!budget.Take(r.width, r.height, wxEmptyString, checkError)) {
+        budget.Take(r.width, r.height, wxString::Format("Frame %u", end), checkError);  // named only when it fails
+        break;
+      }
+      sizes.push_back({r.width, r.height});
+      pixelsInBatch += pixels;
     }
-    const uint64_t pixels = uint64_t{r.width} * r.height;
-    if (!c16 && !byteio::InRange(r.offset, 2 * pixels, size)) {
-      result.error = wxString::Format("Frame %u pixel data runs past the end of the file.", i);
-      return result;
+    const size_t made = AllocateFrames(sizes.data(), sizes.size(), result.frames);
+    if (made < sizes.size()) {
+      end = first + static_cast<unsigned>(made);
+      checkError = limits::OutOfMemoryReading();
     }
-    if (!budget.Take(r.width, r.height, wxString::Format("Frame %u", i), result.error)) return result;
-    // Every pixel is written below, so the frame need not be cleared first.
-    wxImage frame;
-    if (!AllocateFrame(r.width, r.height, frame)) {
-      result.error = limits::OutOfMemoryReading();
-      return result;
-    }
-    if (!c16) {
-      UnpackPixels16(data + r.offset, pixels, result.pixelFormat, frame.GetData(), frame.GetAlpha());
-    } else {
-      const FramePlanes planes{frame.GetData(), frame.GetAlpha(), r.width, r.height};
-      for (int y = 0; y < r.height; ++y) {
-        uint64_t line = y == 0 ? r.offset : byteio::U32(data + r.at + 8 + 4 * (y - 1));
-        if (!DecodeLine(data, size, line, y, result.pixelFormat, planes)) {
-          result.error = wxString::Format("Frame %u line %d is malformed.", i, y);
-          return result;
+    malformedLine.assign(end - first, -1);
+    tbb::parallel_for(tbb::blocked_range<unsigned>(first, end), [&](const tbb::blocked_range<unsigned>& range) {
+      for (unsigned i = range.begin(); i != range.end(); ++i) {
+        const FrameRecord& r = records[i];
+        wxImage& frame = result.frames[i];
+        const FramePlanes planes{frame.GetData(), frame.GetAlpha(), r.width, r.height};
+        if (!c16) {
+          UnpackPixels16(data + r.offset, uint64_t{r.width} * r.height, result.pixelFormat, planes.rgb, planes.alpha);
+          continue;
+        }
+        for (int y = 0; y < r.height; ++y) {
+          uint64_t line = y == 0 ? r.offset : byteio::U32(data + r.at + 8 + 4 * (y - 1));
+          if (!DecodeLine(data, size, line, y, result.pixelFormat, planes)) {
+            malformedLine[i - first] = y;
+            break;
+          }
         }
       }
+    });
+    for (unsigned i = first; i < end; ++i) {
+      wxString& error = result.error;
+      bool failed = !ReportProgress(progress, i, count, "Decoding frames", error);
+      if (!failed && malformedLine[i - first] >= 0) {
+        error = wxString::Format("Frame %u line %d is malformed.", i, malformedLine[i - first]);
+        failed = true;
+      }
+      if (failed) {
+        result.frames.resize(i);  // only the frames decoded before the failure
+        return result;
+      }
     }
-    result.frames.push_back(frame);
+    if (!checkError.empty()) {
+      if (ReportProgress(progress, end, count, "Decoding frames", result.error)) result.error = checkError;
+      result.frames.resize(end);
+      return result;
+    }
+    first = end;
+    batchPixels = std::min<uint64_t>(2 * batchPixels + pixelsInBatch, kMaxBatchPixels);
   }
   result.ok = true;
   return result;
