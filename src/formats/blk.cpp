@@ -1,6 +1,9 @@
 #include "formats/blk.h"
 
+#include <algorithm>
 #include <new>
+
+#include <tbb/parallel_for.h>
 
 #include "formats/byte_io.h"
 #include "formats/frame_image.h"
@@ -10,6 +13,64 @@
 namespace {
 
 constexpr size_t kHeader = 10;
+
+struct TileSize {
+  unsigned width, height;
+};
+
+// Tiles decoded between progress reports: about 32 MiB of pixels.
+constexpr uint64_t kBatchPixels = uint64_t{1} << 23;
+
+// Reports tiles [from, to) of `count`; false when the caller cancelled.
+bool ReportTiles(const ProgressCallback& progress, unsigned from, unsigned to, unsigned count, wxString& error) {
+  for (unsigned t = from; t < to; ++t)
+    if (!ReportProgress(progress, t, count, "Decoding tiles", error)) return false;
+  return true;
+}
+
+// BLK32: each tile a PNG stream, decoded in tile order and then pasted.
+SpriteLoadResult ReadPngTiles(const uint8_t* data, size_t size, unsigned columns, unsigned rows, unsigned count,
+                              const ProgressCallback& progress, SpriteLoadResult& result) {
+  limits::PixelBudget budget;
+  std::vector<wxImage> tiles(count);
+  for (unsigned t = 0; t < count; ++t) {
+    if (!ReportProgress(progress, t, count, "Decoding tiles", result.error)) return result;
+    const uint8_t* record = data + kHeader + 8 * t;
+    const unsigned width = byteio::U16(record + 4), height = byteio::U16(record + 6);
+    if (width == 0 || height == 0) {
+      result.error =
+          wxString::Format("Tile %u has invalid size %dx%d.", t, static_cast<int>(width), static_cast<int>(height));
+      return result;
+    }
+    uint32_t start = byteio::U32(record);
+    uint32_t end = t + 1 < count ? byteio::U32(record + 8) : static_cast<uint32_t>(size);
+    if (end <= start || end > size) {
+      result.error = wxString::Format("Background tile %u has an invalid PNG byte range.", t);
+      return result;
+    }
+    if (!DecodePicture(data + start, end - start, wxBITMAP_TYPE_PNG, wxString::Format("Background tile %u", t), budget,
+                       tiles[t], result.error)) {
+      if (result.error.empty()) result.error = wxString::Format("Could not read the PNG for background tile %u.", t);
+      return result;
+    }
+  }
+  const int64_t w0 = tiles[0].GetWidth(), h0 = tiles[0].GetHeight();
+  const uint64_t bgWidth = uint64_t{columns} * w0, bgHeight = uint64_t{rows} * h0;
+  wxImage background;
+  if (!budget.Take(bgWidth, bgHeight, "The background", result.error)) return result;
+  if (!CreateBlankFrame(static_cast<int>(bgWidth), static_cast<int>(bgHeight), background)) {
+    result.error = limits::OutOfMemoryReading();
+    return result;
+  }
+  for (unsigned t = 0; t < count; ++t) {
+    const wxImage& tile = tiles[t];
+    CopyPixels(tile, 0, 0, background, int64_t{t / rows} * w0, int64_t{t % rows} * h0, tile.GetWidth(),
+               tile.GetHeight());
+  }
+  result.frames.push_back(background);
+  result.ok = true;
+  return result;
+}
 
 SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const ProgressCallback& progress) {
   SpriteLoadResult result;
@@ -31,59 +92,77 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const ProgressCallb
     return result;
   }
 
+  if (blk32) return ReadPngTiles(data, size, columns, rows, count, progress, result);
+
+  // 16-bit tiles are checked first, in tile order, and then decoded straight
+  // into their place in the background on every core. Nothing can fail once
+  // the checks pass, so the progress calls and messages are those of decoding
+  // the tiles one by one: each tile is reported after its pixels are in place,
+  // and a failed check is reported after the tiles before it.
   limits::PixelBudget budget;
-  std::vector<wxImage> tiles(count);
+  std::vector<TileSize> sizes(count);
   uint64_t pos = kHeader + 8ull * count;  // BLK tiles follow one another from here
+  std::vector<uint64_t> starts(count);
   for (unsigned t = 0; t < count; ++t) {
-    if (!ReportProgress(progress, t, count, "Decoding tiles", result.error)) return result;
     const uint8_t* record = data + kHeader + 8 * t;
     const unsigned width = byteio::U16(record + 4), height = byteio::U16(record + 6);
+    wxString error;
+    const uint64_t bytes = 2ull * width * height;
     if (width == 0 || height == 0) {
-      result.error =
-          wxString::Format("Tile %u has invalid size %dx%d.", t, static_cast<int>(width), static_cast<int>(height));
+      error = wxString::Format("Tile %u has invalid size %dx%d.", t, static_cast<int>(width), static_cast<int>(height));
+    } else if (!byteio::InRange(pos, bytes, size)) {
+      error = wxString::Format("Tile %u pixel data is truncated.", t);
+    } else if (!budget.Take(width, height, wxEmptyString, error)) {
+      budget.Take(width, height, wxString::Format("Background tile %u", t), error);  // named only when it fails
+    }
+    if (!error.empty()) {
+      if (ReportTiles(progress, 0, t + 1, count, result.error)) result.error = error;
       return result;
     }
-    const wxString what = wxString::Format("Background tile %u", t);
-    if (blk32) {
-      uint32_t start = byteio::U32(record);
-      uint32_t end = t + 1 < count ? byteio::U32(record + 8) : static_cast<uint32_t>(size);
-      if (end <= start || end > size) {
-        result.error = wxString::Format("Background tile %u has an invalid PNG byte range.", t);
-        return result;
-      }
-      if (!DecodePicture(data + start, end - start, wxBITMAP_TYPE_PNG, what, budget, tiles[t], result.error)) {
-        if (result.error.empty()) result.error = wxString::Format("Could not read the PNG for background tile %u.", t);
-        return result;
-      }
-    } else {
-      const uint64_t bytes = 2ull * width * height;
-      if (!byteio::InRange(pos, bytes, size)) {
-        result.error = wxString::Format("Tile %u pixel data is truncated.", t);
-        return result;
-      }
-      if (!budget.Take(width, height, what, result.error)) return result;
-      if (!CreateBlankFrame(static_cast<int>(width), static_cast<int>(height), tiles[t])) {
-        result.error = limits::OutOfMemoryReading();
-        return result;
-      }
-      UnpackPixels16(data + pos, uint64_t{width} * height, result.pixelFormat, tiles[t].GetData(), tiles[t].GetAlpha());
-      pos += bytes;
-    }
+    sizes[t] = {width, height};
+    starts[t] = pos;
+    pos += bytes;
   }
 
   // The grid is measured in tile 0's size; other sizes are pasted as they are.
-  const int64_t w0 = tiles[0].GetWidth(), h0 = tiles[0].GetHeight();
+  const uint64_t w0 = sizes[0].width, h0 = sizes[0].height;
   const uint64_t bgWidth = uint64_t{columns} * w0, bgHeight = uint64_t{rows} * h0;
+  bool uniform = true;
+  for (const TileSize& tile : sizes) uniform = uniform && tile.width == w0 && tile.height == h0;
+  wxString error;
   wxImage background;
-  if (!budget.Take(bgWidth, bgHeight, "The background", result.error)) return result;
-  if (!CreateBlankFrame(static_cast<int>(bgWidth), static_cast<int>(bgHeight), background)) {
-    result.error = limits::OutOfMemoryReading();
+  if (!budget.Take(bgWidth, bgHeight, "The background", error)) {
+    if (ReportTiles(progress, 0, count, count, result.error)) result.error = error;
     return result;
   }
-  for (unsigned t = 0; t < count; ++t) {
-    const wxImage& tile = tiles[t];
-    CopyPixels(tile, 0, 0, background, int64_t{t / rows} * w0, int64_t{t % rows} * h0, tile.GetWidth(),
-               tile.GetHeight());
+  // Every pixel is written when the tiles fill the grid; else the cells
+  // without a tile stay transparent.
+  const bool filled = uniform && count >= uint64_t{columns} * rows;
+  if (!(filled ? AllocateFrame : CreateBlankFrame)(static_cast<int>(bgWidth), static_cast<int>(bgHeight), background)) {
+    if (ReportTiles(progress, 0, count, count, result.error)) result.error = limits::OutOfMemoryReading();
+    return result;
+  }
+  uint8_t* const rgb = background.GetData();
+  uint8_t* const alpha = background.GetAlpha();
+  const auto decodeTile = [&](unsigned t) {
+    const uint64_t x0 = uint64_t{t / rows} * w0, y0 = uint64_t{t % rows} * h0;
+    if (x0 >= bgWidth || y0 >= bgHeight) return;  // beyond the grid
+    const uint64_t w = sizes[t].width, visibleW = std::min(w, bgWidth - x0);
+    const uint64_t visibleH = std::min<uint64_t>(sizes[t].height, bgHeight - y0);
+    for (uint64_t y = 0; y < visibleH; ++y) {
+      const uint64_t at = (y0 + y) * bgWidth + x0;
+      UnpackPixels16(data + starts[t] + 2 * y * w, visibleW, result.pixelFormat, rgb + 3 * at, alpha + at);
+    }
+  };
+  // Tiles of other sizes may overlap; they are pasted in tile order then.
+  const unsigned batch = std::max<unsigned>(1, static_cast<unsigned>(kBatchPixels / (w0 * h0)));
+  for (unsigned first = 0; first < count; first += batch) {
+    const unsigned end = std::min(count, first + batch);
+    if (uniform)
+      tbb::parallel_for(first, end, decodeTile);
+    else
+      for (unsigned t = first; t < end; ++t) decodeTile(t);
+    if (!ReportTiles(progress, first, end, count, result.error)) return result;
   }
   result.frames.push_back(background);
   result.ok = true;
