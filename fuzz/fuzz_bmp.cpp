@@ -5,11 +5,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::InitOnce();
-  const std::string bmp = fuzzsupport::Folder() + "/sheet.bmp";
-  const size_t hed = size >= 12 ? 12 : 0;
-  fuzzsupport::WriteFile(fuzzsupport::Folder() + "/sheet.hed", data, hed);
-  fuzzsupport::WriteFile(bmp, data + hed, size - hed);
-  SpriteLoadResult result = ReadBmpSheet(bmp, [](int, int, const wxString&) { return true; });
+  const size_t hedSize = size >= 12 ? 12 : 0;
+  const std::vector<uint8_t> hed(data, data + hedSize);
+  SpriteLoadResult result =
+      DecodeBmpSheet(data + hedSize, size - hedSize, hed, [](int, int, const wxString&) { return true; });
   if (result.ok)
     for (const wxImage& frame : result.frames)
       if (!frame.IsOk() || !frame.HasAlpha()) __builtin_trap();

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "document/document_names.h"
+#include "formats/registry.h"
 
 namespace cli {
 
@@ -31,10 +32,10 @@ class CapturedOutput : public wxMessageOutput {
   wxString text;
 };
 
-constexpr SpriteFormat kWritableFormats[] = {SpriteFormat::S16, SpriteFormat::C16, SpriteFormat::S32,
-                                             SpriteFormat::BMP, SpriteFormat::BLK, SpriteFormat::BLK32};
-
-wxString FormatExtension(SpriteFormat format) { return FormatDisplayName(format).Lower(); }
+wxString FormatExtension(SpriteFormat format) {
+  const FileFormat* entry = FindFormat(format);
+  return entry ? wxString(entry->PrimaryExtension()) : wxString();
+}
 
 bool ParseIndex(const wxString& text, size_t& value) {
   if (text.empty() || text.length() > 18) return false;
@@ -145,14 +146,20 @@ bool ParseFrameList(const wxString& text, size_t frameCount, std::vector<size_t>
 }
 
 SpriteFormat ParseFormatName(const wxString& name) {
-  for (SpriteFormat format : kWritableFormats)
-    if (name.Lower() == FormatExtension(format)) return format;
-  return SpriteFormat::None;
+  const FileFormat* entry = FindFormatById(name);
+  return entry && entry->Writable() ? entry->format : SpriteFormat::None;
+}
+
+wxString FormatChoices(bool asExtensions) {
+  std::vector<wxString> names;
+  for (const FileFormat* f : WritableFormatsByValue())
+    names.push_back(asExtensions ? "." + wxString(f->PrimaryExtension()) : wxString(f->id));
+  return JoinWords(names, "or");
 }
 
 std::vector<wxString> WritableFormatNames() {
   std::vector<wxString> names;
-  for (SpriteFormat format : kWritableFormats) names.push_back(FormatExtension(format));
+  for (const FileFormat* f : WritableFormatsByValue()) names.push_back(f->id);
   return names;
 }
 
@@ -175,10 +182,8 @@ bool ResolveOutputTarget(const wxString& output, const wxString& formatOption, O
   target.extensionAdded = false;
   if (formatOption.empty()) {
     if (named == SpriteFormat::None) {
-      error = wxString::Format(
-          "cannot tell the output format from '%s'; end the name in .s16, .c16, .s32, .bmp, .blk or .blk32, "
-          "or give --format",
-          output);
+      error = wxString::Format("cannot tell the output format from '%s'; end the name in %s, or give --format", output,
+                               FormatChoices(true));
       return false;
     }
     target.format = named;
@@ -186,7 +191,7 @@ bool ResolveOutputTarget(const wxString& output, const wxString& formatOption, O
   }
   SpriteFormat chosen = ParseFormatName(formatOption);
   if (chosen == SpriteFormat::None) {
-    error = wxString::Format("unknown format '%s'; use s16, c16, s32, bmp, blk or blk32", formatOption);
+    error = wxString::Format("unknown format '%s'; use %s", formatOption, FormatChoices(false));
     return false;
   }
   if (named != SpriteFormat::None && named != chosen) {

@@ -36,12 +36,16 @@ bool ParseInteger(const wxString& text, long lowest, long highest, long& value);
 // frameCount.
 bool ParseFrameList(const wxString& text, size_t frameCount, std::vector<size_t>& frames, wxString& error);
 
-// "s16", "C16", ...; None for anything else.
+// A writable format's --format name ("s16", "C16", ...); None for anything else.
 SpriteFormat ParseFormatName(const wxString& name);
 
 // The names of the formats the tool writes, in lower case ("s16", "c16",
 // ...), which are also their extensions.
 std::vector<wxString> WritableFormatNames();
+
+// The writable formats by value: their --format names ("s16, c16, ... or
+// blk32") or their extensions (".s16, .c16, ... or .blk32").
+wxString FormatChoices(bool asExtensions);
 
 // "565" or "555" (an "rgb" in front is accepted).
 bool ParsePixelFormatName(const wxString& name, PixelFormat16& value);

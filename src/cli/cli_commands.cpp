@@ -1,11 +1,13 @@
 #include "cli/cli_commands.h"
 
+#include <wx/arrstr.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
 #include "cli/cli_common.h"
 #include "cli/cli_complete.h"
 #include "document/document_names.h"
+#include "formats/registry.h"
 
 #ifndef TESSALOOM_VERSION
 #define TESSALOOM_VERSION "unknown"
@@ -24,11 +26,7 @@ constexpr CommandEntry kCommands[] = {
     {"info", RunInfo}, {"convert", RunConvert}, {"export", RunExport}, {"tint", RunTint}, {"fit-tint", RunFitTint},
 };
 
-const char kToolHelp[] =
-    "Usage: tessaloom-cli COMMAND [ARGUMENTS...]\n"
-    "\n"
-    "Converts, inspects, exports and recolours Creatures sprite files (S16, C16, S32,\n"
-    "BLK, BLK32, BMP sheets with HED) with the same readers and writers as the editor.\n"
+const char kCommandsHelp[] =
     "\n"
     "Commands:\n"
     "  info FILE...                  format, pixel format and frame sizes, one JSON line per file\n"
@@ -45,6 +43,34 @@ const char kToolHelp[] =
     "\n"
     "Exit status: 0 on success, 1 when a file could not be read or written, 2 for wrong arguments.\n";
 
+// Words joined by spaces and broken into lines of at most width characters.
+wxString Wrap(const wxString& text, size_t width) {
+  wxString out, line;
+  for (const wxString& word : wxSplit(text, ' ', '\0')) {
+    if (!line.empty() && line.length() + 1 + word.length() > width) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + line + "\n";
+}
+
+}  // namespace
+
+wxString ToolHelp() {
+  wxString formats;
+  for (const FileFormat* f : FormatsOf(FormatFamily::Game)) formats += (formats.empty() ? "" : ", ") + f->ProseName();
+  return "Usage: tessaloom-cli COMMAND [ARGUMENTS...]\n"
+         "\n" +
+         Wrap("Converts, inspects, exports and recolours Creatures sprite files (" + formats +
+                  ") with the same readers and writers as the editor.",
+              81) +
+         kCommandsHelp;
+}
+
+namespace {
+
 wxString JsonFrameSizes(const FrameList& frames) {
   wxString json = "[";
   for (size_t i = 0; i < frames.size(); ++i) {
@@ -57,7 +83,8 @@ wxString JsonFrameSizes(const FrameList& frames) {
 }
 
 bool IsSixteenBit(SpriteFormat format) {
-  return format == SpriteFormat::S16 || format == SpriteFormat::C16 || format == SpriteFormat::BLK;
+  const FileFormat* entry = FindFormat(format);
+  return entry && entry->caps.pixels16;
 }
 
 }  // namespace
@@ -69,7 +96,7 @@ int RunCli(const std::vector<wxString>& args, const CliConsole& console) {
   if (args.empty()) return UsageError(console, "", "missing command");
   const wxString& first = args.front();
   if (first == "-h" || first == "--help" || first == "help") {
-    console.out(kToolHelp);
+    console.out(ToolHelp());
     return kExitOk;
   }
   if (first == "--complete") return RunComplete(std::vector<wxString>(args.begin() + 1, args.end()), console);
@@ -134,7 +161,7 @@ int RunConvert(const std::vector<wxString>& args, const CliConsole& console) {
   CommandParser parser;
   parser.AddOption("o", "output", "the file to write", wxCMD_LINE_VAL_STRING, wxCMD_LINE_OPTION_MANDATORY);
   parser.Completes(ValueKind::WriteFile);
-  parser.AddLongOption("format", "s16, c16, s32, bmp, blk or blk32 (else the output's extension decides)");
+  parser.AddLongOption("format", FormatChoices(false) + " (else the output's extension decides)");
   parser.Completes(ValueKind::Words, WritableFormatNames());
   parser.AddLongOption("pixel-format", "565 or 555 for 16-bit output (else the first 16-bit input's, or 565)");
   parser.Completes(ValueKind::Words, {"565", "555"});

@@ -17,6 +17,9 @@ int RunCli(const std::vector<wxString>& args, const CliConsole& console);
 // The shell's completion (cli_complete.h): words after "--complete".
 int RunComplete(const std::vector<wxString>& words, const CliConsole& console);
 
+// The text of "tessaloom-cli --help"; its list of formats comes from the registry.
+wxString ToolHelp();
+
 int RunInfo(const std::vector<wxString>& args, const CliConsole& console);
 int RunConvert(const std::vector<wxString>& args, const CliConsole& console);
 int RunExport(const std::vector<wxString>& args, const CliConsole& console);

@@ -2,6 +2,7 @@
 
 #include "document/document_names.h"
 #include "formats/bmp_sheet.h"
+#include "formats/registry.h"
 
 namespace cli {
 
@@ -10,17 +11,11 @@ namespace {
 // Every file a save to target writes: the BMP writer adds its .hed file.
 std::vector<wxString> FilesWrittenBy(const OutputTarget& target) {
   std::vector<wxString> files{target.path};
-  if (target.format == SpriteFormat::BMP) {
+  const FileFormat* format = FindFormat(target.format);
+  if (format && format->caps.hedSheet) {
     files.push_back(HedPathFor(target.path));
   }
   return files;
-}
-
-wxString PaddingNotice(SpriteFormat format) {
-  if (format == SpriteFormat::BLK || format == SpriteFormat::BLK32)
-    return "The saved background has transparent padding where needed to fill the last 128 x 128 pixel tiles.";
-  return "BMP sheets use one size for all frames. Frames were padded to match the widest frame and the tallest "
-         "frame.";
 }
 
 }  // namespace
@@ -88,7 +83,7 @@ int SaveOutput(const OutputTarget& target, const FrameList& frames, PixelFormat1
     saved = SaveSpriteFile(target.path, target.format, frames, options, error, progress.Callback());
   }
   if (!saved) return FileError(console, target.path, error);
-  if (options.padded) console.err("warning: " + PaddingNotice(target.format) + "\n");
+  if (options.padded) console.err("warning: " + PaddingNoticeFor(target.format).text + "\n");
   return kExitOk;
 }
 

@@ -2,16 +2,21 @@
 
 #include <wx/filename.h>
 
+#include "formats/registry.h"
+
 wxString FormatDisplayName(SpriteFormat format) {
-  switch (format) {
-    case SpriteFormat::S16: return "S16";
-    case SpriteFormat::C16: return "C16";
-    case SpriteFormat::S32: return "S32";
-    case SpriteFormat::BMP: return "BMP";
-    case SpriteFormat::BLK: return "BLK";
-    case SpriteFormat::BLK32: return "BLK32";
-    default: return "Unknown";
-  }
+  const FileFormat* entry = FindFormat(format);
+  return entry ? wxString(entry->displayName) : wxString("Unknown");
+}
+
+PaddingNotice PaddingNoticeFor(SpriteFormat format) {
+  const FileFormat* entry = FindFormat(format);
+  if (entry && entry->caps.tiles)
+    return {"Background Padded",
+            "The saved background has transparent padding where needed to fill the last 128 x 128 pixel tiles."};
+  return {"Frames Padded",
+          "BMP sheets use one size for all frames. Frames were padded to match the widest frame and the tallest "
+          "frame."};
 }
 
 wxString ExportBaseName(const wxString& documentPath) {

@@ -8,8 +8,17 @@
 
 #include "formats/sprite_file.h"
 
-// "S16", "C16", "S32", "BMP", "BLK", "BLK32"; "Unknown" for anything else.
+// The format's display name from the registry ("S16", "BLK32"); "Unknown"
+// for None and values no format has.
 wxString FormatDisplayName(SpriteFormat format);
+
+// What a save that had to pad tells the user, with the editor's message
+// title: backgrounds are padded to whole tiles, sheets to one cell size.
+struct PaddingNotice {
+  wxString title;
+  wxString text;
+};
+PaddingNotice PaddingNoticeFor(SpriteFormat format);
 
 // The base of exported frame names: the file name without folder and
 // extension, or "frame" when there is no file name.

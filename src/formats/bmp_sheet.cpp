@@ -16,35 +16,38 @@
 
 namespace {
 
-// The three HED values, or zeros when the file is missing or short.
-void ReadHed(const wxString& path, int32_t& cellWidth, int32_t& cellHeight, int32_t& count) {
+// The three HED values, or zeros when the layout is missing or short.
+void ParseHed(const std::vector<uint8_t>& hed, int32_t& cellWidth, int32_t& cellHeight, int32_t& count) {
   cellWidth = cellHeight = count = 0;
-  wxLogNull quiet;
-  if (!wxFileName::FileExists(path)) return;
-  wxFile file(path, wxFile::read);
-  uint8_t hed[12];
-  if (!file.IsOpened() || file.Read(hed, sizeof hed) != static_cast<ssize_t>(sizeof hed)) return;
-  cellWidth = static_cast<int32_t>(byteio::U32(hed));
-  cellHeight = static_cast<int32_t>(byteio::U32(hed + 4));
-  count = static_cast<int32_t>(byteio::U32(hed + 8));
+  if (hed.size() < 12) return;
+  cellWidth = static_cast<int32_t>(byteio::U32(hed.data()));
+  cellHeight = static_cast<int32_t>(byteio::U32(hed.data() + 4));
+  count = static_cast<int32_t>(byteio::U32(hed.data() + 8));
 }
 
-SpriteLoadResult ReadSheet(const wxString& path, const ProgressCallback& progress) {
+// The first 12 bytes of the HED file, or nothing when it is missing or short.
+std::vector<uint8_t> ReadHedFile(const wxString& path) {
+  wxLogNull quiet;
+  std::vector<uint8_t> hed(12);
+  if (!wxFileName::FileExists(path)) return {};
+  wxFile file(path, wxFile::read);
+  if (!file.IsOpened() || file.Read(hed.data(), hed.size()) != static_cast<ssize_t>(hed.size())) return {};
+  return hed;
+}
+
+SpriteLoadResult DecodeSheet(const uint8_t* data, size_t size, const std::vector<uint8_t>& hed,
+                             const ProgressCallback& progress) {
   SpriteLoadResult result;
   result.format = SpriteFormat::BMP;
   result.pixelFormat = PixelFormat16::RGB565;
   if (progress) progress(0, 0, "Loading image");
 
-  std::vector<uint8_t> bytes;
-  wxString readError;
   limits::PixelBudget budget;
   wxImage sheet;
-  if (!ReadWholeFile(path, bytes, readError) ||
-      !DecodePicture(bytes.data(), bytes.size(), wxBITMAP_TYPE_ANY, "The picture", budget, sheet, result.error)) {
+  if (size == 0 || !DecodePicture(data, size, wxBITMAP_TYPE_ANY, "The picture", budget, sheet, result.error)) {
     if (result.error.empty()) result.error = "Could not decode the BMP file.";
     return result;
   }
-  std::vector<uint8_t>().swap(bytes);
 
   // Black (anything that packs to the RGB565 word 0) is transparency.
   const size_t pixels = static_cast<size_t>(sheet.GetWidth()) * sheet.GetHeight();
@@ -54,7 +57,7 @@ SpriteLoadResult ReadSheet(const wxString& path, const ProgressCallback& progres
     alpha[i] = (rgb[0] < 8 && rgb[1] < 4 && rgb[2] < 8) ? wxIMAGE_ALPHA_TRANSPARENT : wxIMAGE_ALPHA_OPAQUE;
 
   int32_t cellWidth, cellHeight, count;
-  ReadHed(HedPathFor(path), cellWidth, cellHeight, count);
+  ParseHed(hed, cellWidth, cellHeight, count);
   if (cellWidth > 0 && cellHeight > 0 && count > 0 && cellWidth <= sheet.GetWidth() &&
       cellHeight <= sheet.GetHeight()) {
     // A damaged HED may ask for any number of frames.
@@ -88,8 +91,8 @@ int CeilSqrt(size_t n) {
   return c;
 }
 
-bool WriteSheet(const wxString& path, const FrameList& frames, SpriteSaveOptions& options, wxString& error,
-                const ProgressCallback& progress) {
+bool EncodeSheet(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& bmp,
+                 std::vector<uint8_t>& hed, wxString& error, const ProgressCallback& progress) {
   if (frames.empty()) {
     error = "There are no frames to save.";
     return false;
@@ -140,7 +143,6 @@ bool WriteSheet(const wxString& path, const FrameList& frames, SpriteSaveOptions
     }
   }
 
-  std::vector<uint8_t> bmp;
   {
     wxLogNull quiet;
     wxMemoryOutputStream stream;
@@ -152,19 +154,10 @@ bool WriteSheet(const wxString& path, const FrameList& frames, SpriteSaveOptions
     bmp.resize(static_cast<size_t>(stream.GetSize()));
     stream.CopyTo(bmp.data(), bmp.size());
   }
-  wxString writeError;
-  if (!WriteWholeFile(path, bmp, writeError)) {
-    error = "Failed to write the BMP file.";
-    return false;
-  }
-  std::vector<uint8_t> hed;
+  hed.clear();
   byteio::AppendU32(hed, static_cast<uint32_t>(cellWidth));
   byteio::AppendU32(hed, static_cast<uint32_t>(cellHeight));
   byteio::AppendU32(hed, static_cast<uint32_t>(count));
-  if (!WriteWholeFile(HedPathFor(path), hed, writeError)) {
-    error = "The BMP was saved. Its companion .hed frame layout file could not be saved.";
-    return false;
-  }
   return true;
 }
 
@@ -176,9 +169,10 @@ wxString HedPathFor(const wxString& path) {
   return name.GetFullPath();
 }
 
-SpriteLoadResult ReadBmpSheet(const wxString& path, const ProgressCallback& progress) {
+SpriteLoadResult DecodeBmpSheet(const uint8_t* data, size_t size, const std::vector<uint8_t>& hed,
+                                const ProgressCallback& progress) {
   try {
-    return ReadSheet(path, progress);
+    return DecodeSheet(data, size, hed, progress);
   } catch (const std::bad_alloc&) {
     SpriteLoadResult result;
     result.format = SpriteFormat::BMP;
@@ -187,12 +181,36 @@ SpriteLoadResult ReadBmpSheet(const wxString& path, const ProgressCallback& prog
   }
 }
 
-bool WriteBmpSheet(const wxString& path, const FrameList& frames, SpriteSaveOptions& options, wxString& error,
-                   const ProgressCallback& progress) {
+bool EncodeBmpSheet(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& bmp,
+                    std::vector<uint8_t>& hed, wxString& error, const ProgressCallback& progress) {
   try {
-    return WriteSheet(path, frames, options, error, progress);
+    return EncodeSheet(frames, options, bmp, hed, error, progress);
   } catch (const std::bad_alloc&) {
     error = limits::OutOfMemoryWriting();
     return false;
   }
+}
+
+SpriteLoadResult ReadBmpSheet(const wxString& path, const ProgressCallback& progress) {
+  // Any failure to read the sheet is named as a sheet that cannot be decoded.
+  std::vector<uint8_t> bytes;
+  wxString readError;
+  if (!ReadWholeFile(path, bytes, readError)) std::vector<uint8_t>().swap(bytes);
+  return DecodeBmpSheet(bytes.data(), bytes.size(), ReadHedFile(HedPathFor(path)), progress);
+}
+
+bool WriteBmpSheet(const wxString& path, const FrameList& frames, SpriteSaveOptions& options, wxString& error,
+                   const ProgressCallback& progress) {
+  std::vector<uint8_t> bmp, hed;
+  if (!EncodeBmpSheet(frames, options, bmp, hed, error, progress)) return false;
+  wxString writeError;
+  if (!WriteWholeFile(path, bmp, writeError)) {
+    error = "Failed to write the BMP file.";
+    return false;
+  }
+  if (!WriteWholeFile(HedPathFor(path), hed, writeError)) {
+    error = "The BMP was saved. Its companion .hed frame layout file could not be saved.";
+    return false;
+  }
+  return true;
 }

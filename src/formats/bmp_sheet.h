@@ -3,11 +3,25 @@
 // (cell width, cell height, frame count) that tells the reader how to cut it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "formats/sprite_file.h"
 
 // walk.bmp -> walk.hed; a name without extension gets ".hed" added.
 wxString HedPathFor(const wxString& path);
 
+// The sheet from its bytes and its HED file's (empty when there is none):
+// one frame per HED cell, or the whole sheet as one frame.
+SpriteLoadResult DecodeBmpSheet(const uint8_t* data, size_t size, const std::vector<uint8_t>& hed,
+                                const ProgressCallback& progress);
+
+// The BMP and HED files' bytes. Sets options.padded when frames differ in size.
+bool EncodeBmpSheet(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& bmp,
+                    std::vector<uint8_t>& hed, wxString& error, const ProgressCallback& progress);
+
+// Reads the BMP at path and the HED beside it.
 SpriteLoadResult ReadBmpSheet(const wxString& path, const ProgressCallback& progress);
 
 // Writes the BMP and then its HED. Sets options.padded when frames differ in size.

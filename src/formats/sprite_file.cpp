@@ -1,4 +1,5 @@
-// The dispatch: the one place that knows every format's reader and writer.
+// The dispatch: the registry names each format's reader and writer; this is
+// the door every load and save goes through.
 #include "formats/sprite_file.h"
 
 #include <fcntl.h>
@@ -12,12 +13,8 @@
 #include <new>
 #include <string>
 
-#include "formats/blk.h"
-#include "formats/bmp_sheet.h"
-#include "formats/frame_image.h"
 #include "formats/limits.h"
-#include "formats/s16_c16.h"
-#include "formats/s32.h"
+#include "formats/registry.h"
 
 namespace {
 
@@ -57,34 +54,11 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
-SpriteLoadResult LoadOrdinaryImage(const std::vector<uint8_t>& bytes, const ProgressCallback& progress) {
-  SpriteLoadResult result;
-  if (progress) progress(0, 0, "Loading image");
-  limits::PixelBudget budget;
-  wxImage image;
-  if (!DecodePicture(bytes.data(), bytes.size(), wxBITMAP_TYPE_ANY, "The picture", budget, image, result.error)) {
-    if (result.error.empty())
-      result.error = "Could not read this image. The format may be unsupported or the file may be damaged.";
-    return result;
-  }
-  result.frames.push_back(image);
-  result.format = SpriteFormat::S32;
-  result.pixelFormat = PixelFormat16::RGB565;
-  result.ok = true;
-  return result;
-}
-
 }  // namespace
 
 SpriteFormat FormatFromExtension(const wxString& path) {
-  wxString ext = path.AfterLast('.').Lower();
-  if (ext == "s16") return SpriteFormat::S16;
-  if (ext == "c16") return SpriteFormat::C16;
-  if (ext == "s32") return SpriteFormat::S32;
-  if (ext == "bmp") return SpriteFormat::BMP;
-  if (ext == "blk") return SpriteFormat::BLK;
-  if (ext == "blk32") return SpriteFormat::BLK32;
-  return SpriteFormat::None;
+  const FileFormat* format = FormatForPath(path);
+  return format ? format->format : SpriteFormat::None;
 }
 
 bool ReadWholeFile(const wxString& path, std::vector<uint8_t>& bytes, wxString& error) {
@@ -124,22 +98,18 @@ bool ReadWholeFile(const wxString& path, std::vector<uint8_t>& bytes, wxString& 
 }
 
 SpriteLoadResult LoadSpriteFile(const wxString& path, const ProgressCallback& progress) {
-  const SpriteFormat format = FormatFromExtension(path);
-  if (format == SpriteFormat::BMP) return ReadBmpSheet(path, progress);
-  SpriteLoadResult result;
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes, result.error)) return result;
-  switch (format) {
-    case SpriteFormat::S16:
-    case SpriteFormat::C16: return ReadS16C16(bytes.data(), bytes.size(), progress);
-    case SpriteFormat::BLK:
-    case SpriteFormat::BLK32: return ReadBlk(bytes.data(), bytes.size(), progress);
-    case SpriteFormat::S32: return ReadS32(bytes.data(), bytes.size(), progress);
-    default: break;
-  }
+  // The extension chooses the reader; a name no game format claims is read
+  // as an ordinary picture.
+  const FileFormat* format = FormatForPath(path);
   try {
-    return LoadOrdinaryImage(bytes, progress);
+    if (format && format->loadFile) return format->loadFile(path, progress);
+    SpriteLoadResult result;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes, result.error)) return result;
+    if (format && format->read) return format->read(bytes.data(), bytes.size(), progress);
+    return ReadPicture(bytes.data(), bytes.size(), progress);
   } catch (const std::bad_alloc&) {
+    SpriteLoadResult result;
     result.error = limits::OutOfMemoryReading();
     return result;
   }
@@ -149,22 +119,19 @@ bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& 
                     wxString& error, const ProgressCallback& progress) {
   // Only the background and sheet writers pad, and they set it again themselves.
   options.padded = false;
-  std::vector<uint8_t> bytes;
-  bool built = false;
-  switch (format) {
-    case SpriteFormat::S16: built = WriteS16(frames, options.pixelFormat, bytes, error, progress); break;
-    case SpriteFormat::C16: built = WriteC16(frames, options.pixelFormat, bytes, error, progress); break;
-    case SpriteFormat::S32: built = WriteS32(frames, bytes, error, progress); break;
-    case SpriteFormat::BMP: return WriteBmpSheet(path, frames, options, error, progress);
-    case SpriteFormat::BLK:
-      built = WriteBlk(false, frames, options.pixelFormat, options, bytes, error, progress);
-      break;
-    case SpriteFormat::BLK32:
-      built = WriteBlk(true, frames, options.pixelFormat, options, bytes, error, progress);
-      break;
-    default: error = "Unsupported output format."; return false;
+  const FileFormat* entry = FindFormat(format);
+  if (!entry || !entry->Writable()) {
+    error = "Unsupported output format.";
+    return false;
   }
-  return built && WriteWholeFile(path, bytes, error);
+  try {
+    if (entry->saveFile) return entry->saveFile(path, frames, options, error, progress);
+    std::vector<uint8_t> bytes;
+    return entry->write(frames, options, bytes, error, progress) && WriteWholeFile(path, bytes, error);
+  } catch (const std::bad_alloc&) {
+    error = limits::OutOfMemoryWriting();
+    return false;
+  }
 }
 
 bool WriteWholeFile(const wxString& path, const std::vector<uint8_t>& bytes, wxString& error) {

@@ -5,20 +5,15 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
+#include "document/document_names.h"
 #include "ui/command_ids.h"
+#include "ui/file_filters.h"
 #include "ui/main_frame.h"
 #include "ui/progress_reporter.h"
 #include "ui/recent_file_labels.h"
 #include "ui/save_as_rules.h"
 
 namespace {
-
-const char* const kOpenWildcard =
-    "All supported files|*.s16;*.c16;*.s32;*.blk;*.blk32;*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga|"
-    "Creatures sprites and backgrounds (*.s16;*.c16;*.s32;*.blk;*.blk32;*.bmp)|"
-    "*.s16;*.c16;*.s32;*.blk;*.blk32;*.bmp|"
-    "Images (*.png;*.jpg;*.gif;*.tif;*.tga;*.bmp)|*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga;*.bmp|"
-    "All files (*.*)|*.*";
 
 // The 16-bit Pixel Format items show the document's layout after New and Open.
 void CheckPixelFormatItem(wxMenuBar* bar, PixelFormat16 format) {
@@ -43,7 +38,7 @@ void MainFrame::OnOpen(wxCommandEvent&) {
   if (!ConfirmDiscardChanges()) return;
   FileRequest request;
   request.title = "Open File";
-  request.wildcard = kOpenWildcard;
+  request.wildcard = OpenWildcard();
   request.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
   FileAnswer answer = chooseFiles(this, request);
   if (answer.Chosen()) OpenDocument(answer.paths.front());
@@ -91,7 +86,7 @@ void MainFrame::OnSaveAs(wxCommandEvent&) {
   } else {
     request.defaultName = "sprite";
   }
-  request.wildcard = kSaveAsWildcard;
+  request.wildcard = SaveAsWildcard();
   request.filterIndex = SaveAsFilterIndex(document.Format());
   request.style = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
   FileAnswer answer = chooseFiles(this, request);
@@ -125,14 +120,8 @@ void MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
   document.SetFormat(format);
   document.SetModified(false);
   if (options.padded) {
-    if (format == SpriteFormat::BLK || format == SpriteFormat::BLK32) {
-      wxMessageBox("The saved background has transparent padding where needed to fill the last 128 x 128 pixel tiles.",
-                   "Background Padded", wxOK | wxICON_INFORMATION, this);
-    } else {
-      wxMessageBox(
-          "BMP sheets use one size for all frames. Frames were padded to match the widest frame and the tallest frame.",
-          "Frames Padded", wxOK | wxICON_INFORMATION, this);
-    }
+    const PaddingNotice notice = PaddingNoticeFor(format);
+    wxMessageBox(notice.text, notice.title, wxOK | wxICON_INFORMATION, this);
   }
   AddRecentFile(path);
   UpdateTitle();

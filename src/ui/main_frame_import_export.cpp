@@ -8,18 +8,12 @@
 #include <algorithm>
 
 #include "document/document_names.h"
+#include "ui/file_filters.h"
 #include "ui/main_frame.h"
 #include "ui/progress_reporter.h"
 #include "ui/sprite_grid_panel.h"
 
 namespace {
-
-const char* const kImportWildcard =
-    "Images, sprites, and "
-    "backgrounds|*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga;*.bmp;*.s16;*.c16;*.s32;*.blk;*.blk32|"
-    "All files (*.*)|*.*";
-
-const char* const kExportFrameWildcard = "PNG (*.png)|*.png|BMP (*.bmp)|*.bmp|TIFF (*.tif)|*.tif";
 
 const char* const kExportFolderMessage = "Choose a folder for the exported frames";
 
@@ -52,7 +46,7 @@ void ShowExportFailures(wxWindow* parent, int failures) {
 void MainFrame::OnImportFrames(wxCommandEvent&) {
   FileRequest request;
   request.title = "Import Frames";
-  request.wildcard = kImportWildcard;
+  request.wildcard = ImportWildcard();
   request.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE;
   FileAnswer answer = chooseFiles(this, request);
   if (!answer.Chosen()) return;
@@ -101,7 +95,7 @@ void MainFrame::OnReplaceFrame(wxCommandEvent&) {
   }
   FileRequest request;
   request.title = "Replace Frame Image";
-  request.wildcard = kImportWildcard;
+  request.wildcard = ImportWildcard();
   request.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
   FileAnswer answer = chooseFiles(this, request);
   if (!answer.Chosen()) return;
@@ -126,7 +120,7 @@ void MainFrame::OnExportSelected(wxCommandEvent&) {
     FileRequest request;
     request.title = "Export Frame";
     request.defaultName = wxString::Format("frame_%zu", k);
-    request.wildcard = kExportFrameWildcard;
+    request.wildcard = ExportFrameWildcard();
     request.style = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
     FileAnswer answer = chooseFiles(this, request);
     if (!answer.Chosen()) return;
@@ -134,7 +128,7 @@ void MainFrame::OnExportSelected(wxCommandEvent&) {
     if (wxFileName(path).GetExt().empty()) {
       // A name left without extension takes the chosen filter's (PNG when
       // the filter names none).
-      const std::vector<wxString> extensions = FilterExtensions(kExportFrameWildcard);
+      const std::vector<wxString> extensions = FilterExtensions(ExportFrameWildcard());
       const size_t chosen = static_cast<size_t>(std::max(0, answer.filterIndex));
       path += "." + (chosen < extensions.size() && !extensions[chosen].empty() ? extensions[chosen] : wxString("png"));
       if (!ConfirmReplaceFile(this, path, "Export Frame")) return;

@@ -1,40 +1,36 @@
 #include "ui/save_as_rules.h"
 
-const char* const kSaveAsWildcard =
-    "S32 - 32-bit RGBA, lossless (*.s32)|*.s32|"
-    "C16 - 16-bit compressed (*.c16)|*.c16|"
-    "S16 - 16-bit uncompressed (*.s16)|*.s16|"
-    "BMP sprite sheet with .hed file (*.bmp)|*.bmp|"
-    "BLK32 background - 32-bit RGBA, lossless (*.blk32)|*.blk32|"
-    "BLK background - 16-bit (*.blk)|*.blk";
+#include <vector>
+
+#include "formats/registry.h"
 
 namespace {
 
-struct FilterEntry {
-  SpriteFormat format;
-  const char* extension;
-};
-
-constexpr FilterEntry kFilters[] = {
-    {SpriteFormat::S32, "s32"}, {SpriteFormat::C16, "c16"},     {SpriteFormat::S16, "s16"},
-    {SpriteFormat::BMP, "bmp"}, {SpriteFormat::BLK32, "blk32"}, {SpriteFormat::BLK, "blk"},
-};
-constexpr int kFilterCount = sizeof(kFilters) / sizeof(kFilters[0]);
-
-const FilterEntry& Filter(int index) { return kFilters[index >= 0 && index < kFilterCount ? index : 0]; }
+// The format Save As offers at filterIndex; its first one for an index out of range.
+const FileFormat* Offered(int filterIndex) {
+  const std::vector<const FileFormat*> formats = SaveAsFormats();
+  if (formats.empty()) return nullptr;
+  return formats[filterIndex >= 0 && static_cast<size_t>(filterIndex) < formats.size() ? filterIndex : 0];
+}
 
 }  // namespace
 
 int SaveAsFilterIndex(SpriteFormat format) {
-  for (int i = 0; i < kFilterCount; ++i) {
-    if (kFilters[i].format == format) return i;
-  }
+  const std::vector<const FileFormat*> formats = SaveAsFormats();
+  for (size_t i = 0; i < formats.size(); ++i)
+    if (formats[i]->format == format) return static_cast<int>(i);
   return 0;
 }
 
-SpriteFormat SaveAsFilterFormat(int filterIndex) { return Filter(filterIndex).format; }
+SpriteFormat SaveAsFilterFormat(int filterIndex) {
+  const FileFormat* f = Offered(filterIndex);
+  return f ? f->format : SpriteFormat::None;
+}
 
-wxString SaveAsFilterExtension(int filterIndex) { return Filter(filterIndex).extension; }
+wxString SaveAsFilterExtension(int filterIndex) {
+  const FileFormat* f = Offered(filterIndex);
+  return f ? wxString(f->PrimaryExtension()) : wxString();
+}
 
 SaveAsTarget ResolveSaveAsTarget(const wxString& typedPath, int filterIndex) {
   SaveAsTarget target;

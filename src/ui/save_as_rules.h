@@ -5,14 +5,16 @@
 #include <wx/string.h>
 
 #include "formats/sprite_file.h"
+#include "ui/file_filters.h"
 
-// The Save As dialog's six filters, in index order.
-extern const char* const kSaveAsWildcard;
+// The Save As dialog's filters are SaveAsWildcard() (ui/file_filters.h), one
+// per format of the registry's SaveAsFormats(), in that order.
 
 // The filter index offered first for a document of this format.
 int SaveAsFilterIndex(SpriteFormat format);
 
-// The format of filter index (S32 for an index out of range) and its extension.
+// The format of filter index (the first offered, S32, for an index out of
+// range) and its extension.
 SpriteFormat SaveAsFilterFormat(int filterIndex);
 wxString SaveAsFilterExtension(int filterIndex);
 

@@ -3,8 +3,15 @@
 // with the menus and dialogs it describes.
 #include "ui/user_guide.h"
 
-const char* UserGuideText() {
-  return R"guide(SPRITES AND BACKGROUNDS
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "formats/registry.h"
+
+namespace {
+
+const char* const kBeforeFormats = R"guide(SPRITES AND BACKGROUNDS
 -----------------------
   - A sprite has one frame or several. It is saved as S32, C16, S16 or a
     BMP sheet (with its .hed file).
@@ -56,7 +63,9 @@ CONVERT BETWEEN FORMATS
 Open any supported format and use File > Save As... to save it as another.
 Converting S32 to a 16-bit format (C16, S16, BLK) reduces color precision.
 The 16-bit layout, 565 or 555, is chosen under Frame > 16-bit Pixel Format.
+)guide";
 
+const char* const kAfterFormats = R"guide(
 
 FIND A TINT COMMAND OR RECOLOR FRAMES
 -------------------------------------
@@ -121,4 +130,74 @@ KEYBOARD SHORTCUTS
 
 (On macOS, use Cmd in place of Ctrl.)
 )guide";
+
+// What a file of the format holds, from its capabilities.
+std::string Holds(const FileFormat& f) {
+  if (f.caps.hedSheet) return "frames in a sheet with a .hed file";
+  std::string what = f.caps.tiles ? "one background in tiles" : f.caps.frames ? "frames" : "one image";
+  return what + (f.caps.pixels16 ? ", 16-bit" : ", 32-bit RGBA");
+}
+
+std::string Pad(std::string text, size_t width) {
+  text.resize(std::max(width, text.size()), ' ');
+  return text;
+}
+
+// Words broken into lines of at most 76 characters.
+std::string Wrap(const std::vector<std::string>& words) {
+  std::string out, line;
+  for (const std::string& word : words) {
+    if (!line.empty() && line.size() + 1 + word.size() > 76) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + line + "\n";
+}
+
+// The table of game formats and a line on pictures, from the registry.
+std::string FormatTableText() {
+  struct Row {
+    std::string name, files, holds, saved;
+  };
+  std::vector<Row> rows{{"Format", "Files", "Holds", "Saved by"}};
+  for (const FileFormat* f : FormatsOf(FormatFamily::Game)) {
+    std::string files;
+    for (const std::string& ext : f->extensions) files += (files.empty() ? "." : " .") + ext;
+    const bool offered = f->Writable() && f->offerOrder >= 0;
+    rows.push_back({f->displayName, files, Holds(*f), offered ? "Save As" : "(open only)"});
+  }
+  size_t widths[3] = {0, 0, 0};
+  for (const Row& r : rows) {
+    widths[0] = std::max(widths[0], r.name.size());
+    widths[1] = std::max(widths[1], r.files.size());
+    widths[2] = std::max(widths[2], r.holds.size());
+  }
+  std::string text = "\n";
+  for (const Row& r : rows)
+    text +=
+        "  " + Pad(r.name, widths[0] + 2) + Pad(r.files, widths[1] + 2) + Pad(r.holds, widths[2] + 2) + r.saved + "\n";
+
+  std::vector<std::string> words{"Pictures"};
+  std::vector<std::string> extensions;
+  for (const FileFormat* f : FormatsOf(FormatFamily::Picture))
+    for (const std::string& ext : f->extensions)
+      if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) extensions.push_back(ext);
+  for (size_t i = 0; i < extensions.size(); ++i)
+    words.push_back((i == 0 ? "(." : ".") + extensions[i] + (i + 1 == extensions.size() ? ")" : ","));
+  for (const char* w : {"open", "as", "one", "frame;", "frames", "are", "exported", "as"}) words.push_back(w);
+  std::vector<wxString> exported;
+  for (const FileFormat* f : ExportFormats()) exported.push_back(f->displayName);
+  for (const wxString& w : wxSplit(JoinWords(exported, "or") + ".", ' ', '\0')) words.push_back(w.ToStdString());
+  return text + "\n" + Wrap(words);
+}
+
+}  // namespace
+
+const char* UserGuideText() {
+  // Rebuilt on each call, so a format added to the registry appears at once.
+  static std::string text;
+  text = std::string(kBeforeFormats) + FormatTableText() + kAfterFormats;
+  return text.c_str();
 }

@@ -2,5 +2,6 @@
 #pragma once
 
 // Plain ASCII with "\n" line ends: ten sections, each a capitalised heading
-// underlined with hyphens, separated by two blank lines.
+// underlined with hyphens, separated by two blank lines. The table of file
+// formats comes from the format registry. Valid until the next call.
 const char* UserGuideText();

@@ -19,7 +19,7 @@ namespace {
 using cmdtest::Join;
 
 TEST(FileChooserNames, FilterExtensionsAndTheNameFollowingTheFilter) {
-  const std::vector<wxString> save = FilterExtensions(kSaveAsWildcard);
+  const std::vector<wxString> save = FilterExtensions(SaveAsWildcard());
   EXPECT_EQ(save, (std::vector<wxString>{"s32", "c16", "s16", "bmp", "blk32", "blk"}));
   EXPECT_EQ(FilterExtensions("Pictures|*.tif;*.tiff|All files (*.*)|*.*"), (std::vector<wxString>{"tif", ""}));
 

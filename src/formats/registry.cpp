@@ -1,0 +1,278 @@
+#include "formats/registry.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "formats/blk.h"
+#include "formats/bmp_sheet.h"
+#include "formats/byte_io.h"
+#include "formats/frame_image.h"
+#include "formats/limits.h"
+#include "formats/s16_c16.h"
+#include "formats/s32.h"
+
+namespace {
+
+// The flags word every game format starts with.
+bool FlagsAre(const uint8_t* data, size_t size, uint32_t value, uint32_t mask = 0xFFFFFFFFu) {
+  return size >= 4 && (byteio::U32(data) & mask) == value;
+}
+
+bool StartsWith(const uint8_t* data, size_t size, const char* signature, size_t length) {
+  return size >= length && std::memcmp(data, signature, length) == 0;
+}
+
+// BLK and BLK32: the first tile record (offset 14) is 128 x 128.
+bool FirstTileIsWhole(const uint8_t* data, size_t size) {
+  return size >= 18 && byteio::U32(data + 14) == (uint32_t{kBlkTileSide} << 16 | kBlkTileSide);
+}
+
+// S32: a PNG stream right after the records of up to 128 frames.
+bool PngAfterRecords(const uint8_t* data, size_t size) {
+  static const char kPng[] = "\x89PNG\r\n\x1a\n";
+  for (size_t at = 14; at <= 1030 && at + 8 <= size; ++at)
+    if (std::memcmp(data + at, kPng, 8) == 0) return true;
+  return false;
+}
+
+FormatReader Reader(SpriteLoadResult (*read)(const uint8_t*, size_t, const ProgressCallback&)) { return read; }
+
+std::vector<FileFormat> BuiltInFormats() {
+  std::vector<FileFormat> table;
+  auto game = [&](std::string id, SpriteFormat format, std::string filterLabel, int offerOrder) -> FileFormat& {
+    FileFormat& f = table.emplace_back();
+    f.id = id;
+    f.format = format;
+    f.family = FormatFamily::Game;
+    f.displayName = wxString(id).Upper().ToStdString();
+    f.filterLabel = std::move(filterLabel);
+    f.extensions = {id};
+    f.offerOrder = offerOrder;
+    return f;
+  };
+
+  FileFormat& s16 = game("s16", SpriteFormat::S16, "S16 - 16-bit uncompressed", 2);
+  s16.mimeType = "image/x-creatures-s16";
+  s16.mimeComment = "Creatures S16 sprite";
+  s16.recognise = [](const uint8_t* d, size_t n) { return FlagsAre(d, n, 0, ~1u); };
+  s16.caps.frames = s16.caps.pixels16 = true;
+  s16.read = Reader(ReadS16C16);
+  s16.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
+                 const ProgressCallback& progress) {
+    return WriteS16(frames, options.pixelFormat, out, error, progress);
+  };
+
+  FileFormat& c16 = game("c16", SpriteFormat::C16, "C16 - 16-bit compressed", 1);
+  c16.mimeType = "image/x-creatures-c16";
+  c16.mimeComment = "Creatures C16 sprite";
+  c16.recognise = [](const uint8_t* d, size_t n) { return FlagsAre(d, n, 2, ~1u); };
+  c16.caps.frames = c16.caps.pixels16 = true;
+  c16.read = Reader(ReadS16C16);
+  c16.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
+                 const ProgressCallback& progress) {
+    return WriteC16(frames, options.pixelFormat, out, error, progress);
+  };
+
+  FileFormat& s32 = game("s32", SpriteFormat::S32, "S32 - 32-bit RGBA, lossless", 0);
+  s32.mimeType = "image/x-creatures-s32";
+  s32.mimeComment = "Creatures S32 sprite";
+  s32.recognise = [](const uint8_t* d, size_t n) { return FlagsAre(d, n, 4) && PngAfterRecords(d, n); };
+  s32.magicPriority = 50;
+  s32.caps.frames = true;
+  s32.read = Reader(ReadS32);
+  s32.write = [](const FrameList& frames, SpriteSaveOptions&, std::vector<uint8_t>& out, wxString& error,
+                 const ProgressCallback& progress) { return WriteS32(frames, out, error, progress); };
+
+  FileFormat& blk = game("blk", SpriteFormat::BLK, "BLK background - 16-bit", 5);
+  blk.mimeType = "image/x-creatures-blk";
+  blk.mimeComment = "Creatures BLK background";
+  blk.recognise = [](const uint8_t* d, size_t n) { return FlagsAre(d, n, 0, ~1u) && FirstTileIsWhole(d, n); };
+  blk.magicPriority = 60;
+  blk.caps.tiles = blk.caps.pixels16 = true;
+  blk.read = Reader(ReadBlk);
+  blk.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
+                 const ProgressCallback& progress) {
+    return WriteBlk(false, frames, options.pixelFormat, options, out, error, progress);
+  };
+
+  FileFormat& blk32 = game("blk32", SpriteFormat::BLK32, "BLK32 background - 32-bit RGBA, lossless", 4);
+  blk32.mimeType = "image/x-creatures-blk32";
+  blk32.mimeComment = "Creatures BLK32 background";
+  blk32.recognise = [](const uint8_t* d, size_t n) { return FlagsAre(d, n, 4) && FirstTileIsWhole(d, n); };
+  blk32.magicPriority = 60;  // above S32, whose test a BLK32 file also passes
+  blk32.caps.tiles = true;
+  blk32.read = Reader(ReadBlk);
+  blk32.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
+                   const ProgressCallback& progress) {
+    return WriteBlk(true, frames, options.pixelFormat, options, out, error, progress);
+  };
+
+  // The sheet is an ordinary BMP; its frames come from the HED file beside it,
+  // so it has no type of its own on the desktop.
+  FileFormat& bmp = game("bmp", SpriteFormat::BMP, "BMP sprite sheet with .hed file", 3);
+  bmp.proseName = "BMP sheets with HED";
+  bmp.recognise = [](const uint8_t* d, size_t n) { return StartsWith(d, n, "BM", 2); };
+  bmp.caps.frames = bmp.caps.hedSheet = true;
+  bmp.read = [](const uint8_t* data, size_t size, const ProgressCallback& progress) {
+    return DecodeBmpSheet(data, size, {}, progress);
+  };
+  bmp.loadFile = ReadBmpSheet;
+  bmp.saveFile = WriteBmpSheet;
+
+  // Ordinary pictures, as the image library reads them. Only the first few
+  // are offered in the dialogs' lists; any other type the library knows opens too.
+  auto picture = [&](std::string id, std::string name, std::vector<std::string> extensions, int offerOrder,
+                     FormatRecogniser recognise) {
+    FileFormat& f = table.emplace_back();
+    f.id = std::move(id);
+    f.family = FormatFamily::Picture;
+    f.displayName = std::move(name);
+    f.extensions = std::move(extensions);
+    f.offerOrder = offerOrder;
+    f.recognise = std::move(recognise);
+    f.read = Reader(ReadPicture);
+  };
+  picture("png", "PNG", {"png"}, 0, [](const uint8_t* d, size_t n) { return limits::HasPngSignature(d, n); });
+  picture("jpeg", "JPEG", {"jpg", "jpeg"}, -1,
+          [](const uint8_t* d, size_t n) { return StartsWith(d, n, "\xFF\xD8\xFF", 3); });
+  picture("gif", "GIF", {"gif"}, -1,
+          [](const uint8_t* d, size_t n) { return StartsWith(d, n, "GIF87a", 6) || StartsWith(d, n, "GIF89a", 6); });
+  picture("tiff", "TIFF", {"tif", "tiff"}, 2,
+          [](const uint8_t* d, size_t n) { return StartsWith(d, n, "II*\0", 4) || StartsWith(d, n, "MM\0*", 4); });
+  // TGA has no signature: only its extension tells.
+  picture("tga", "TGA", {"tga"}, -1, {});
+  picture("bmp-picture", "BMP", {"bmp"}, 1, [](const uint8_t* d, size_t n) { return StartsWith(d, n, "BM", 2); });
+  return table;
+}
+
+std::vector<FileFormat>& Table() {
+  static std::vector<FileFormat> table = BuiltInFormats();
+  return table;
+}
+
+std::vector<const FileFormat*> Select(const std::function<bool(const FileFormat&)>& keep) {
+  std::vector<const FileFormat*> out;
+  for (const FileFormat& f : Table())
+    if (keep(f)) out.push_back(&f);
+  return out;
+}
+
+std::vector<const FileFormat*> OfferedInOrder(FormatFamily family) {
+  std::vector<const FileFormat*> out = Select([family](const FileFormat& f) {
+    return f.family == family && f.offerOrder >= 0 && (family == FormatFamily::Picture || f.Writable());
+  });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const FileFormat* a, const FileFormat* b) { return a->offerOrder < b->offerOrder; });
+  return out;
+}
+
+}  // namespace
+
+const std::string& FileFormat::PrimaryExtension() const {
+  static const std::string none;
+  return extensions.empty() ? none : extensions.front();
+}
+
+const std::vector<FileFormat>& FormatTable() { return Table(); }
+
+void RegisterFormat(FileFormat format) {
+  std::vector<FileFormat>& table = Table();
+  UnregisterFormat(format.id);
+  // Keep game formats ahead of the pictures.
+  auto end = format.family == FormatFamily::Game
+                 ? std::find_if(table.begin(), table.end(),
+                                [](const FileFormat& f) { return f.family == FormatFamily::Picture; })
+                 : table.end();
+  table.insert(end, std::move(format));
+}
+
+bool UnregisterFormat(const std::string& id) {
+  std::vector<FileFormat>& table = Table();
+  auto it = std::find_if(table.begin(), table.end(), [&](const FileFormat& f) { return f.id == id; });
+  if (it == table.end()) return false;
+  table.erase(it);
+  return true;
+}
+
+const FileFormat* FindFormat(SpriteFormat format) {
+  if (format == SpriteFormat::None) return nullptr;
+  for (const FileFormat& f : Table())
+    if (f.family == FormatFamily::Game && f.format == format) return &f;
+  return nullptr;
+}
+
+const FileFormat* FindFormatById(const wxString& id) {
+  const std::string wanted = id.Lower().ToStdString();
+  for (const FileFormat& f : Table())
+    if (f.family == FormatFamily::Game && f.id == wanted) return &f;
+  return nullptr;
+}
+
+const FileFormat* FormatForPath(const wxString& path) {
+  const std::string ext = path.AfterLast('.').Lower().ToStdString();
+  if (ext.empty()) return nullptr;
+  for (const FileFormat& f : Table()) {
+    if (f.family != FormatFamily::Game) continue;
+    if (std::find(f.extensions.begin(), f.extensions.end(), ext) != f.extensions.end()) return &f;
+  }
+  return nullptr;
+}
+
+const FileFormat* RecogniseFormat(const uint8_t* data, size_t size) {
+  const FileFormat* best = nullptr;
+  for (const FileFormat& f : Table()) {
+    if (!f.recognise || !f.recognise(data, size)) continue;
+    if (!best || f.magicPriority > best->magicPriority) best = &f;
+  }
+  return best;
+}
+
+std::vector<const FileFormat*> SaveAsFormats() { return OfferedInOrder(FormatFamily::Game); }
+
+std::vector<const FileFormat*> ExportFormats() { return OfferedInOrder(FormatFamily::Picture); }
+
+std::vector<const FileFormat*> WritableFormatsByValue() {
+  std::vector<const FileFormat*> out =
+      Select([](const FileFormat& f) { return f.family == FormatFamily::Game && f.Writable(); });
+  std::stable_sort(out.begin(), out.end(), [](const FileFormat* a, const FileFormat* b) {
+    return static_cast<int32_t>(a->format) < static_cast<int32_t>(b->format);
+  });
+  return out;
+}
+
+std::vector<const FileFormat*> FormatsOf(FormatFamily family) {
+  return Select([family](const FileFormat& f) { return f.family == family; });
+}
+
+std::vector<std::string> RegisteredMimeTypes() {
+  std::vector<std::string> out;
+  for (const FileFormat& f : Table())
+    if (!f.mimeType.empty()) out.push_back(f.mimeType);
+  return out;
+}
+
+wxString JoinWords(const std::vector<wxString>& words, const wxString& last) {
+  wxString out;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) out += i + 1 == words.size() ? " " + last + " " : wxString(", ");
+    out += words[i];
+  }
+  return out;
+}
+
+SpriteLoadResult ReadPicture(const uint8_t* data, size_t size, const ProgressCallback& progress) {
+  SpriteLoadResult result;
+  if (progress) progress(0, 0, "Loading image");
+  limits::PixelBudget budget;
+  wxImage image;
+  if (!DecodePicture(data, size, wxBITMAP_TYPE_ANY, "The picture", budget, image, result.error)) {
+    if (result.error.empty())
+      result.error = "Could not read this image. The format may be unsupported or the file may be damaged.";
+    return result;
+  }
+  result.frames.push_back(image);
+  result.format = SpriteFormat::S32;
+  result.pixelFormat = PixelFormat16::RGB565;
+  result.ok = true;
+  return result;
+}

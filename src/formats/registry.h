@@ -1,0 +1,111 @@
+// The one list of file formats. Every place that names formats (the dispatch,
+// the dialogs' filters and the Save As rules, the command-line tool's format
+// choices and help, the MIME types, the user guide's table) is derived from
+// this table, so a new format is one reader/writer pair and one entry here.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "formats/sprite_file.h"
+
+// Game formats are the sprite, background and sheet files the program saves;
+// pictures are the ordinary image files it opens as one frame.
+enum class FormatFamily { Game, Picture };
+
+// What a file of the format can hold.
+struct FormatCapabilities {
+  bool frames = false;    // several frames: a sprite
+  bool tiles = false;     // one picture cut into tiles: a background
+  bool pixels16 = false;  // 16-bit pixels in RGB565 or RGB555
+  bool hedSheet = false;  // frames as cells of one sheet, laid out by a companion HED file
+};
+
+// A reader takes the file's bytes; a writer builds the whole file in memory.
+using FormatReader = std::function<SpriteLoadResult(const uint8_t* data, size_t size, const ProgressCallback&)>;
+using FormatWriter = std::function<bool(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
+                                        wxString& error, const ProgressCallback& progress)>;
+// A format kept in more than one file (a sheet and its HED) opens and saves
+// by path through these instead.
+using FormatFileLoader = std::function<SpriteLoadResult(const wxString& path, const ProgressCallback&)>;
+using FormatFileSaver = std::function<bool(const wxString& path, const FrameList& frames, SpriteSaveOptions& options,
+                                           wxString& error, const ProgressCallback& progress)>;
+// True when the leading bytes look like the format.
+using FormatRecogniser = std::function<bool(const uint8_t* data, size_t size)>;
+
+struct FileFormat {
+  std::string id;                            // "s16": the command-line tool's --format name
+  SpriteFormat format = SpriteFormat::None;  // what a document of the format records; None for pictures
+  FormatFamily family = FormatFamily::Game;
+  std::string displayName;              // "S16", shown after "Format:" and in the tool's output
+  std::string filterLabel;              // the Save As filter: "S16 - 16-bit uncompressed"
+  std::string proseName;                // in running text, when not displayName: "BMP sheets with HED"
+  std::vector<std::string> extensions;  // lower case, without the dot; the first is the one names get
+  std::string mimeType;                 // the desktop's type, when the program registers one
+  std::string mimeComment;              // its description in the MIME package
+  // How the format is known from its first bytes, and how strongly: a
+  // priority above 0 means the bytes are distinctive enough for the desktop
+  // to recognise a file without its extension (the MIME package's magic
+  // priority); 0 means the test is a hint only.
+  FormatRecogniser recognise;
+  int magicPriority = 0;
+  FormatCapabilities caps;
+  // Position in the list the program offers for writing this family (Save As
+  // for game formats, Export Frame for pictures), most recommended first; -1
+  // when not offered.
+  int offerOrder = -1;
+  FormatReader read;
+  FormatWriter write;
+  FormatFileLoader loadFile;
+  FormatFileSaver saveFile;
+
+  bool Writable() const { return static_cast<bool>(write) || static_cast<bool>(saveFile); }
+  const std::string& PrimaryExtension() const;
+  const std::string& ProseName() const { return proseName.empty() ? displayName : proseName; }
+};
+
+// Every format, game formats first. Order matters: it is the order of the
+// Open dialog's lists and the user guide's table.
+const std::vector<FileFormat>& FormatTable();
+
+// Adds a format at the end of its family (for a test's dummy format, or a
+// format known only at run time). Replaces an entry with the same id.
+void RegisterFormat(FileFormat format);
+// Removes the format with this id; false when there is none.
+bool UnregisterFormat(const std::string& id);
+
+// The game format of a document format; null for None and unknown values.
+const FileFormat* FindFormat(SpriteFormat format);
+// The game format with this --format name (any case); null when none.
+const FileFormat* FindFormatById(const wxString& id);
+// The game format the path's extension names (the text after the last ".",
+// any case); null when none does, and the file is read as a picture.
+const FileFormat* FormatForPath(const wxString& path);
+// The first format whose leading bytes match, distinctive ones first; null
+// when none.
+const FileFormat* RecogniseFormat(const uint8_t* data, size_t size);
+
+// The game formats Save As offers, in its order.
+std::vector<const FileFormat*> SaveAsFormats();
+// The pictures Export Frame offers, in its order.
+std::vector<const FileFormat*> ExportFormats();
+// The game formats that can be written, by their document format's value
+// (the command-line tool's --format choices).
+std::vector<const FileFormat*> WritableFormatsByValue();
+// The formats of a family, in table order.
+std::vector<const FileFormat*> FormatsOf(FormatFamily family);
+// The MIME types the program registers, in table order (the desktop entry
+// and the thumbnailer handle exactly these).
+std::vector<std::string> RegisteredMimeTypes();
+
+// "a, b or c" / "a, b and c".
+wxString JoinWords(const std::vector<wxString>& words, const wxString& last);
+
+// The reader of every ordinary picture: the image library recognises the
+// stream; one frame with alpha, format S32.
+SpriteLoadResult ReadPicture(const uint8_t* data, size_t size, const ProgressCallback& progress);

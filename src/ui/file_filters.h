@@ -1,0 +1,17 @@
+// The file dialogs' filters, derived from the format registry so that a new
+// format shows up in every dialog at once.
+#pragma once
+
+#include <wx/string.h>
+
+// Open: all supported files, the game formats, the pictures, all files.
+wxString OpenWildcard();
+
+// Import Frames and Replace Frame Image: pictures first, then the game formats.
+wxString ImportWildcard();
+
+// Save As: one filter per writable game format, in the registry's offer order.
+wxString SaveAsWildcard();
+
+// Export Frame: one filter per picture type a frame is exported as.
+wxString ExportFrameWildcard();
