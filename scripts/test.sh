@@ -7,12 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" || exit 1
 jobs=$(nproc)
 
-# Only the core may stay free of windows.
-if grep -rnE '#include <wx/(frame|dialog|window|panel|control|button|menu|toolbar|dc|dcclient|dcbuffer|sizer|msgdlg|app)\.h>' \
-    "$root/src/document" "$root/src/formats" "$root/src/tint"; then
-  echo "error: window headers included in the core (formats, tint, document)" >&2
-  exit 1
-fi
+# Each room of src/ includes only the rooms below it; the core has no windows.
+"$root/scripts/check_layers.sh" || exit 1
 
 configure_and_build() {
   local dir=$1; shift
