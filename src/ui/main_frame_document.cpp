@@ -7,6 +7,7 @@
 
 #include "document/document_names.h"
 #include "ui/command_ids.h"
+#include "ui/file_failure.h"
 #include "ui/file_filters.h"
 #include "ui/main_frame.h"
 #include "ui/progress_reporter.h"
@@ -24,7 +25,9 @@ void CheckPixelFormatItem(wxMenuBar* bar, PixelFormat16 format) {
 
 bool MainFrame::ConfirmDiscardChanges() {
   if (!document.IsModified()) return true;
-  return wxMessageBox("Discard unsaved changes?", "Unsaved Changes", wxYES_NO | wxICON_QUESTION, this) == wxYES;
+  // No is the default: a reflexive Enter must never throw work away.
+  return wxMessageBox("Discard unsaved changes?", "Unsaved Changes", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) ==
+         wxYES;
 }
 
 void MainFrame::OnNew(wxCommandEvent&) {
@@ -54,7 +57,8 @@ void MainFrame::OpenDocument(const wxString& path) {
     cancelled = reporter.Cancelled();
   }
   if (!ok) {
-    if (!cancelled) wxMessageBox(error, "Could Not Open", wxOK | wxICON_ERROR, this);
+    if (!cancelled)
+      ShowFailure(this, error, "Could Not Open", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Read));
     return;
   }
   CheckPixelFormatItem(GetMenuBar(), document.PixelFormat());
@@ -113,7 +117,7 @@ void MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
     cancelled = reporter.Cancelled();
   }
   if (!ok) {
-    if (!cancelled) wxMessageBox(error, "Save Failed", wxOK | wxICON_ERROR, this);
+    if (!cancelled) ShowFailure(this, error, "Save Failed", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Write));
     return;
   }
   document.SetPath(path);

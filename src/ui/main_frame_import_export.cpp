@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "document/document_names.h"
+#include "ui/file_failure.h"
 #include "ui/file_filters.h"
 #include "ui/main_frame.h"
 #include "ui/progress_reporter.h"
@@ -35,10 +36,23 @@ bool SaveFrame(const wxImage& frame, const wxString& path, wxBitmapType type = w
 
 wxString FolderFile(const wxString& folder, const wxString& name) { return wxFileName(folder, name).GetFullPath(); }
 
-void ShowExportFailures(wxWindow* parent, int failures) {
+void ShowExportFailures(wxWindow* parent, int failures, const wxString& folder) {
   wxString text =
       failures == 1 ? wxString("Could not export 1 frame.") : wxString::Format("Could not export %d frames.", failures);
-  wxMessageBox(text, "Export", wxOK | wxICON_WARNING, parent);
+  ShowFailure(parent, text, "Export", wxOK | wxICON_WARNING, FailureDetails(folder, FileUse::CreateIn));
+}
+
+// Why one exported frame failed: an extension no encoder writes, with the
+// ones that work, or the file's path and the system's reason.
+wxString ExportFrameDetails(const wxString& path) {
+  const wxString extension = wxFileName(path).GetExt().Lower();
+  const std::vector<wxString> writable = WritableImageExtensions();
+  if (std::find(writable.begin(), writable.end(), extension) != writable.end()) {
+    return FailureDetails(path, FileUse::Write);
+  }
+  wxString list;
+  for (const wxString& known : writable) list += (list.empty() ? "." : ", .") + known;
+  return wxString::Format("Frames cannot be written as .%s. Use one of these extensions: %s.", extension, list);
 }
 
 }  // namespace
@@ -58,6 +72,7 @@ void MainFrame::OnImportFrames(wxCommandEvent&) {
 void MainFrame::ImportFiles(const std::vector<wxString>& paths, int insertPosition) {
   FrameList collected;
   wxString failures;
+  wxString failedPaths;
   bool cancelled = false;
   {
     ProgressReporter reporter(this, "Importing");
@@ -72,6 +87,7 @@ void MainFrame::ImportFiles(const std::vector<wxString>& paths, int insertPositi
         cancelled = true;
       } else if (!result.ok || result.frames.empty()) {
         failures += wxFileName(paths[i]).GetFullName() + ": " + result.error + "\n";
+        failedPaths += (failedPaths.empty() ? "" : "\n\n") + FailureDetails(paths[i], FileUse::Read);
       } else {
         collected.insert(collected.end(), result.frames.begin(), result.frames.end());
       }
@@ -83,7 +99,7 @@ void MainFrame::ImportFiles(const std::vector<wxString>& paths, int insertPositi
     if (grid) grid->SetSingleSelection(insertPosition, true);
   }
   if (!cancelled && !failures.empty()) {
-    wxMessageBox("Some files could not be imported:\n\n" + failures, "Import", wxOK | wxICON_WARNING, this);
+    ShowFailure(this, "Some files could not be imported:\n\n" + failures, "Import", wxOK | wxICON_WARNING, failedPaths);
   }
 }
 
@@ -101,7 +117,8 @@ void MainFrame::OnReplaceFrame(wxCommandEvent&) {
   if (!answer.Chosen()) return;
   SpriteLoadResult result = LoadSpriteFile(answer.paths.front(), ProgressCallback());
   if (!result.ok || result.frames.empty()) {
-    wxMessageBox(result.error, "Could Not Replace Frame", wxOK | wxICON_ERROR, this);
+    ShowFailure(this, result.error, "Could Not Replace Frame", wxOK | wxICON_ERROR,
+                FailureDetails(answer.paths.front(), FileUse::Read));
     return;
   }
   document.ReplaceFrame(static_cast<size_t>(current), result.frames.front());
@@ -134,7 +151,8 @@ void MainFrame::OnExportSelected(wxCommandEvent&) {
       if (!ConfirmReplaceFile(this, path, "Export Frame")) return;
     }
     if (!SaveFrame(document.Frames()[k], path)) {
-      wxMessageBox("Could not export the frame.\n\n" + path, "Export Failed", wxOK | wxICON_ERROR, this);
+      ShowFailure(this, "Could not export the frame.\n\n" + path, "Export Failed", wxOK | wxICON_ERROR,
+                  ExportFrameDetails(path));
     }
     return;
   }
@@ -153,7 +171,7 @@ void MainFrame::OnExportSelected(wxCommandEvent&) {
       }
     }
   }
-  if (failures > 0) ShowExportFailures(this, failures);
+  if (failures > 0) ShowExportFailures(this, failures, folder);
 }
 
 void MainFrame::OnExportAll(wxCommandEvent&) {
@@ -177,7 +195,7 @@ void MainFrame::OnExportAll(wxCommandEvent&) {
     }
   }
   if (failures > 0) {
-    ShowExportFailures(this, static_cast<int>(failures));
+    ShowExportFailures(this, static_cast<int>(failures), folder);
   } else {
     SetStatusText(n == 1 ? wxString("Exported 1 frame.") : wxString::Format("Exported %zu frames.", n), 0);
   }

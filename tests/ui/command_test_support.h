@@ -25,18 +25,29 @@
 
 namespace cmdtest {
 
-// A message box with exactly this title and text, these buttons and this icon,
-// answered with `answer` (wxID_OK, wxID_YES, wxID_NO).
+// A message box with exactly this title and text, these buttons, this icon
+// and this default button (wxNO_DEFAULT), answered with `answer` (wxID_OK,
+// wxID_YES, wxID_NO); with `extended`, also exactly that extended message.
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
  public:
   ExpectMessage(wxString title, wxString text, long style, int answer = wxID_OK)
       : title(std::move(title)), text(std::move(text)), style(style), answer(answer) {}
+  ExpectMessage(wxString title, wxString text, wxString extended, long style, int answer = wxID_OK)
+      : title(std::move(title)),
+        text(std::move(text)),
+        extended(std::move(extended)),
+        checkExtended(true),
+        style(style),
+        answer(answer) {}
 
  protected:
   int OnInvoked(wxMessageDialog* dialog) const override {
     EXPECT_EQ(dialog->GetTitle(), title);
     EXPECT_EQ(dialog->GetMessage(), text);
-    const long kinds = wxICON_MASK | wxOK | wxYES_NO | wxCANCEL;
+    if (checkExtended) {
+      EXPECT_EQ(dialog->GetExtendedMessage().ToStdString(), extended.ToStdString()) << text;
+    }
+    const long kinds = wxICON_MASK | wxOK | wxYES_NO | wxCANCEL | wxNO_DEFAULT;
     EXPECT_EQ(dialog->GetMessageDialogStyle() & kinds, style) << "message box \"" << text << "\"";
     return answer;
   }
@@ -45,6 +56,8 @@ class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
  private:
   wxString title;
   wxString text;
+  wxString extended;
+  bool checkExtended = false;
   long style;
   int answer;
 };

@@ -146,7 +146,8 @@ TEST_F(DocumentCommands, FailedSaveKeepsPathFormatAndModified) {
   wxString writerError;
   ASSERT_FALSE(SaveSpriteFile(Join(dir, "probe.blk"), SpriteFormat::BLK, two, options, writerError, {}));
   Answer({Join(dir, "bg.blk")});
-  wxTEST_DIALOG(Send(wxID_SAVEAS), ExpectMessage("Save Failed", writerError, wxOK | wxICON_ERROR));
+  // The folder is writable, so the path alone is the extended message.
+  wxTEST_DIALOG(Send(wxID_SAVEAS), ExpectMessage("Save Failed", writerError, Join(dir, "bg.blk"), wxOK | wxICON_ERROR));
   EXPECT_EQ(Doc().Path(), Join(dir, "walk.s32"));
   EXPECT_EQ(Doc().Format(), SpriteFormat::S32);
   EXPECT_TRUE(Doc().IsModified());
@@ -213,10 +214,31 @@ TEST_F(DocumentCommands, AFileThatCannotBeReadLeavesTheDocumentAsItWas) {
   fixtures::WriteFileBytes(broken.ToStdString(), {0x01, 0x00, 0x00});
   const wxString readerError = LoadSpriteFile(broken, ProgressCallback()).error;
   ASSERT_FALSE(readerError.empty());
-  wxTEST_DIALOG(frame->OpenDocument(broken), ExpectMessage("Could Not Open", readerError, wxOK | wxICON_ERROR));
+  wxTEST_DIALOG(frame->OpenDocument(broken), ExpectMessage("Could Not Open", readerError, broken, wxOK | wxICON_ERROR));
   EXPECT_EQ(Doc().Path(), png);
   EXPECT_EQ(Doc().FrameCount(), 1u);
   EXPECT_EQ(frame->FileHistory().GetCount(), 1u);
+}
+
+TEST_F(DocumentCommands, FailuresTheSystemRefusesGiveThePathAndTheSystemsReason) {
+  const wxString missing = wxString(dir) + "/gone/walk.c16";
+  const wxString openError = LoadSpriteFile(missing, ProgressCallback()).error;
+  wxTEST_DIALOG(
+      frame->OpenDocument(missing),
+      ExpectMessage("Could Not Open", openError, missing + "\nNo such file or directory", wxOK | wxICON_ERROR));
+  const wxString folder = wxString(dir);
+  wxTEST_DIALOG(frame->OpenDocument(folder),
+                ExpectMessage("Could Not Open", LoadSpriteFile(folder, ProgressCallback()).error,
+                              folder + "\nIs a directory", wxOK | wxICON_ERROR));
+
+  SetFrames({fixtures::PatternImage(8, 8)});
+  SpriteSaveOptions options;
+  wxString writeError;
+  ASSERT_FALSE(SaveSpriteFile(missing, SpriteFormat::C16, Doc().Frames(), options, writeError, {}));
+  Answer({missing});
+  wxTEST_DIALOG(Send(wxID_SAVEAS),
+                ExpectMessage("Save Failed", writeError, missing + "\nNo such file or directory", wxOK | wxICON_ERROR));
+  EXPECT_TRUE(Doc().Path().empty());
 }
 
 TEST_F(DocumentCommands, ACancelledOpenOrSaveIsSilentAndChangesNothing) {
@@ -251,12 +273,12 @@ TEST_F(DocumentCommands, NewAsksOnlyWhenModifiedAndResetsThePixelFormat) {
   Send(ID_PIXEL_555);
   ASSERT_EQ(Doc().PixelFormat(), PixelFormat16::RGB555);
 
-  wxTEST_DIALOG(Send(wxID_NEW),
-                ExpectMessage("Unsaved Changes", "Discard unsaved changes?", wxYES_NO | wxICON_QUESTION, wxID_NO));
+  wxTEST_DIALOG(Send(wxID_NEW), ExpectMessage("Unsaved Changes", "Discard unsaved changes?",
+                                              wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_NO));
   EXPECT_EQ(Doc().FrameCount(), 1u);
 
-  wxTEST_DIALOG(Send(wxID_NEW),
-                ExpectMessage("Unsaved Changes", "Discard unsaved changes?", wxYES_NO | wxICON_QUESTION, wxID_YES));
+  wxTEST_DIALOG(Send(wxID_NEW), ExpectMessage("Unsaved Changes", "Discard unsaved changes?",
+                                              wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_YES));
   EXPECT_EQ(Doc().FrameCount(), 0u);
   EXPECT_EQ(Doc().PixelFormat(), PixelFormat16::RGB565);
   EXPECT_TRUE(frame->GetMenuBar()->IsChecked(ID_PIXEL_565));
@@ -271,24 +293,24 @@ TEST_F(DocumentCommands, NewAsksOnlyWhenModifiedAndResetsThePixelFormat) {
 
 TEST_F(DocumentCommands, OpenWithUnsavedChangesAndNoAsksForNoFile) {
   Doc().SetModified(true);
-  wxTEST_DIALOG(Send(wxID_OPEN),
-                ExpectMessage("Unsaved Changes", "Discard unsaved changes?", wxYES_NO | wxICON_QUESTION, wxID_NO));
+  wxTEST_DIALOG(Send(wxID_OPEN), ExpectMessage("Unsaved Changes", "Discard unsaved changes?",
+                                               wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_NO));
   EXPECT_TRUE(requests.empty());
 }
 
 TEST_F(DocumentCommands, ClosingWithUnsavedChangesAsksAndNoKeepsTheWindow) {
   Doc().SetModified(true);
-  wxTEST_DIALOG(EXPECT_FALSE(frame->Close()),
-                ExpectMessage("Unsaved Changes", "Discard unsaved changes?", wxYES_NO | wxICON_QUESTION, wxID_NO));
-  wxTEST_DIALOG(Send(wxID_EXIT),
-                ExpectMessage("Unsaved Changes", "Discard unsaved changes?", wxYES_NO | wxICON_QUESTION, wxID_NO));
+  wxTEST_DIALOG(EXPECT_FALSE(frame->Close()), ExpectMessage("Unsaved Changes", "Discard unsaved changes?",
+                                                            wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_NO));
+  wxTEST_DIALOG(Send(wxID_EXIT), ExpectMessage("Unsaved Changes", "Discard unsaved changes?",
+                                               wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_NO));
   guitest::Pump();
   EXPECT_FALSE(wxPendingDelete.Member(frame));
   EXPECT_TRUE(frame->IsShown());
   EXPECT_TRUE(Doc().IsModified());
 
-  wxTEST_DIALOG(EXPECT_TRUE(frame->Close()),
-                ExpectMessage("Unsaved Changes", "Discard unsaved changes?", wxYES_NO | wxICON_QUESTION, wxID_YES));
+  wxTEST_DIALOG(EXPECT_TRUE(frame->Close()), ExpectMessage("Unsaved Changes", "Discard unsaved changes?",
+                                                           wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_YES));
   EXPECT_TRUE(wxPendingDelete.Member(frame));
   frame = nullptr;
 }
@@ -344,11 +366,11 @@ TEST_F(RecentFiles, OpeningAnEntryAsksBeforeDiscardingAndMovesItToTheFront) {
   frame->OpenDocument(b);
   ASSERT_EQ(RecentFile(0), b);
   Doc().SetModified(true);
-  wxTEST_DIALOG(Send(ID_RECENT_FIRST + 1),
-                ExpectMessage("Unsaved Changes", "Discard unsaved changes?", wxYES_NO | wxICON_QUESTION, wxID_NO));
+  wxTEST_DIALOG(Send(ID_RECENT_FIRST + 1), ExpectMessage("Unsaved Changes", "Discard unsaved changes?",
+                                                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_NO));
   EXPECT_EQ(Doc().Path(), b);
-  wxTEST_DIALOG(Send(ID_RECENT_FIRST + 1),
-                ExpectMessage("Unsaved Changes", "Discard unsaved changes?", wxYES_NO | wxICON_QUESTION, wxID_YES));
+  wxTEST_DIALOG(Send(ID_RECENT_FIRST + 1), ExpectMessage("Unsaved Changes", "Discard unsaved changes?",
+                                                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_YES));
   EXPECT_EQ(Doc().Path(), a);
   EXPECT_EQ(frame->FileHistory().GetCount(), 2u);
   EXPECT_EQ(RecentFile(0), a);

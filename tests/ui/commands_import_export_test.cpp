@@ -6,6 +6,7 @@
 #include "command_test_support.h"
 #include "fixtures.h"
 #include "ui/command_ids.h"
+#include "ui/file_failure.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(ImportExport, ThreeFilesWithADamagedMiddleOneGoAfterTheCurrentFrame) {
 
   Answer(paths);
   wxTEST_DIALOG(Send(ID_IMPORT_FRAMES),
-                ExpectMessage("Import", "Some files could not be imported:\n\nb.c16: " + damagedError + "\n",
+                ExpectMessage("Import", "Some files could not be imported:\n\nb.c16: " + damagedError + "\n", paths[1],
                               wxOK | wxICON_WARNING));
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].title, "Import Frames");
@@ -170,10 +171,38 @@ TEST_F(ImportExport, OneSelectedFrameIsExportedByItsExtension) {
   EXPECT_EQ(jpeg[0], 0xFF);
   EXPECT_EQ(jpeg[1], 0xD8);
 
+  // A name left without extension takes the chosen filter's.
+  Answer({Join(dir, "shot2")}, 1);
+  Send(ID_EXPORT_SELECTED);
+  std::vector<uint8_t> bmp = fixtures::ReadFileBytes(Join(dir, "shot2.bmp").ToStdString());
+  ASSERT_GE(bmp.size(), 2u);
+  EXPECT_EQ(bmp[0], 'B');
+  EXPECT_EQ(bmp[1], 'M');
+
+  // Failures say where and why: the system's reason, or the extensions that work.
   const wxString nowhere = wxString(dir) + "/missing/shot.png";
   Answer({nowhere});
+  wxTEST_DIALOG(Send(ID_EXPORT_SELECTED), ExpectMessage("Export Failed", "Could not export the frame.\n\n" + nowhere,
+                                                        nowhere + "\nNo such file or directory", wxOK | wxICON_ERROR));
+}
+
+TEST_F(ImportExport, AnUnknownExportExtensionListsTheOnesThatWork) {
+  const std::vector<wxString> writable = WritableImageExtensions();
+  for (const char* known : {"png", "bmp", "tif", "tiff", "jpg", "jpeg"}) {
+    EXPECT_NE(std::find(writable.begin(), writable.end(), known), writable.end()) << known;
+  }
+  EXPECT_EQ(std::find(writable.begin(), writable.end(), "ani"), writable.end());  // read only
+
+  SetFrames(Patterns(1));
+  wxString list;
+  for (const wxString& known : WritableImageExtensions()) list += (list.empty() ? "." : ", .") + known;
+  const wxString unknown = Join(dir, "shot.xyz");
+  Answer({unknown});
   wxTEST_DIALOG(Send(ID_EXPORT_SELECTED),
-                ExpectMessage("Export Failed", "Could not export the frame.\n\n" + nowhere, wxOK | wxICON_ERROR));
+                ExpectMessage("Export Failed", "Could not export the frame.\n\n" + unknown,
+                              "Frames cannot be written as .xyz. Use one of these extensions: " + list + ".",
+                              wxOK | wxICON_ERROR));
+  EXPECT_FALSE(wxFileName::Exists(unknown));
 }
 
 TEST_F(ImportExport, SeveralSelectedFramesGoToAFolderUnderTheirIndex) {
@@ -197,8 +226,11 @@ TEST_F(ImportExport, SeveralSelectedFramesGoToAFolderUnderTheirIndex) {
   EXPECT_EQ(FilesIn(folder), (std::vector<wxString>{"frame_0003.png", "frame_0012.png"}));
   EXPECT_TRUE(fixtures::SameImage(wxImage(Join(folder.ToStdString(), "frame_0012.png")), Doc().Frames()[12]));
 
-  Answer({Join(dir, "no-such-folder")});
-  wxTEST_DIALOG(Send(ID_EXPORT_SELECTED), ExpectMessage("Export", "Could not export 2 frames.", wxOK | wxICON_WARNING));
+  const wxString missing = Join(dir, "no-such-folder");
+  Answer({missing});
+  wxTEST_DIALOG(Send(ID_EXPORT_SELECTED),
+                ExpectMessage("Export", "Could not export 2 frames.", missing + "\nNo such file or directory",
+                              wxOK | wxICON_WARNING));
 }
 
 TEST_F(ImportExport, CancellingASelectedExportKeepsTheFilesWrittenAndSaysNothing) {

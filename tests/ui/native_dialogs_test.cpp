@@ -1,7 +1,8 @@
-// The real GTK file chooser behind Save As and Export Frame, driven while it
-// is modal: the name it proposes, the extension following the filter the user
-// picks, and the file written when the user accepts. Also the name rules the
-// chooser applies, without a display.
+// The real GTK dialogs, driven while they are modal: the file chooser behind
+// Save As and Export Frame (the name it proposes, the extension following the
+// filter the user picks, the file written when the user accepts) and the
+// discard question answered with Enter. Also the chooser's name rules,
+// without a display.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/timer.h>
@@ -45,26 +46,40 @@ TEST(FileChooserNames, FilterExtensionsAndTheNameFollowingTheFilter) {
   EXPECT_EQ(NameForFilter("walk.tif", {"tif", ""}, 1), "walk.tif");
 }
 
-// Plays a user at the native chooser: every tick looks for the mapped file
-// chooser among GTK's windows and runs the next step on it; the last step
-// answers it. Gives up (cancelling what it found) after a few seconds.
-class ChooserDriver : public wxTimer {
+// The mapped GTK window that passes `is` (GTK_IS_FILE_CHOOSER, ...), if any.
+GtkWidget* FindShown(gboolean (*is)(gpointer)) {
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    if (is(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
+  }
+  g_list_free(windows);
+  return found;
+}
+
+gboolean IsFileChooser(gpointer object) { return GTK_IS_FILE_CHOOSER(object); }
+gboolean IsMessageDialog(gpointer object) { return GTK_IS_MESSAGE_DIALOG(object); }
+
+// Plays a user at a native dialog: every tick looks for the mapped window of
+// its kind and runs the next step on it; the last step answers it.
+template <typename Native>
+class NativeDriver : public wxTimer {
  public:
-  using Step = std::function<void(GtkFileChooser*)>;
-  explicit ChooserDriver(std::vector<Step> steps) : steps(std::move(steps)) { Start(50); }
+  using Step = std::function<void(Native*)>;
+  NativeDriver(gboolean (*is)(gpointer), std::vector<Step> steps) : is(is), steps(std::move(steps)) { Start(50); }
 
   void Notify() override {
     ticks++;
-    GtkFileChooser* chooser = FindChooser();
-    if (!chooser) {
+    GtkWidget* shown = FindShown(is);
+    if (!shown) {
       if (ticks > 200) {
         Stop();
-        ADD_FAILURE() << "no file chooser appeared";
+        ADD_FAILURE() << "no native dialog appeared";
       }
       return;
     }
     if (next < steps.size()) {
-      steps[next++](chooser);
+      steps[next++](reinterpret_cast<Native*>(shown));
       return;
     }
     Stop();
@@ -72,17 +87,16 @@ class ChooserDriver : public wxTimer {
 
   size_t StepsRun() const { return next; }
 
-  static GtkFileChooser* FindChooser() {
-    GtkFileChooser* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next) {
-      if (GTK_IS_FILE_CHOOSER(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) {
-        found = GTK_FILE_CHOOSER(w->data);
-      }
-    }
-    g_list_free(windows);
-    return found;
-  }
+ private:
+  gboolean (*is)(gpointer);
+  std::vector<Step> steps;
+  size_t next = 0;
+  int ticks = 0;
+};
+
+class ChooserDriver : public NativeDriver<GtkFileChooser> {
+ public:
+  explicit ChooserDriver(std::vector<Step> steps) : NativeDriver(IsFileChooser, std::move(steps)) {}
 
   static wxString CurrentName(GtkFileChooser* chooser) {
     gchar* name = gtk_file_chooser_get_current_name(chooser);
@@ -100,11 +114,6 @@ class ChooserDriver : public wxTimer {
   }
 
   static void Accept(GtkFileChooser* chooser) { gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT); }
-
- private:
-  std::vector<Step> steps;
-  size_t next = 0;
-  int ticks = 0;
 };
 
 class RealFileDialog : public cmdtest::MainFrameTest {
@@ -194,6 +203,29 @@ TEST_F(RealFileDialog, ExportFrameProposesPngAndWritesTheFormatOfTheChosenFilter
   wxImage back(written, wxBITMAP_TYPE_BMP);
   ASSERT_TRUE(back.IsOk());
   EXPECT_EQ(back.GetSize(), picture.GetSize());
+}
+
+TEST_F(RealFileDialog, EnterAtTheDiscardQuestionKeepsTheWork) {
+  SetFrames({fixtures::PatternImage(4, 4), fixtures::PatternImage(4, 4, 2)});
+  Doc().SetModified(true);
+  bool noIsDefault = false;
+  wxString question;
+  NativeDriver<GtkDialog> driver(IsMessageDialog, {[&](GtkDialog* dialog) {
+                                   gchar* text = nullptr;
+                                   g_object_get(dialog, "text", &text, nullptr);
+                                   question = text ? wxString::FromUTF8(text) : wxString();
+                                   g_free(text);
+                                   GtkWidget* no = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_NO);
+                                   noIsDefault = no && gtk_window_get_default_widget(GTK_WINDOW(dialog)) == no;
+                                   // What Enter does in a dialog.
+                                   gtk_window_activate_default(GTK_WINDOW(dialog));
+                                 }});
+  Send(wxID_NEW);
+  EXPECT_EQ(driver.StepsRun(), 1u);
+  EXPECT_EQ(question, "Discard unsaved changes?");
+  EXPECT_TRUE(noIsDefault);
+  EXPECT_EQ(Doc().FrameCount(), 2u);
+  EXPECT_TRUE(Doc().IsModified());
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+#include "ui/file_failure.h"
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/mstream.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#ifdef __UNIX__
+#include <unistd.h>
+#endif
+
+namespace {
+
+wxString ErrorText(int code) { return wxSysErrorMsgStr(static_cast<unsigned long>(code)); }
+
+// The folder a file would be created in (the current one for a bare name).
+wxString FolderOf(const wxString& path) {
+  const wxString folder = wxFileName(path).GetPath();
+  return folder.empty() ? wxString(".") : folder;
+}
+
+bool Writable(const wxString& path, int& code) {
+#ifdef __UNIX__
+  if (access(path.fn_str(), W_OK) == 0) return true;
+  code = errno;
+  return false;
+#else
+  code = EACCES;
+  return wxDirExists(path) ? wxFileName::IsDirWritable(path) : wxFileName::IsFileWritable(path);
+#endif
+}
+
+}  // namespace
+
+wxString SystemReason(const wxString& path, FileUse use) {
+  int code = 0;
+  if (use == FileUse::CreateIn) {
+    if (!wxDirExists(path)) return ErrorText(wxFileExists(path) ? ENOTDIR : ENOENT);
+    return Writable(path, code) ? wxString() : ErrorText(code);
+  }
+  if (wxDirExists(path)) return ErrorText(EISDIR);
+  if (use == FileUse::Read) {
+    FILE* file = wxFopen(path, "rb");
+    if (!file) return ErrorText(errno);
+    std::fclose(file);
+    return wxString();
+  }
+  if (wxFileExists(path)) return Writable(path, code) ? wxString() : ErrorText(code);
+  const wxString folder = FolderOf(path);
+  if (!wxDirExists(folder)) return ErrorText(ENOENT);
+  return Writable(folder, code) ? wxString() : ErrorText(code);
+}
+
+wxString FailureDetails(const wxString& path, FileUse use) {
+  const wxString reason = SystemReason(path, use);
+  return reason.empty() ? path : path + "\n" + reason;
+}
+
+std::vector<wxString> WritableImageExtensions() {
+  // Asked each time: handlers may be added after start.
+  std::vector<wxString> found;
+  wxImage probe(1, 1);
+  wxLogNull quiet;
+  for (wxList::compatibility_iterator node = wxImage::GetHandlers().GetFirst(); node; node = node->GetNext()) {
+    auto* handler = static_cast<wxImageHandler*>(node->GetData());
+    // Only a handler that really encodes counts; the base class refuses.
+    wxMemoryOutputStream out;
+    if (!handler->SaveFile(&probe, out, false)) continue;
+    found.push_back(handler->GetExtension().Lower());
+    for (const wxString& alt : handler->GetAltExtensions()) found.push_back(alt.Lower());
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+void ShowFailure(wxWindow* parent, const wxString& text, const wxString& title, long style, const wxString& details) {
+  wxMessageDialog dialog(parent, text, title, style);
+  if (!details.empty()) dialog.SetExtendedMessage(details);
+  dialog.ShowModal();
+}
