@@ -127,7 +127,7 @@ void MainFrame::BuildMenuBar() {
   file->AppendSeparator();
   AppendPlainItem(file, ID_IMPORT_FRAMES, "&Import Frames...\tCtrl+I");
   AppendPlainItem(file, ID_EXPORT_SELECTED, "&Export Selected Frames...\tCtrl+E");
-  AppendPlainItem(file, ID_EXPORT_ALL, "Export &All Frames...");
+  AppendPlainItem(file, ID_EXPORT_ALL, "Export A&ll Frames...");
   file->AppendSeparator();
   AppendPlainItem(file, wxID_EXIT, "E&xit\tCtrl+Q");
 
@@ -136,7 +136,7 @@ void MainFrame::BuildMenuBar() {
   AppendPlainItem(edit, wxID_REDO, "&Redo\tCtrl+Shift+Z");
   edit->AppendSeparator();
   AppendPlainItem(edit, ID_DUPLICATE, "&Duplicate\tCtrl+D");
-  AppendPlainItem(edit, wxID_DELETE, "Delete\tDel");
+  AppendPlainItem(edit, wxID_DELETE, "De&lete\tDel");
   AppendPlainItem(edit, wxID_SELECTALL, "Select &All\tCtrl+A");
 
   auto* frame = new wxMenu;
@@ -150,7 +150,7 @@ void MainFrame::BuildMenuBar() {
   auto* pixel = new wxMenu;
   AppendPlainItem(pixel, ID_PIXEL_565, "RGB 565 (default)", wxITEM_RADIO);
   AppendPlainItem(pixel, ID_PIXEL_555, "RGB 555", wxITEM_RADIO);
-  frame->AppendSubMenu(pixel, "16-bit Pixel Format", "");
+  frame->AppendSubMenu(pixel, "16-bit &Pixel Format", "");
 
   auto* view = new wxMenu;
   AppendPlainItem(view, ID_ZOOM_IN, "Zoom &In\tCtrl++");

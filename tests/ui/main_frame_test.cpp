@@ -10,11 +10,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
-#include "shell/appearance.h"
 #include "gui_test.h"
+#include "shell/appearance.h"
 #include "test_env.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
@@ -49,14 +50,14 @@ TEST(MainFrameMenus, LabelsAcceleratorsAndIdsInOrder) {
        {wxID_SEPARATOR, ""},
        {ID_IMPORT_FRAMES, "&Import Frames...\tCtrl+I"},
        {ID_EXPORT_SELECTED, "&Export Selected Frames...\tCtrl+E"},
-       {ID_EXPORT_ALL, "Export &All Frames..."},
+       {ID_EXPORT_ALL, "Export A&ll Frames..."},
        {wxID_SEPARATOR, ""},
        {wxID_EXIT, "E&xit\tCtrl+Q"}},
       {{wxID_UNDO, "&Undo\tCtrl+Z"},
        {wxID_REDO, "&Redo\tCtrl+Shift+Z"},
        {wxID_SEPARATOR, ""},
        {ID_DUPLICATE, "&Duplicate\tCtrl+D"},
-       {wxID_DELETE, "Delete\tDel"},
+       {wxID_DELETE, "De&lete\tDel"},
        {wxID_SELECTALL, "Select &All\tCtrl+A"}},
       {{ID_REPLACE_FRAME, "&Replace Frame Image..."},
        {ID_MOVE_UP, "Move &Up\tCtrl+["},
@@ -65,7 +66,7 @@ TEST(MainFrameMenus, LabelsAcceleratorsAndIdsInOrder) {
        {ID_SLICE, "&Slice Into Frames..."},
        {ID_HSL_TO_TINT, "&HSL to TINT..."},
        {wxID_SEPARATOR, ""},
-       {wxID_ANY, "16-bit Pixel Format"}},
+       {wxID_ANY, "16-bit &Pixel Format"}},
       {{ID_ZOOM_IN, "Zoom &In\tCtrl++"},
        {ID_ZOOM_OUT, "Zoom &Out\tCtrl+-"},
        {ID_ZOOM_FIT, "Zoom to &Fit\tCtrl+0"},
@@ -93,6 +94,53 @@ TEST(MainFrameMenus, LabelsAcceleratorsAndIdsInOrder) {
       }
     }
   }
+}
+
+// The mnemonic letter of a label, lower case; 0 for none ("&&" is a literal &).
+wxChar Mnemonic(const wxString& label) {
+  for (size_t i = 0; i + 1 < label.size(); ++i) {
+    if (label[i] != '&') continue;
+    if (label[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return wxTolower(label[i + 1]);
+  }
+  return 0;
+}
+
+// Every letter used twice among a menu's items, and in its submenus.
+void CollectRepeatedMnemonics(wxMenu* menu, const wxString& path, std::vector<wxString>& repeated) {
+  std::map<wxChar, wxString> seen;
+  for (wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSeparator()) continue;
+    const wxString label = item->GetItemLabel().BeforeFirst('\t');
+    if (wxChar letter = Mnemonic(label)) {
+      auto [it, added] = seen.emplace(letter, label);
+      if (!added) repeated.push_back(path + ": " + it->second + " and " + label);
+    }
+    if (item->IsSubMenu()) CollectRepeatedMnemonics(item->GetSubMenu(), path + " > " + label, repeated);
+  }
+}
+
+TEST(MainFrameMenus, NoMenuRepeatsAMnemonic) {
+  FramePtr frame = MakeFrame();
+  // A long recent list with ampersands must not add mnemonics either.
+  for (const char* name : {"a&b.c16", "Tom & Jerry.s16", "x.s32"}) frame->AddRecentFile(wxString("/tmp/") + name);
+  wxMenuBar* bar = frame->GetMenuBar();
+  std::vector<wxString> repeated;
+  std::map<wxChar, wxString> titles;
+  for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
+    const wxString title = bar->GetMenuLabel(m);
+    if (wxChar letter = Mnemonic(title)) {
+      auto [it, added] = titles.emplace(letter, title);
+      if (!added) repeated.push_back("menu bar: " + it->second + " and " + title);
+    }
+    CollectRepeatedMnemonics(bar->GetMenu(m), title, repeated);
+  }
+  EXPECT_EQ(Mnemonic("Tom && Jerry"), 0);
+  EXPECT_EQ(Mnemonic("Export A&ll Frames..."), 'l');
+  for (const wxString& clash : repeated) ADD_FAILURE() << "repeated mnemonic in " << clash;
 }
 
 TEST(MainFrameMenus, RadioGroupsStartWithTheirDefaults) {
