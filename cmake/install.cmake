@@ -20,6 +20,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/tessaloom.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/data/tessaloom-mime.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME tessaloom.xml)
+# Software centres read it; AppStream names the file after the component id.
+install(FILES ${PROJECT_SOURCE_DIR}/data/tessaloom.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME org.orvalde.tessaloom.metainfo.xml)
 
 # The desktop entry and the thumbnailer entry name the programs by absolute
 # path: a prefix such as ~/.local/bin is often not on the desktop session's

@@ -13,10 +13,13 @@ PACKAGES=(
   xvfb xauth imagemagick
   desktop-file-utils libxml2-utils shared-mime-info
 )
-if [ "${1:-}" = "--runtime" ]; then
+if [ "${1:-}" = "--runtime" ] || [ "${1:-}" = "--package" ]; then
   # Enough to build and start the program.
   PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev libbenchmark-dev libtbb-dev)
 fi
+# Making the Debian package and checking it (scripts/package.sh, ctest -R package).
+PACKAGING=(help2man libxml2-utils dpkg-dev lintian appstream desktop-file-utils man-db bash-completion)
+[ "${1:-}" = "--runtime" ] || PACKAGES+=("${PACKAGING[@]}")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -44,7 +44,7 @@ void PrintUsage() {
   wxCmdLineParser parser;
   app.OnInitCmdLine(parser);
   wxString usage = parser.GetUsageString();
-  wxString text = usage.BeforeFirst('\n') + "\n\n" + kDescription + "\n" + usage.AfterFirst('\n');
+  wxString text = usage.BeforeFirst('\n') + "\n\n" + kDescription + "\nOptions:\n" + usage.AfterFirst('\n');
   std::fputs(text.utf8_str(), stdout);
 }
 

@@ -32,10 +32,7 @@ const char kHelp[] =
     "Options:\n"
     "  -s, --size SIZE   the largest side of the thumbnail in pixels, 1 to 4096\n"
     "  -h, --help        show this help and exit\n"
-    "  --version         show the version and exit\n"
-    "\n"
-    "Exit status: 0 when the thumbnail was written, 1 when INPUT could not be read or OUTPUT.png\n"
-    "not written (OUTPUT.png is then left as it was), 2 for wrong arguments.\n";
+    "  --version         show the version and exit\n";
 
 int Usage() {
   std::fprintf(stderr, "usage: tessaloom-thumbnailer -s SIZE INPUT OUTPUT.png\n");

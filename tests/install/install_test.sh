@@ -7,18 +7,7 @@
 set -uo pipefail
 
 mode=$1 build=$2 probe=$3 has_cli=$4
-work=$(mktemp -d "${TMPDIR:-/tmp}/tessaloom-install.XXXXXX")
-# cmake --install rewrites the build's install_manifest.txt; keep the one of
-# the user's own install so that uninstalling from it still works.
-manifest="$build/install_manifest.txt"
-if [ -f "$manifest" ]; then cp "$manifest" "$work/manifest.orig"; fi
-restore() {
-  if [ -f "$work/manifest.orig" ]; then cp "$work/manifest.orig" "$manifest"; else rm -f "$manifest"; fi
-  rm -rf "$work"
-}
-trap restore EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/test_folder.sh"
 check() { local what=$1; shift; "$@" >"$work/check.log" 2>&1 || { fail "$what"; cat "$work/check.log" >&2; }; }
 
 types="image/x-creatures-s16 image/x-creatures-c16 image/x-creatures-s32 image/x-creatures-blk image/x-creatures-blk32"

@@ -1,0 +1,15 @@
+# Sourced by the install and package tests, with $build set to the build
+# folder: makes the temporary folder $work, removed on exit, and the failure
+# counter behind fail. Installing (cmake --install, cpack) rewrites the build's
+# install_manifest.txt; the one of the user's own install is put back on exit
+# so that uninstalling from it still works.
+work=$(mktemp -d "${TMPDIR:-/tmp}/tessaloom-$(basename "$0" .sh).XXXXXX")
+manifest="$build/install_manifest.txt"
+if [ -f "$manifest" ]; then cp "$manifest" "$work/manifest.orig"; fi
+restore() {
+  if [ -f "$work/manifest.orig" ]; then cp "$work/manifest.orig" "$manifest"; else rm -f "$manifest"; fi
+  rm -rf "$work"
+}
+trap restore EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }

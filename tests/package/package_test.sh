@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Makes the Debian package from the already built tree (cpack, no second
+# build) and checks it with the ecosystem's own tools: lintian, appstreamcli,
+# desktop-file-validate, dpkg-deb, man and bash-completion.
+#
+#   package_test.sh BUILD_DIR SOURCE_DIR VERSION
+set -uo pipefail
+
+build=$1 source=$2 version=$3
+for tool in cpack dpkg-deb lintian appstreamcli desktop-file-validate man bash; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"; exit 77; }
+done
+[ -f /usr/share/bash-completion/bash_completion ] || { echo "SKIP: bash-completion is not installed"; exit 77; }
+
+source "$(dirname "$0")/../install/test_folder.sh"
+
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  echo "FAIL: cpack" >&2
+  exit 1
+fi
+debs=("$work"/out/tessaloom_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no single tessaloom_*.deb: ${debs[*]}" >&2; exit 1; }
+deb=${debs[0]}
+
+# The control fields the package promises.
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = tessaloom ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the project is $version"
+[ "$(field Section)" = graphics ] || fail "Section is '$(field Section)'"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
+# dpkg-shlibdeps found the libraries the programs link.
+for lib in libc6 libstdc++6 libwxgtk3.2; do
+  field Depends | grep -q "$lib" || fail "Depends lacks $lib: $(field Depends)"
+done
+# The triggers of shared-mime-info, desktop-file-utils and the icon theme
+# refresh the caches: no maintainer scripts.
+mkdir -p "$work/control"
+dpkg-deb -e "$deb" "$work/control"
+scripts=$(cd "$work/control" && ls | grep -vxE 'control|md5sums')
+[ -z "$scripts" ] || fail "maintainer scripts or extra control files: $scripts"
+
+# lintian: no errors. Its warnings and notes are shown for the record.
+lintian --fail-on error --display-info "$deb" >"$work/lintian.log" 2>&1
+status=$?
+grep -v 'running with root privileges' "$work/lintian.log" | sed 's/^/lintian: /'
+[ "$status" -eq 0 ] || fail "lintian reports errors"
+
+# The files: exactly the install table of docs/install.md, below /usr.
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+table=$(grep -oE '^\| `[^`]+` \|' "$source/docs/install.md" | sed -E 's/^\| `([^`]+)` \|$/usr\/\1/' | sort -u)
+[ "$(echo "$table" | wc -l)" -ge 10 ] || fail "the install table of docs/install.md was not found: $table"
+shipped=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
+missing=$(comm -23 <(echo "$table") <(echo "$shipped"))
+extra=$(comm -13 <(echo "$table") <(echo "$shipped"))
+[ -z "$missing" ] || fail "in the install table but not in the package: $missing"
+[ -z "$extra" ] || fail "in the package but not in the install table: $extra"
+
+# Metadata, checked by their own validators.
+metainfo="$root/usr/share/metainfo/org.orvalde.tessaloom.metainfo.xml"
+desktop="$root/usr/share/applications/tessaloom.desktop"
+appstreamcli validate --no-net "$metainfo" >"$work/as.log" 2>&1 || { fail "appstreamcli validate"; cat "$work/as.log" >&2; }
+desktop-file-validate "$desktop" >"$work/dfv.log" 2>&1 || { fail "desktop-file-validate"; cat "$work/dfv.log" >&2; }
+[ -s "$work/dfv.log" ] && { fail "desktop-file-validate hints"; cat "$work/dfv.log" >&2; }
+grep -qx 'Exec=/usr/bin/tessaloom %f' "$desktop" || fail "desktop entry does not start /usr/bin/tessaloom"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release entry for $version"
+zcat "$root/usr/share/doc/tessaloom/changelog.gz" | head -1 | grep -qF "tessaloom ($version)" ||
+  fail "changelog does not start with $version"
+# Every media type the desktop entry opens is provided, and no other.
+desktop_types=$(grep '^MimeType=' "$desktop" | cut -d= -f2 | tr ';' '\n' | sed '/^$/d' | sort)
+provided_types=$(grep -oE '<mediatype>[^<]+' "$metainfo" | sed 's/<mediatype>//' | sort)
+[ "$desktop_types" = "$provided_types" ] || fail "metainfo <provides> differs from the desktop entry's MimeType"
+
+# The programs run from the unpacked package, without a display.
+bin="$root/usr/bin"
+for program in tessaloom tessaloom-cli tessaloom-thumbnailer; do
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin/$program" --version 2>&1)
+  [ "$out" = "$program $version" ] || fail "$program --version printed '$out'"
+  env -u DISPLAY -u WAYLAND_DISPLAY "$bin/$program" --help >"$work/help.log" 2>&1 &&
+    head -1 "$work/help.log" | grep -q "^Usage: $program" || fail "$program --help: $(head -3 "$work/help.log")"
+done
+
+# Each manual page renders, without complaints from man.
+pages=("$root"/usr/share/man/man1/*.1.gz)
+[ ${#pages[@]} -eq 3 ] || fail "expected 3 manual pages: ${pages[*]}"
+for page in "${pages[@]}"; do
+  name=$(basename "$page" .1.gz)
+  MANWIDTH=80 man --warnings -l "$page" >"$work/man.txt" 2>"$work/man.err" || fail "man -l $name"
+  [ -s "$work/man.err" ] && { fail "man warnings for $name"; cat "$work/man.err" >&2; }
+  grep -q "^NAME" "$work/man.txt" && grep -q "$name" "$work/man.txt" || fail "$name page has no NAME"
+  grep -q "^EXIT STATUS" "$work/man.txt" || fail "$name page has no EXIT STATUS"
+  grep -q "^EXAMPLES" "$work/man.txt" || fail "$name page has no EXAMPLES"
+done
+MANWIDTH=80 man -l "$root/usr/share/man/man1/tessaloom-cli.1.gz" 2>/dev/null | grep -qE '^ +--pixel-format' ||
+  fail "the tessaloom-cli page does not describe the commands' options"
+
+# The completion, sourced as bash-completion sources it, in a bash subshell,
+# with the unpacked tessaloom-cli first on PATH.
+completion="$root/usr/share/bash-completion/completions/tessaloom-cli"
+mkdir -p "$work/files/sprites"
+touch "$work/files/walk.c16" "$work/files/notes.txt"
+complete_line() {
+  (cd "$work/files" && PATH="$bin:$PATH" bash --norc --noprofile -c '
+    source /usr/share/bash-completion/bash_completion
+    source "$1"
+    shift
+    function=$(complete -p tessaloom-cli | sed -E "s/.* -F ([^ ]+) .*/\1/")
+    COMP_WORDS=("$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE="$*"
+    COMP_POINT=${#COMP_LINE}
+    "$function" tessaloom-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    printf "%s\n" "${COMPREPLY[@]}" | sort' _ "$completion" "$@")
+}
+got=$(complete_line tessaloom-cli con)
+[ "$got" = convert ] || fail "'tessaloom-cli con' completes to '$got'"
+got=$(complete_line tessaloom-cli info "" | tr '\n' ' ')
+[ "$got" = "sprites walk.c16 " ] || fail "'tessaloom-cli info ' offers '$got', not the sprite and the folder"
+got=$(complete_line tessaloom-cli convert --format=s | tr '\n' ' ')
+[ "$got" = "s16 s32 " ] || fail "'--format=s' completes to '$got'"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "package checks passed: $(basename "$deb")"
