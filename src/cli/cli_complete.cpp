@@ -1,10 +1,8 @@
 #include "cli/cli_complete.h"
 
-#include <wx/image.h>
-
 #include <algorithm>
 
-#include "cli/cli_arguments.h"
+#include "formats/registry.h"
 
 namespace cli {
 
@@ -69,16 +67,18 @@ wxString CompletionText(const Completion& completion) {
 }
 
 std::vector<wxString> ReadableExtensions() {
-  std::vector<wxString> extensions = WritableExtensions();
-  for (wxList::compatibility_iterator node = wxImage::GetHandlers().GetFirst(); node; node = node->GetNext()) {
-    const auto* handler = static_cast<const wxImageHandler*>(node->GetData());
-    if (!handler->GetExtension().empty()) AddUnique(extensions, handler->GetExtension().Lower());
-    for (const wxString& alternative : handler->GetAltExtensions()) AddUnique(extensions, alternative.Lower());
-  }
+  std::vector<wxString> extensions;
+  for (const FileFormat& f : FormatTable())
+    for (const std::string& extension : f.extensions) AddUnique(extensions, extension);
   return extensions;
 }
 
-std::vector<wxString> WritableExtensions() { return WritableFormatNames(); }
+std::vector<wxString> WritableExtensions() {
+  std::vector<wxString> extensions;
+  for (const FileFormat* f : WritableFormatsByValue())
+    for (const std::string& extension : f->extensions) AddUnique(extensions, extension);
+  return extensions;
+}
 
 Completion CompleteCommandName(const std::vector<wxString>& commands, const wxString& current) {
   if (current.StartsWith("-")) return Words({"--help", "--version"}, current);

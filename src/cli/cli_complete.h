@@ -31,11 +31,12 @@ struct Completion {
 // The answer's text, as described above.
 wxString CompletionText(const Completion& completion);
 
-// The extensions of the files the commands read: the sprite formats and
-// every picture format of the image library's registered handlers.
+// The extensions of the files the commands read: every format of the format
+// registry, game formats and pictures, as the editor's Open dialog lists them.
 std::vector<wxString> ReadableExtensions();
 
-// The extensions of the files the commands write (the sprite formats).
+// The extensions of the files the commands write: the registry's writable
+// game formats.
 std::vector<wxString> WritableExtensions();
 
 // Completes the first word: a command, or an option of the tool itself.
