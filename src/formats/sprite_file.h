@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-enum class SpriteFormat : int32_t { None = 0, S16 = 1, C16 = 2, S32 = 3, BMP = 4, BLK = 5, BLK32 = 6 };
+enum class SpriteFormat : int32_t { None = 0, S16 = 1, C16 = 2, S32 = 3, BMP = 4, BLK = 5, BLK32 = 6, SPR = 7 };
 
 enum class PixelFormat16 : int32_t { RGB565 = 0, RGB555 = 1 };
 
@@ -41,6 +41,7 @@ struct SpriteSaveOptions {
   PixelFormat16 pixelFormat = PixelFormat16::RGB565;  // in: S16, C16 and BLK output
   int32_t sheetColumns = 0;                           // in: BMP sheet columns, <= 0 automatic
   bool padded = false;                                // out: the writer had to pad
+  size_t mappedColours = 0;                           // out: SPR colours not in the palette, matched to the nearest
 };
 
 SpriteFormat FormatFromExtension(const wxString& path);

@@ -1,0 +1,215 @@
+#include "formats/spr.h"
+
+#include <atomic>
+#include <new>
+#include <unordered_map>
+
+#include "formats/byte_io.h"
+#include "formats/frame_image.h"
+#include "formats/limits.h"
+
+namespace {
+
+// 256 lines "R G B", generated at configure time from data/creatures1-palette.txt.
+constexpr uint8_t kStandardPalette[768] = {
+#include "formats/creatures1_palette.inc"
+};
+
+std::shared_ptr<const SprColours>& CurrentColours() {
+  static std::shared_ptr<const SprColours> current = std::make_shared<SprColours>();
+  return current;
+}
+
+constexpr size_t kHeader = 2;
+constexpr size_t kRecord = 8;
+
+SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const SprPalette& palette,
+                            const ProgressCallback& progress) {
+  SpriteLoadResult result;
+  result.format = SpriteFormat::SPR;
+  result.pixelFormat = PixelFormat16::RGB565;
+  if (size < kHeader) {
+    result.error = "File is too small to contain an SPR header.";
+    return result;
+  }
+  const unsigned count = byteio::U16(data);
+  if (!byteio::InRange(kHeader, uint64_t{kRecord} * count, size)) {
+    result.error = "The file ends before all frame headers can be read.";
+    return result;
+  }
+  // Every record is checked, and the whole sprite charged to the budget,
+  // before any frame is made: a small file can claim gigapixels.
+  limits::PixelBudget budget;
+  for (unsigned i = 0; i < count; ++i) {
+    const uint8_t* record = data + kHeader + kRecord * i;
+    const uint32_t offset = byteio::U32(record);
+    const unsigned width = byteio::U16(record + 4), height = byteio::U16(record + 6);
+    if (width == 0 || height == 0) {
+      result.error = wxString::Format("Frame %u has invalid size %ux%u.", i, width, height);
+      return result;
+    }
+    if (!byteio::InRange(offset, uint64_t{width} * height, size)) {
+      result.error = wxString::Format("Frame %u pixel data lies outside the file.", i);
+      return result;
+    }
+    if (!budget.Take(width, height, wxString::Format("Frame %u", i), result.error)) return result;
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    if (!ReportProgress(progress, i, count, "Decoding frames", result.error)) return result;
+    const uint8_t* record = data + kHeader + kRecord * i;
+    const uint32_t offset = byteio::U32(record);
+    const unsigned width = byteio::U16(record + 4), height = byteio::U16(record + 6);
+    wxImage frame;
+    if (!AllocateFrame(static_cast<int>(width), static_cast<int>(height), frame)) {
+      result.error = limits::OutOfMemoryReading();
+      return result;
+    }
+    const uint8_t* index = data + offset;
+    uint8_t* rgb = frame.GetData();
+    uint8_t* alpha = frame.GetAlpha();
+    const size_t pixels = size_t{width} * height;
+    for (size_t p = 0; p < pixels; ++p) {
+      const uint8_t k = index[p];
+      // Index 0 is transparent, whatever colour the palette gives it.
+      const PaletteColour c = k == 0 ? PaletteColour{} : palette[k];
+      rgb[3 * p] = c.r;
+      rgb[3 * p + 1] = c.g;
+      rgb[3 * p + 2] = c.b;
+      alpha[p] = k == 0 ? 0 : 255;
+    }
+    result.frames.push_back(std::move(frame));
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace
+
+const SprPalette& StandardSprPalette() {
+  static const SprPalette palette = [] {
+    SprPalette p;
+    for (size_t i = 0; i < 256; ++i)
+      p[i] = {kStandardPalette[3 * i], kStandardPalette[3 * i + 1], kStandardPalette[3 * i + 2]};
+    return p;
+  }();
+  return palette;
+}
+
+bool ReadPaletteDta(const uint8_t* data, size_t size, SprPalette& palette, wxString& error) {
+  if (size != 768) {
+    error = wxString::Format(
+        "A palette file holds exactly 768 bytes (256 colours of red, green and blue); this one has %zu.", size);
+    return false;
+  }
+  for (size_t i = 0; i < 768; ++i) {
+    if (data[i] > 63) {
+      error = wxString::Format("A palette file holds values from 0 to 63; byte %zu is %u.", i, unsigned{data[i]});
+      return false;
+    }
+  }
+  for (size_t i = 0; i < 256; ++i) {
+    palette[i] = {static_cast<uint8_t>(data[3 * i] * 4), static_cast<uint8_t>(data[3 * i + 1] * 4),
+                  static_cast<uint8_t>(data[3 * i + 2] * 4)};
+  }
+  return true;
+}
+
+std::shared_ptr<const SprColours> SprColoursInUse() { return std::atomic_load(&CurrentColours()); }
+
+void UseSprColours(std::shared_ptr<const SprColours> colours) {
+  if (colours) std::atomic_store(&CurrentColours(), std::move(colours));
+}
+
+uint8_t ExactPaletteIndex(const SprPalette& palette, uint8_t r, uint8_t g, uint8_t b) {
+  for (size_t k = 1; k < 256; ++k) {
+    if (palette[k] == PaletteColour{r, g, b}) return static_cast<uint8_t>(k);
+  }
+  return 0;
+}
+
+SpriteLoadResult ReadSpr(const uint8_t* data, size_t size, const SprPalette& palette,
+                         const ProgressCallback& progress) {
+  try {
+    return ReadFrames(data, size, palette, progress);
+  } catch (const std::bad_alloc&) {
+    SpriteLoadResult result;
+    result.format = SpriteFormat::SPR;
+    result.error = limits::OutOfMemoryReading();
+    return result;
+  }
+}
+
+bool WriteSpr(const FrameList& frames, const SprColours& colours, std::vector<uint8_t>& out, size_t& mappedColours,
+              wxString& error, const ProgressCallback& progress) {
+  mappedColours = 0;
+  if (frames.empty()) {
+    error = "There are no frames to save.";
+    return false;
+  }
+  if (frames.size() > 65535) {
+    error = "An SPR file cannot hold more than 65535 frames.";
+    return false;
+  }
+  if (!limits::CheckStoredSides(frames, error)) return false;
+  const size_t count = frames.size();
+  uint64_t total = kHeader + kRecord * count;
+  for (const wxImage& frame : frames) {
+    if (!frame.IsOk() || frame.GetWidth() <= 0 || frame.GetHeight() <= 0) {
+      error = "An SPR file cannot hold an empty frame.";
+      return false;
+    }
+    total += uint64_t(frame.GetWidth()) * uint64_t(frame.GetHeight());
+  }
+  if (total > 0xFFFFFFFFu) {
+    error = "The frames do not fit in one SPR file: its offsets cannot reach beyond 4 GiB.";
+    return false;
+  }
+  try {
+    out.clear();
+    out.reserve(static_cast<size_t>(total));
+    byteio::AppendU16(out, static_cast<uint32_t>(count));
+    uint32_t offset = static_cast<uint32_t>(kHeader + kRecord * count);
+    for (const wxImage& frame : frames) {
+      byteio::AppendU32(out, offset);
+      byteio::AppendU16(out, static_cast<uint32_t>(frame.GetWidth()));
+      byteio::AppendU16(out, static_cast<uint32_t>(frame.GetHeight()));
+      offset += static_cast<uint32_t>(uint64_t(frame.GetWidth()) * uint64_t(frame.GetHeight()));
+    }
+    // Each distinct colour is matched once; the map also counts the misses.
+    std::unordered_map<uint32_t, uint8_t> chosen;
+    for (size_t i = 0; i < count; ++i) {
+      if (!ReportProgress(progress, i, count, "Encoding frames", error)) return false;
+      const wxImage& frame = frames[i];
+      const uint8_t* rgb = frame.GetData();
+      const uint8_t* alpha = frame.HasAlpha() ? frame.GetAlpha() : nullptr;
+      const size_t pixels = size_t(frame.GetWidth()) * size_t(frame.GetHeight());
+      for (size_t p = 0; p < pixels; ++p) {
+        if (alpha && alpha[p] < 128) {
+          out.push_back(0);
+          continue;
+        }
+        const uint8_t r = rgb[3 * p], g = rgb[3 * p + 1], b = rgb[3 * p + 2];
+        const uint32_t key = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+        auto found = chosen.find(key);
+        if (found == chosen.end()) {
+          uint8_t k = ExactPaletteIndex(colours.palette, r, g, b);
+          if (k == 0) {
+            if (!colours.nearest) {
+              error = "No palette matching is set up for SPR files.";
+              return false;
+            }
+            k = colours.nearest(r, g, b);
+            if (k == 0) k = 1;
+            ++mappedColours;
+          }
+          found = chosen.emplace(key, k).first;
+        }
+        out.push_back(found->second);
+      }
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    error = limits::OutOfMemoryWriting();
+    return false;
+  }
+}
