@@ -7,6 +7,7 @@
 #include "cli/cli_common.h"
 #include "cli/cli_complete.h"
 #include "document/document_names.h"
+#include "formats/frame_image.h"
 #include "formats/registry.h"
 
 #ifndef TESSALOOM_VERSION
@@ -253,10 +254,14 @@ int RunExport(const std::vector<wxString>& args, const CliConsole& console) {
 
   for (size_t i = 0; i < chosen.size(); ++i) {
     progress.Report(static_cast<int>(i), static_cast<int>(chosen.size()), ExportFrameMessage(i, chosen.size()));
-    const wxImage& frame = result.frames[chosen[i]];
-    if (!frame.IsOk() || !frame.SaveFile(targets[i], wxBITMAP_TYPE_PNG)) {
+    wxString reason;
+    if (!ExportPicture(result.frames[chosen[i]], targets[i], wxBITMAP_TYPE_PNG, reason)) {
       progress.Clear();
-      return FileError(console, targets[i], "Could not export the frame.");
+      FileError(console, targets[i], reason);
+      console.err(i == 0
+                      ? wxString("note: no frame was exported\n")
+                      : wxString::Format("note: %zu of %zu frames were exported before this one\n", i, chosen.size()));
+      return kExitFileError;
     }
   }
   return kExitOk;

@@ -193,23 +193,26 @@ bool EncodeBmpSheet(const FrameList& frames, SpriteSaveOptions& options, std::ve
 
 SpriteLoadResult ReadBmpSheet(const wxString& path, const ProgressCallback& progress) {
   // Any failure to read the sheet is named as a sheet that cannot be decoded.
-  std::vector<uint8_t> bytes;
+  ByteBuffer bytes;
   wxString readError;
-  if (!ReadWholeFile(path, bytes, readError)) std::vector<uint8_t>().swap(bytes);
-  return DecodeBmpSheet(bytes.data(), bytes.size(), ReadHedFile(HedPathFor(path)), progress);
+  if (!ReadWholeFile(path, bytes, readError)) bytes.clear();
+  // The layout lies beside the real sheet, wherever a link to it points from.
+  return DecodeBmpSheet(bytes.data(), bytes.size(), ReadHedFile(HedPathFor(ResolveSymbolicLinks(path))), progress);
 }
 
 bool WriteBmpSheet(const wxString& path, const FrameList& frames, SpriteSaveOptions& options, wxString& error,
                    const ProgressCallback& progress) {
   std::vector<uint8_t> bmp, hed;
   if (!EncodeBmpSheet(frames, options, bmp, hed, error, progress)) return false;
-  wxString writeError;
-  if (!WriteWholeFile(path, bmp, writeError)) {
-    error = "Failed to write the BMP file.";
-    return false;
-  }
-  if (!WriteWholeFile(HedPathFor(path), hed, writeError)) {
-    error = "The BMP was saved. Its companion .hed frame layout file could not be saved.";
+  // One save: both are written out before either replaces its file.
+  const wxString hedPath = HedPathFor(ResolveSymbolicLinks(path));
+  wxString writeError, failedPath;
+  if (!WriteWholeFiles({{path, bmp.data(), bmp.size()}, {hedPath, hed.data(), hed.size()}}, writeError, failedPath)) {
+    if (failedPath == hedPath) {
+      error = "Could not save the companion .hed frame layout file " + hedPath + ". " + writeError;
+    } else {
+      error = "Failed to write the BMP file. " + writeError;
+    }
     return false;
   }
   return true;

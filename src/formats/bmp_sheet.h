@@ -24,6 +24,7 @@ bool EncodeBmpSheet(const FrameList& frames, SpriteSaveOptions& options, std::ve
 // Reads the BMP at path and the HED beside it.
 SpriteLoadResult ReadBmpSheet(const wxString& path, const ProgressCallback& progress);
 
-// Writes the BMP and then its HED. Sets options.padded when frames differ in size.
+// Writes the BMP and its HED as one save: neither file changes unless both
+// could be written out. Sets options.padded when frames differ in size.
 bool WriteBmpSheet(const wxString& path, const FrameList& frames, SpriteSaveOptions& options, wxString& error,
                    const ProgressCallback& progress);

@@ -1,5 +1,6 @@
 #include "formats/frame_image.h"
 
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
@@ -10,6 +11,8 @@
 #include <utility>
 
 #include <tbb/parallel_for.h>
+
+#include "formats/file_io.h"
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -213,13 +216,43 @@ bool DecodePicture(const uint8_t* data, size_t size, wxBitmapType type, const wx
   return true;
 }
 
-bool EncodePng(const wxImage& frame, std::vector<uint8_t>& out) {
-  wxImage image = frame;  // shallow: EnsureAlpha copies before it changes anything
-  if (!EnsureAlpha(image)) return false;
+namespace {
+
+bool EncodePicture(const wxImage& image, wxBitmapType type, std::vector<uint8_t>& out) {
   wxLogNull quiet;
   wxMemoryOutputStream stream;
-  if (!image.SaveFile(stream, wxBITMAP_TYPE_PNG)) return false;
+  if (!image.IsOk() || !image.SaveFile(stream, type)) return false;
   out.resize(static_cast<size_t>(stream.GetSize()));
   if (!out.empty()) stream.CopyTo(out.data(), out.size());
   return !out.empty();
+}
+
+}  // namespace
+
+bool EncodePng(const wxImage& frame, std::vector<uint8_t>& out) {
+  wxImage image = frame;  // shallow: EnsureAlpha copies before it changes anything
+  if (!EnsureAlpha(image)) return false;
+  return EncodePicture(image, wxBITMAP_TYPE_PNG, out);
+}
+
+bool ExportPicture(const wxImage& frame, const wxString& path, wxBitmapType type, wxString& error) {
+  if (type == wxBITMAP_TYPE_ANY) {
+    wxImageHandler* handler = wxImage::FindHandler(wxFileName(path).GetExt().Lower(), wxBITMAP_TYPE_ANY);
+    if (!handler) {
+      error = "No picture format is known for this file name.";
+      return false;
+    }
+    type = handler->GetType();
+  }
+  std::vector<uint8_t> bytes;
+  try {
+    if (!EncodePicture(frame, type, bytes)) {
+      error = "Could not encode the frame in this picture format.";
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    error = limits::OutOfMemoryWriting();
+    return false;
+  }
+  return WriteWholeFile(path, bytes, error);
 }

@@ -57,3 +57,8 @@ bool DecodePicture(const uint8_t* data, size_t size, wxBitmapType type, const wx
 // Encodes `frame` as PNG with alpha (added, opaque, when missing) using the
 // library's default settings.
 bool EncodePng(const wxImage& frame, std::vector<uint8_t>& out);
+
+// Saves `frame` as an ordinary picture file of `type` (wxBITMAP_TYPE_ANY: the
+// type the file name's extension names): encoded in memory, then written
+// through WriteWholeFile. On failure `error` gives the reason.
+bool ExportPicture(const wxImage& frame, const wxString& path, wxBitmapType type, wxString& error);

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "formats/file_io.h"
+
 enum class SpriteFormat : int32_t { None = 0, S16 = 1, C16 = 2, S32 = 3, BMP = 4, BLK = 5, BLK32 = 6, SPR = 7 };
 
 enum class PixelFormat16 : int32_t { RGB565 = 0, RGB555 = 1 };
@@ -50,13 +52,3 @@ SpriteLoadResult LoadSpriteFile(const wxString& path, const ProgressCallback& pr
 
 bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames, SpriteSaveOptions& options,
                     wxString& error, const ProgressCallback& progress);
-
-// Replaces the file at `path` (or, for a symbolic link, the file it points to)
-// with `bytes`: written to a temporary file beside it, flushed to disk and
-// renamed over it, keeping its permission bits. On failure the old file is
-// left as it was.
-bool WriteWholeFile(const wxString& path, const std::vector<uint8_t>& bytes, wxString& error);
-
-// Reads the whole file into `bytes`. Fails on a missing, empty or unreadable
-// file, and on one too large for any sprite this program can hold.
-bool ReadWholeFile(const wxString& path, std::vector<uint8_t>& bytes, wxString& error);

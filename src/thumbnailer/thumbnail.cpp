@@ -1,6 +1,5 @@
 #include "thumbnailer/thumbnail.h"
 
-#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -136,14 +135,13 @@ bool WriteThumbnail(const wxString& inputPath, const wxString& outputPath, int s
       return false;
     }
   }
-  std::vector<char> bytes(png.GetSize());
+  std::vector<uint8_t> bytes(png.GetSize());
   png.CopyTo(bytes.data(), bytes.size());
-  // Written beside the target and renamed into place, so a failed write never
-  // leaves a partial thumbnail that would be shown as if it were whole.
-  wxLogNull quiet;
-  wxTempFile file(outputPath);
-  if (!file.IsOpened() || !file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
-    error = "Could not write the thumbnail file.";
+  // A failed write never leaves a partial thumbnail that would be shown as if
+  // it were whole.
+  wxString writeError;
+  if (!WriteWholeFile(outputPath, bytes, writeError)) {
+    error = "Could not write the thumbnail file. " + writeError;
     return false;
   }
   return true;

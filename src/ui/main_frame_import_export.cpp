@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "document/document_names.h"
+#include "formats/frame_image.h"
 #include "ui/file_failure.h"
 #include "ui/file_filters.h"
 #include "ui/main_frame.h"
@@ -27,32 +28,26 @@ wxString ChooseExportFolder(const FileChooser& choose, wxWindow* parent) {
   return answer.Chosen() ? answer.paths.front() : wxString();
 }
 
-// The image library logs its own complaint on failure; the commands report
-// failures in their own words, so it must not pop up later as well.
-bool SaveFrame(const wxImage& frame, const wxString& path, wxBitmapType type = wxBITMAP_TYPE_ANY) {
-  wxLogNull quiet;
-  return type == wxBITMAP_TYPE_ANY ? frame.SaveFile(path) : frame.SaveFile(path, type);
-}
-
 wxString FolderFile(const wxString& folder, const wxString& name) { return wxFileName(folder, name).GetFullPath(); }
 
-void ShowExportFailures(wxWindow* parent, int failures, const wxString& folder) {
-  wxString text =
-      failures == 1 ? wxString("Could not export 1 frame.") : wxString::Format("Could not export %d frames.", failures);
-  ShowFailure(parent, text, "Export", wxOK | wxICON_WARNING, FailureDetails(folder, FileUse::CreateIn));
-}
-
-// Why one exported frame failed: an extension no encoder writes, with the
-// ones that work, or the file's path and the system's reason.
-wxString ExportFrameDetails(const wxString& path) {
+// Why a frame could not be exported: for an extension no encoder writes, the
+// ones that work; otherwise the reason the write gave.
+wxString ExportFrameDetails(const wxString& path, const wxString& reason) {
   const wxString extension = wxFileName(path).GetExt().Lower();
   const std::vector<wxString> writable = WritableImageExtensions();
-  if (std::find(writable.begin(), writable.end(), extension) != writable.end()) {
-    return FailureDetails(path, FileUse::Write);
-  }
+  if (std::find(writable.begin(), writable.end(), extension) != writable.end()) return reason;
   wxString list;
   for (const wxString& known : writable) list += (list.empty() ? "." : ", .") + known;
   return wxString::Format("Frames cannot be written as .%s. Use one of these extensions: %s.", extension, list);
+}
+
+// An export stops at its first failure and says which file, why, and how
+// many of the frames are already on disk.
+void ShowExportFailure(wxWindow* parent, const wxString& path, const wxString& reason, size_t written, size_t total) {
+  wxString done = written == 0 ? wxString("No frame was exported.")
+                               : wxString::Format("%zu of %zu frames were exported before this one.", written, total);
+  ShowFailure(parent, "Could not export the frame.\n\n" + path, "Export Failed", wxOK | wxICON_ERROR,
+              reason + "\n\n" + done);
 }
 
 }  // namespace
@@ -150,28 +145,32 @@ void MainFrame::OnExportSelected(wxCommandEvent&) {
       path += "." + (chosen < extensions.size() && !extensions[chosen].empty() ? extensions[chosen] : wxString("png"));
       if (!ConfirmReplaceFile(this, path, "Export Frame")) return;
     }
-    if (!SaveFrame(document.Frames()[k], path)) {
+    wxString reason;
+    if (!ExportPicture(document.Frames()[k], path, wxBITMAP_TYPE_ANY, reason)) {
       ShowFailure(this, "Could not export the frame.\n\n" + path, "Export Failed", wxOK | wxICON_ERROR,
-                  ExportFrameDetails(path));
+                  ExportFrameDetails(path, reason));
     }
     return;
   }
 
   const wxString folder = ChooseExportFolder(chooseFiles, this);
   if (folder.empty()) return;
-  int failures = 0;
+  const size_t n = selected.size();
+  wxString failedPath, reason;
+  size_t written = 0;
   {
     ProgressReporter reporter(this, "Exporting Frames");
-    const size_t n = selected.size();
-    for (size_t i = 0; i < n; ++i) {
-      if (!reporter(static_cast<int>(i), static_cast<int>(n), ExportFrameMessage(i, n))) return;
-      const size_t k = selected[i];
-      if (!SaveFrame(document.Frames()[k], FolderFile(folder, ExportFrameFileName("frame", k)), wxBITMAP_TYPE_PNG)) {
-        ++failures;
+    for (; written < n; ++written) {
+      if (!reporter(static_cast<int>(written), static_cast<int>(n), ExportFrameMessage(written, n))) return;
+      const size_t k = selected[written];
+      const wxString path = FolderFile(folder, ExportFrameFileName("frame", k));
+      if (!ExportPicture(document.Frames()[k], path, wxBITMAP_TYPE_PNG, reason)) {
+        failedPath = path;
+        break;
       }
     }
   }
-  if (failures > 0) ShowExportFailures(this, failures, folder);
+  if (!failedPath.empty()) ShowExportFailure(this, failedPath, reason, written, n);
 }
 
 void MainFrame::OnExportAll(wxCommandEvent&) {
@@ -181,21 +180,24 @@ void MainFrame::OnExportAll(wxCommandEvent&) {
   if (folder.empty()) return;
   const wxString base = ExportBaseName(document.Path());
   const wxString unit = n == 1 ? "frame" : "frames";
-  size_t failures = 0;
+  wxString failedPath, reason;
+  size_t written = 0;
   {
     ProgressReporter reporter(this, "Exporting Frames");
-    for (size_t i = 0; i < n; ++i) {
-      if (!reporter(static_cast<int>(i), static_cast<int>(n), ExportFrameMessage(i, n))) {
-        SetStatusText(wxString::Format("Export cancelled. Saved %zu of %zu %s.", i - failures, n, unit), 0);
+    for (; written < n; ++written) {
+      if (!reporter(static_cast<int>(written), static_cast<int>(n), ExportFrameMessage(written, n))) {
+        SetStatusText(wxString::Format("Export cancelled. Saved %zu of %zu %s.", written, n, unit), 0);
         return;
       }
-      if (!SaveFrame(document.Frames()[i], FolderFile(folder, ExportFrameFileName(base, i)), wxBITMAP_TYPE_PNG)) {
-        ++failures;
+      const wxString path = FolderFile(folder, ExportFrameFileName(base, written));
+      if (!ExportPicture(document.Frames()[written], path, wxBITMAP_TYPE_PNG, reason)) {
+        failedPath = path;
+        break;
       }
     }
   }
-  if (failures > 0) {
-    ShowExportFailures(this, static_cast<int>(failures), folder);
+  if (!failedPath.empty()) {
+    ShowExportFailure(this, failedPath, reason, written, n);
   } else {
     SetStatusText(n == 1 ? wxString("Exported 1 frame.") : wxString::Format("Exported %zu frames.", n), 0);
   }

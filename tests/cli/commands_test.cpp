@@ -412,6 +412,20 @@ TEST_F(CliTest, ExportNeverReplacesItsInputAndReportsAnUnusableFolder) {
   EXPECT_EQ(blocked.err, file + ": Could not create the folder.\n");
 }
 
+TEST_F(CliTest, ExportStopsAtTheFirstFileItCannotWriteAndSaysHowManyAreWritten) {
+  FrameList frames{PatternImage(3, 2, 1), PatternImage(4, 4, 2), PatternImage(5, 1, 3), PatternImage(2, 6, 4)};
+  std::string sprite = WriteSprite("walk.s32", SpriteFormat::S32, frames);
+  std::string folder = Path("out");
+  ASSERT_TRUE(wxFileName::Mkdir(folder + "/walk_0002.png", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+  ToolRun run = RunTool({"export", sprite, folder});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, folder +
+                         "/walk_0002.png: Could not open the file for writing: Is a directory.\n"
+                         "note: 2 of 4 frames were exported before this one\n");
+  EXPECT_TRUE(Exists(folder + "/walk_0001.png"));
+  EXPECT_FALSE(Exists(folder + "/walk_0003.png"));
+}
+
 // ---------------------------------------------------------------- tint
 
 TEST_F(CliTest, TintRecoloursVisiblePixelsOfTheChosenFramesAsTheGameDoes) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "format_cases.h"
@@ -168,12 +170,43 @@ TEST(BmpSheet, Errors) {
   // Writing into a "folder" that is a regular file fails before anything is written.
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/plain", {1}));
   EXPECT_FALSE(WriteBmpSheet(dir + "/plain/o.bmp", {fixtures::PatternImage(2, 2)}, options, error, {}));
-  EXPECT_EQ(Str(error), "Failed to write the BMP file.");
-  // The HED's place is taken by a folder: the BMP is written, the HED is not.
+  EXPECT_EQ(Str(error), "Failed to write the BMP file. Could not open the file for writing: Not a directory.");
+  // The HED's place is taken by a folder: the pair is one save, so the BMP is
+  // not written either.
   ASSERT_TRUE(wxFileName::Mkdir(dir + "/h.hed"));
   EXPECT_FALSE(WriteBmpSheet(dir + "/h.bmp", {fixtures::PatternImage(2, 2)}, options, error, {}));
-  EXPECT_EQ(Str(error), "The BMP was saved. Its companion .hed frame layout file could not be saved.");
-  EXPECT_TRUE(wxFileName::FileExists(dir + "/h.bmp"));
+  EXPECT_EQ(Str(error), "Could not save the companion .hed frame layout file " + dir +
+                            "/h.hed. Could not open the file for writing: Is a directory.");
+  EXPECT_FALSE(wxFileName::Exists(dir + "/h.bmp"));
+}
+
+}  // namespace
+
+namespace {
+
+// Saving through a link to a sheet kept elsewhere updates that sheet's layout,
+// not a stray one beside the link; a pair that cannot be written whole stays
+// as it was.
+TEST(BmpSheet, PairFollowsLinksAndChangesTogether) {
+  const std::string dir = testenv::MakeTempDir("bmplink");
+  ASSERT_TRUE(wxFileName::Mkdir(dir + "/real"));
+  SpriteSaveOptions options;
+  wxString error;
+  ASSERT_TRUE(WriteBmpSheet(dir + "/real/walk.bmp", {fixtures::PatternImage(4, 4)}, options, error, {}));
+  ASSERT_EQ(symlink("real/walk.bmp", (dir + "/link.bmp").c_str()), 0);
+  const FrameList two = {fixtures::PatternImage(6, 3), fixtures::PatternImage(6, 3, 9)};
+  ASSERT_TRUE(WriteBmpSheet(dir + "/link.bmp", two, options, error, {})) << Str(error);
+  EXPECT_EQ(fixtures::ReadFileBytes(dir + "/real/walk.hed"), Bytes().u32(6).u32(3).u32(2).data);
+  EXPECT_FALSE(wxFileName::Exists(dir + "/link.hed"));
+  SpriteLoadResult back = ReadBmpSheet(dir + "/link.bmp", {});
+  ASSERT_TRUE(back.ok) << Str(back.error);
+  EXPECT_EQ(back.frames.size(), 2u);
+
+  const std::vector<uint8_t> bmpBefore = fixtures::ReadFileBytes(dir + "/real/walk.bmp");
+  ASSERT_EQ(std::remove((dir + "/real/walk.hed").c_str()), 0);
+  ASSERT_TRUE(wxFileName::Mkdir(dir + "/real/walk.hed"));
+  EXPECT_FALSE(WriteBmpSheet(dir + "/link.bmp", {fixtures::PatternImage(2, 2)}, options, error, {}));
+  EXPECT_EQ(fixtures::ReadFileBytes(dir + "/real/walk.bmp"), bmpBefore);
 }
 
 }  // namespace

@@ -223,13 +223,13 @@ TEST_F(SafeSave, UnopenableTargetsLeaveEverythingIntact) {
   wxString error;
   // The parent "folder" is a regular file: no folder can be written, even as root.
   EXPECT_FALSE(WriteWholeFile(target + "/inside.s16", {1}, error));
-  EXPECT_EQ(Str(error), "Could not open the file for writing.");
+  EXPECT_EQ(Str(error), "Could not open the file for writing: Not a directory.");
   // The target is a folder.
   ASSERT_TRUE(wxFileName::Mkdir(dir + "/folder.s16"));
   SpriteSaveOptions options;
   EXPECT_FALSE(
       SaveSpriteFile(dir + "/folder.s16", SpriteFormat::S16, {fixtures::PatternImage(2, 2)}, options, error, {}));
-  EXPECT_EQ(Str(error), "Could not open the file for writing.");
+  EXPECT_EQ(Str(error), "Could not open the file for writing: Is a directory.");
   EXPECT_TRUE(wxFileName::DirExists(dir + "/folder.s16"));
   EXPECT_EQ(fixtures::ReadFileBytes(target), original);
   EXPECT_TRUE(Holds({"keep.s16"}));
@@ -249,7 +249,7 @@ TEST_F(SafeSave, ShortWriteLeavesOldFile) {
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, previous);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(Str(error), "Could not write the whole file.");
+  EXPECT_EQ(Str(error), "Could not write the whole file: File too large.");
   EXPECT_EQ(fixtures::ReadFileBytes(target), original);
   EXPECT_TRUE(Holds({"keep.s16"}));
 }

@@ -182,8 +182,9 @@ TEST_F(ImportExport, OneSelectedFrameIsExportedByItsExtension) {
   // Failures say where and why: the system's reason, or the extensions that work.
   const wxString nowhere = wxString(dir) + "/missing/shot.png";
   Answer({nowhere});
-  wxTEST_DIALOG(Send(ID_EXPORT_SELECTED), ExpectMessage("Export Failed", "Could not export the frame.\n\n" + nowhere,
-                                                        nowhere + "\nNo such file or directory", wxOK | wxICON_ERROR));
+  wxTEST_DIALOG(Send(ID_EXPORT_SELECTED),
+                ExpectMessage("Export Failed", "Could not export the frame.\n\n" + nowhere,
+                              "Could not open the file for writing: No such file or directory.", wxOK | wxICON_ERROR));
 }
 
 TEST_F(ImportExport, AnUnknownExportExtensionListsTheOnesThatWork) {
@@ -226,11 +227,25 @@ TEST_F(ImportExport, SeveralSelectedFramesGoToAFolderUnderTheirIndex) {
   EXPECT_EQ(FilesIn(folder), (std::vector<wxString>{"frame_0003.png", "frame_0012.png"}));
   EXPECT_TRUE(fixtures::SameImage(wxImage(Join(folder.ToStdString(), "frame_0012.png")), Doc().Frames()[12]));
 
-  const wxString missing = Join(dir, "no-such-folder");
-  Answer({missing});
+  // The export stops at the first file it cannot write and names it.
+  Answer({Join(dir, "no-such-folder")});
   wxTEST_DIALOG(Send(ID_EXPORT_SELECTED),
-                ExpectMessage("Export", "Could not export 2 frames.", missing + "\nNo such file or directory",
-                              wxOK | wxICON_WARNING));
+                ExpectMessage("Export Failed",
+                              "Could not export the frame.\n\n" + Join(dir, "no-such-folder") + "/frame_0003.png",
+                              "Could not open the file for writing: No such file or directory.\n\n"
+                              "No frame was exported.",
+                              wxOK | wxICON_ERROR));
+
+  // A folder in the place of the second file: the first stays written and is counted.
+  const wxString blocked = Join(dir, "blocked");
+  ASSERT_TRUE(wxFileName::Mkdir(blocked + "/frame_0012.png", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+  Answer({blocked});
+  wxTEST_DIALOG(Send(ID_EXPORT_SELECTED),
+                ExpectMessage("Export Failed", "Could not export the frame.\n\n" + blocked + "/frame_0012.png",
+                              "Could not open the file for writing: Is a directory.\n\n"
+                              "1 of 2 frames were exported before this one.",
+                              wxOK | wxICON_ERROR));
+  EXPECT_TRUE(fixtures::SameImage(wxImage(blocked + "/frame_0003.png"), Doc().Frames()[3]));
 }
 
 TEST_F(ImportExport, CancellingASelectedExportKeepsTheFilesWrittenAndSaysNothing) {
@@ -274,7 +289,12 @@ TEST_F(ImportExport, ExportAllNamesFilesAfterTheDocumentAndReportsInTheStatusBar
   EXPECT_EQ(Status(0), "Exported 1 frame.");
 
   Answer({Join(dir, "no-such-folder")});
-  wxTEST_DIALOG(Send(ID_EXPORT_ALL), ExpectMessage("Export", "Could not export 1 frame.", wxOK | wxICON_WARNING));
+  wxTEST_DIALOG(
+      Send(ID_EXPORT_ALL),
+      ExpectMessage("Export Failed", "Could not export the frame.\n\n" + Join(dir, "no-such-folder") + "/walk_0000.png",
+                    "Could not open the file for writing: No such file or directory.\n\n"
+                    "No frame was exported.",
+                    wxOK | wxICON_ERROR));
 }
 
 TEST_F(ImportExport, CancellingExportAllAtTheSixthOfEightSaysHowManyWereSaved) {

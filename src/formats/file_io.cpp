@@ -1,0 +1,483 @@
+// Reading whole files and replacing them without ever losing the old content.
+#include "formats/file_io.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <random>
+#include <set>
+#include <string>
+
+#include "formats/limits.h"
+
+namespace {
+
+const char kTempPrefix[] = ".tessaloom-save-";
+constexpr size_t kTempSuffixLength = 6;
+
+fileio_testing::FaultHook faultHook = nullptr;
+
+// The injected error number for stage, or 0.
+int Fault(fileio_testing::Stage stage) { return faultHook ? faultHook(stage) : 0; }
+
+wxString Reason(int err) { return wxString::FromUTF8(std::strerror(err)); }
+
+wxString OpenError(int err) { return "Could not open the file for writing: " + Reason(err) + "."; }
+wxString WriteError(int err) { return "Could not write the whole file: " + Reason(err) + "."; }
+
+// The file a chain of symbolic links ends at (the path itself when it is not
+// a link); saving replaces that file and keeps the links.
+std::string ResolveLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(4096, '\0');
+    ssize_t n = readlink(path.c_str(), &target[0], target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;
+    target.resize(static_cast<size_t>(n));
+    if (target[0] != '/') {
+      size_t slash = path.rfind('/');
+      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    }
+    path = target;
+  }
+  return path;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes everything at offset; false with errno set on failure.
+bool WriteAllAt(int fd, const uint8_t* data, size_t size, off_t offset, fileio_testing::Stage stage) {
+  if (int err = Fault(stage)) {
+    errno = err;
+    return false;
+  }
+  while (size > 0) {
+    ssize_t n = pwrite(fd, data, std::min<size_t>(size, size_t{1} << 30), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+// Copies all of `from` to the start of `to`; false with errno set on failure.
+bool CopyContent(int from, int to, off_t length, fileio_testing::Stage stage) {
+  std::vector<uint8_t> chunk(std::min<off_t>(length, off_t{1} << 20));
+  for (off_t offset = 0; offset < length;) {
+    ssize_t n = pread(from, chunk.data(), std::min<off_t>(length - offset, chunk.size()), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    if (!WriteAllAt(to, chunk.data(), static_cast<size_t>(n), offset, stage)) return false;
+    offset += n;
+  }
+  return true;
+}
+
+void SyncFolder(const std::string& folder) {
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+}
+
+std::string RandomSuffix() {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static thread_local std::mt19937 random{std::random_device{}()};
+  std::string suffix(kTempSuffixLength, 'x');
+  for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+  return suffix;
+}
+
+// A save in progress holds an exclusive lock on its temporary, so a
+// temporary of ours that nobody holds was left by a save that was killed.
+// Each folder is looked through once a run: an export replacing thousands of
+// files in one folder should not read it thousands of times.
+void RemoveStaleTemporaries(const std::string& folder) {
+  static std::mutex guard;
+  static std::set<std::string> cleaned;
+  {
+    std::lock_guard<std::mutex> lock(guard);
+    if (!cleaned.insert(folder).second) return;
+  }
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const size_t prefix = sizeof kTempPrefix - 1;
+  while (dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strncmp(name, kTempPrefix, prefix) != 0 || std::strlen(name) != prefix + kTempSuffixLength) continue;
+    int fd = openat(dirfd(dir), name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0)
+      unlinkat(dirfd(dir), name, 0);
+    close(fd);
+  }
+  closedir(dir);
+}
+
+// A new, locked temporary with a name in folder; -1 with errno set on failure.
+int CreateNamedTemporary(const std::string& folder, mode_t mode, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = folder + "/" + kTempPrefix + RandomSuffix();
+    int fd = open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // Between the open and the lock a cleaner could take it for stale; then
+    // the name is gone or another file's, and we try a new one.
+    struct stat mine, named;
+    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &mine) == 0 && stat(name.c_str(), &named) == 0 &&
+        mine.st_ino == named.st_ino && mine.st_dev == named.st_dev)
+      return fd;
+    close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Gives the unnamed temporary fd a name; false with errno set on failure.
+bool LinkUnnamed(int fd, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+  // Without /proc, linking by descriptor needs a privilege most users lack.
+  return linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+std::string BackupFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  std::string folder;
+  if (cache && cache[0] == '/') {
+    folder = cache;
+  } else {
+    const char* home = std::getenv("HOME");
+    folder = std::string(home && *home ? home : "/tmp") + "/.cache";
+  }
+  return folder + "/Tessaloom";
+}
+
+bool MakeFolders(const std::string& folder) {
+  for (size_t slash = 1; slash != std::string::npos;) {
+    slash = folder.find('/', slash + 1);
+    std::string part = folder.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+// One file of a save, from preparation to commit.
+struct PendingFile {
+  wxString requested;
+  std::string target, folder;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+
+  bool exists = false;
+  struct stat old {};
+  bool inPlace = false;
+  int fd = -1;  // the temporary, or the target itself when written in place
+  bool unnamed = false;
+  std::string tempName;  // the named temporary, when the system gave no unnamed one
+  std::string backup;    // in place: the copy of the old content
+  int backupFd = -1;
+  bool written = false;  // in place: the target now holds new bytes
+
+  PendingFile() = default;
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  ~PendingFile() {
+    if (fd >= 0) close(fd);
+    if (!tempName.empty()) unlink(tempName.c_str());
+    if (backupFd >= 0) close(backupFd);
+  }
+};
+
+// Makes the old content's backup for an in-place write.
+bool PrepareBackup(PendingFile& file, wxString& error) {
+  const std::string folder = BackupFolder();
+  std::string name = folder + "/" + NameOf(file.target) + ".XXXXXX";
+  if (!MakeFolders(folder) || (file.backupFd = mkostemp(&name[0], O_CLOEXEC)) < 0) {
+    error = "Could not make a backup of the old file in " + wxString::FromUTF8(folder) + ": " + Reason(errno) + ".";
+    return false;
+  }
+  file.backup = name;
+  if (!CopyContent(file.fd, file.backupFd, file.old.st_size, fileio_testing::Stage::kBackup) ||
+      fsync(file.backupFd) != 0) {
+    error = "Could not make a backup of the old file in " + wxString::FromUTF8(folder) + ": " + Reason(errno) + ".";
+    unlink(file.backup.c_str());
+    file.backup.clear();
+    return false;
+  }
+  // Ask for the room now, so that a full disk refuses before the file is touched.
+  if (file.size > static_cast<size_t>(file.old.st_size) &&
+      fallocate(file.fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(file.size)) != 0 && errno == ENOSPC) {
+    error = WriteError(errno);
+    return false;
+  }
+  return true;
+}
+
+// Writes the content to a temporary beside the target, to be renamed over it.
+// False when no temporary can be made there (errno set); `error` is set
+// only when one was made and writing it failed.
+bool PrepareTemporary(PendingFile& file, wxString& error) {
+  const mode_t mode = file.exists ? 0600 : 0666;  // a new file gets the umask from the system
+  int fd = -1;
+  if (int err = Fault(fileio_testing::Stage::kUnnamedTemporary)) {
+    errno = err;
+  } else {
+    fd = open(file.folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  }
+  if (fd >= 0) {
+    file.unnamed = true;
+    flock(fd, LOCK_EX);  // held once it gets a name (see RemoveStaleTemporaries)
+  } else if (errno == EACCES || errno == EROFS || errno == EPERM || errno == ENOENT || errno == ENOTDIR) {
+    return false;
+  } else {
+    RemoveStaleTemporaries(file.folder);
+    fd = CreateNamedTemporary(file.folder, mode, file.tempName);
+    if (fd < 0) {
+      file.tempName.clear();
+      return false;
+    }
+  }
+  file.fd = fd;
+  if (file.exists) {
+    // Another user's group we may not give; then the file is written in place.
+    struct stat made;
+    if (fstat(fd, &made) != 0 || (made.st_gid != file.old.st_gid && fchown(fd, -1, file.old.st_gid) != 0)) {
+      close(fd);
+      file.fd = -1;
+      if (!file.tempName.empty()) unlink(file.tempName.c_str());
+      file.tempName.clear();
+      errno = EPERM;
+      return false;
+    }
+    // Some file systems keep no permission bits; that alone is no reason to fail.
+    (void)fchmod(fd, file.old.st_mode & 07777);
+  }
+  if (!WriteAllAt(fd, file.data, file.size, 0, fileio_testing::Stage::kWriteTemporary) || fsync(fd) != 0) {
+    error = WriteError(errno);
+    return false;
+  }
+  return true;
+}
+
+bool Prepare(PendingFile& file, wxString& error) {
+  file.target = ResolveLinks(std::string(file.requested.fn_str()));
+  if (file.target.empty()) {
+    error = OpenError(ENOENT);
+    return false;
+  }
+  file.folder = FolderOf(file.target);
+  file.exists = stat(file.target.c_str(), &file.old) == 0;
+  if (file.exists && !S_ISREG(file.old.st_mode)) {
+    error = OpenError(S_ISDIR(file.old.st_mode) ? EISDIR : EINVAL);
+    return false;
+  }
+  bool renameSafe = true;
+  if (file.exists) {
+    // Whether this user may write the file at all, as an in-place open would tell.
+    int probe = open(file.target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (probe < 0) {
+      error = OpenError(errno);
+      return false;
+    }
+    close(probe);
+    renameSafe = file.old.st_nlink == 1 && file.old.st_uid == geteuid() &&
+                 faccessat(AT_FDCWD, file.folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  }
+  if (renameSafe) {
+    if (PrepareTemporary(file, error)) return true;
+    if (!error.empty()) return false;
+    if (!file.exists) {
+      error = OpenError(errno);
+      return false;
+    }
+    // The folder takes no new file (read-only, or not ours): write in place.
+  }
+  file.inPlace = true;
+  file.fd = open(file.target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (file.fd < 0) {
+    error = OpenError(errno);
+    return false;
+  }
+  return PrepareBackup(file, error);
+}
+
+// Puts the old content back after a failed in-place write.
+bool Restore(PendingFile& file) {
+  return CopyContent(file.backupFd, file.fd, file.old.st_size, fileio_testing::Stage::kRestore) &&
+         ftruncate(file.fd, file.old.st_size) == 0 && fsync(file.fd) == 0;
+}
+
+bool CommitInPlace(PendingFile& file, wxString& error) {
+  file.written = true;
+  if (WriteAllAt(file.fd, file.data, file.size, 0, fileio_testing::Stage::kWriteInPlace) &&
+      ftruncate(file.fd, static_cast<off_t>(file.size)) == 0 && fsync(file.fd) == 0)
+    return true;
+  error = WriteError(errno);
+  return false;
+}
+
+bool CommitTemporary(PendingFile& file, wxString& error) {
+  if (file.unnamed && !file.exists && LinkUnnamed(file.fd, file.target)) {
+    SyncFolder(file.folder);
+    return true;
+  }
+  if (file.unnamed) {
+    // Replacing needs a name to rename from; one a kill left behind here goes.
+    RemoveStaleTemporaries(file.folder);
+    bool linked = false;
+    for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+      file.tempName = file.folder + "/" + kTempPrefix + RandomSuffix();
+      linked = LinkUnnamed(file.fd, file.tempName);
+      if (!linked && errno != EEXIST) break;
+    }
+    if (!linked) {
+      file.tempName.clear();
+      error = OpenError(errno);
+      return false;
+    }
+  }
+  if (rename(file.tempName.c_str(), file.target.c_str()) != 0) {
+    error = OpenError(errno);
+    return false;
+  }
+  file.tempName.clear();
+  // Make the rename itself durable; failing here loses nothing already written.
+  SyncFolder(file.folder);
+  return true;
+}
+
+}  // namespace
+
+bool ByteBuffer::Allocate(size_t size) {
+  clear();
+  bytes.reset(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
+  if (!bytes) return false;
+  length = size;
+  return true;
+}
+
+bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error) {
+  bytes.clear();
+  int fd = open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) close(fd);
+    error = "Could not open the file for reading.";
+    return false;
+  }
+  if (st.st_size <= 0) {
+    close(fd);
+    error = "The file is empty.";
+    return false;
+  }
+  if (static_cast<uint64_t>(st.st_size) > limits::kMaxFileBytes) {
+    close(fd);
+    error = "The file is too large to open.";
+    return false;
+  }
+  if (!bytes.Allocate(static_cast<size_t>(st.st_size))) {
+    close(fd);
+    error = limits::OutOfMemoryReading();
+    return false;
+  }
+  // One read normally; the system returns at most about 2 GiB per call.
+  size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  if (got != bytes.size()) {
+    bytes.clear();
+    error = "Could not read the whole file.";
+    return false;
+  }
+  return true;
+}
+
+bool WriteWholeFiles(const std::vector<FileReplacement>& files, wxString& error, wxString& failedPath) {
+  std::vector<PendingFile> pending(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    pending[i].requested = files[i].path;
+    pending[i].data = files[i].data;
+    pending[i].size = files[i].size;
+  }
+  auto fail = [&](PendingFile& file) {
+    failedPath = file.requested;
+    // Files already written in place get their old content back.
+    for (PendingFile& other : pending) {
+      if (!other.written) continue;
+      if (Restore(other)) {
+        unlink(other.backup.c_str());
+      } else {
+        error += " The old content of " + other.requested + " is kept in " + wxString::FromUTF8(other.backup) + ".";
+      }
+    }
+    for (PendingFile& other : pending)
+      if (!other.written && !other.backup.empty()) unlink(other.backup.c_str());
+    return false;
+  };
+  for (PendingFile& file : pending)
+    if (!Prepare(file, error)) return fail(file);
+  // Everything is written out; now the files change. In-place writes first:
+  // their failure can still be undone, a rename cannot.
+  for (PendingFile& file : pending)
+    if (file.inPlace && !CommitInPlace(file, error)) return fail(file);
+  for (PendingFile& file : pending)
+    if (!file.inPlace && !CommitTemporary(file, error)) return fail(file);
+  for (PendingFile& file : pending)
+    if (!file.backup.empty()) unlink(file.backup.c_str());
+  return true;
+}
+
+bool WriteWholeFile(const wxString& path, const uint8_t* data, size_t size, wxString& error) {
+  wxString failedPath;
+  return WriteWholeFiles({FileReplacement{path, data, size}}, error, failedPath);
+}
+
+wxString ResolveSymbolicLinks(const wxString& path) {
+  return wxString(ResolveLinks(std::string(path.fn_str())).c_str(), *wxConvFileName);
+}
+
+namespace fileio_testing {
+
+void SetFaultHook(FaultHook hook) { faultHook = hook; }
+
+}  // namespace fileio_testing

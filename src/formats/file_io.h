@@ -1,0 +1,81 @@
+// Whole-file reading and the one safe way this program replaces a file.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The bytes of a whole file. The memory is not cleared first: every byte of
+// it is about to be read from the file, and clearing a large sprite costs.
+class ByteBuffer {
+ public:
+  // Makes room for size bytes, dropping what was held. False when memory runs out.
+  bool Allocate(size_t size);
+  void clear() {
+    bytes.reset();
+    length = 0;
+  }
+  uint8_t* data() { return bytes.get(); }
+  const uint8_t* data() const { return bytes.get(); }
+  size_t size() const { return length; }
+  bool empty() const { return length == 0; }
+  const uint8_t* begin() const { return bytes.get(); }
+  const uint8_t* end() const { return bytes.get() + length; }
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t length = 0;
+};
+
+// Reads the whole file into `bytes`. Fails on a missing, empty or unreadable
+// file, and on one too large for any sprite this program can hold.
+bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error);
+
+// One file of a save: where it goes and its complete content.
+struct FileReplacement {
+  wxString path;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};
+
+// Replaces the files (for a symbolic link, the file it points to) with their
+// content, as one save: every new content is first written out completely
+// and flushed, and only then are the files replaced, so a failure while
+// preparing any of them changes none.
+//
+// A file is written to a temporary beside it and renamed over it when that is
+// safe: the folder is writable, the file has one link and is ours. Otherwise
+// it is written in place, after its old content was copied to a backup in
+// $XDG_CACHE_HOME/Tessaloom, which restores it if the write fails. Mode,
+// owner and group are kept where the system allows.
+//
+// On failure `error` says what went wrong with the system's reason, and
+// `failedPath` names the file it went wrong with.
+bool WriteWholeFiles(const std::vector<FileReplacement>& files, wxString& error, wxString& failedPath);
+
+// WriteWholeFiles for one file.
+bool WriteWholeFile(const wxString& path, const uint8_t* data, size_t size, wxString& error);
+inline bool WriteWholeFile(const wxString& path, const std::vector<uint8_t>& bytes, wxString& error) {
+  return WriteWholeFile(path, bytes.data(), bytes.size(), error);
+}
+
+// The file a chain of symbolic links ends at; the path itself when it is no link.
+wxString ResolveSymbolicLinks(const wxString& path);
+
+namespace fileio_testing {
+
+// Where a save can be made to fail: before the temporary is made as an
+// unnamed file (O_TMPFILE), before the content is written to the temporary,
+// before the old content is backed up, before the new is written in place, and
+// before a backup is copied back.
+enum class Stage { kUnnamedTemporary, kWriteTemporary, kBackup, kWriteInPlace, kRestore };
+
+// Called at each stage; a non-zero result is taken as the system's error
+// number there. Null (the default) for none.
+using FaultHook = int (*)(Stage stage);
+void SetFaultHook(FaultHook hook);
+
+}  // namespace fileio_testing

@@ -1,0 +1,332 @@
+// Replacing files: what must survive a save (links, owner, mode, the old
+// content on any failure) and what must not be left behind.
+#include "formats/file_io.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "test_env.h"
+
+namespace {
+
+std::string Str(const wxString& s) { return std::string(s.utf8_str()); }
+
+constexpr uid_t kThrowawayUser = 54321;
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  wxArrayString found;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct stat Stat(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st;
+}
+
+// Runs body in a child process; its result is the child's. Nothing in the
+// child may use the test framework.
+bool InChild(const std::function<bool()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body() ? 0 : 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs body as a throwaway user with its own cache folder.
+bool AsThrowawayUser(const std::string& cache, const std::function<bool()>& body) {
+  return InChild([&] {
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    if (setgroups(0, nullptr) != 0 || setresgid(kThrowawayUser, kThrowawayUser, kThrowawayUser) != 0 ||
+        setresuid(kThrowawayUser, kThrowawayUser, kThrowawayUser) != 0)
+      return false;
+    return body();
+  });
+}
+
+class FileReplace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testenv::MakeTempDir("replace");
+    target = dir + "/walk.c16";
+    ASSERT_TRUE(fixtures::WriteFileBytes(target, old));
+    // A cache of its own, so that one test's kept backup is not another's litter.
+    previousCache = std::getenv("XDG_CACHE_HOME");
+    const std::string cacheHome = testenv::MakeTempDir("cache");
+    setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+    cache = cacheHome + "/Tessaloom";
+  }
+  void TearDown() override {
+    fileio_testing::SetFaultHook(nullptr);
+    setenv("XDG_CACHE_HOME", previousCache.c_str(), 1);
+  }
+  // The cache holds no backup once a save is over.
+  bool NoBackupsLeft() { return Names(cache).empty(); }
+
+  std::string dir, target, cache, previousCache;
+  const std::vector<uint8_t> old = std::vector<uint8_t>(20000, 'o');
+  const std::vector<uint8_t> next = std::vector<uint8_t>(30000, 'n');
+};
+
+TEST_F(FileReplace, NewFilesAppearWholeWithTheUsersDefaultMode) {
+  const mode_t mask = umask(022);
+  umask(mask);
+  wxString error;
+  ASSERT_TRUE(WriteWholeFile(dir + "/new.s16", next, error)) << Str(error);
+  EXPECT_EQ(fixtures::ReadFileBytes(dir + "/new.s16"), next);
+  EXPECT_EQ(Stat(dir + "/new.s16").st_mode & 07777, 0666 & ~mask);
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"new.s16", "walk.c16"}));
+}
+
+// Each way a file can be shared or owned, and what a save keeps of it.
+TEST_F(FileReplace, HardLinksOwnerGroupAndModeSurvive) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+  struct Case {
+    const char* what;
+    uid_t owner;
+    gid_t group;
+    bool hardLink;
+    bool sameInode;  // written in place rather than renamed over
+  };
+  const Case cases[] = {
+      {"our own file", 0, 0, false, false},
+      {"our file in another group", 0, 12345, false, false},
+      {"a second hard link", 0, 0, true, true},
+      {"another user's file", kThrowawayUser, kThrowawayUser, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fixtures::WriteFileBytes(target, old));
+    ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    const std::string link = dir + "/other-name.c16";
+    unlink(link.c_str());
+    if (c.hardLink) ASSERT_EQ(::link(target.c_str(), link.c_str()), 0);
+    const ino_t inode = Stat(target).st_ino;
+    wxString error;
+    ASSERT_TRUE(WriteWholeFile(target, next, error)) << Str(error);
+    const struct stat after = Stat(target);
+    EXPECT_EQ(fixtures::ReadFileBytes(target), next);
+    EXPECT_EQ(after.st_uid, c.owner);
+    EXPECT_EQ(after.st_gid, c.group);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_ino == inode, c.sameInode);
+    if (c.hardLink) {
+      EXPECT_EQ(after.st_nlink, 2u);
+      EXPECT_EQ(fixtures::ReadFileBytes(link), next);
+    }
+    EXPECT_TRUE(NoBackupsLeft());
+    unlink(link.c_str());
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"walk.c16"});
+  }
+}
+
+// Root ignores permissions, so this runs as a user who owns the file but not
+// the folder it is in.
+TEST_F(FileReplace, WritableFileInAReadOnlyFolderSaves) {
+  if (geteuid() != 0) GTEST_SKIP() << "switching to a throwaway user needs root";
+  char shared[] = "/tmp/tessaloom-user-XXXXXX";
+  ASSERT_NE(mkdtemp(shared), nullptr);
+  const std::string folder = std::string(shared) + "/sprites", home = std::string(shared) + "/cache";
+  ASSERT_EQ(chmod(shared, 0755), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);  // root's, read-only for the user
+  ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(chown(home.c_str(), kThrowawayUser, kThrowawayUser), 0);
+  const std::string file = folder + "/norn.s16";
+  ASSERT_TRUE(fixtures::WriteFileBytes(file, old));
+  ASSERT_EQ(chown(file.c_str(), kThrowawayUser, kThrowawayUser), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+
+  EXPECT_TRUE(AsThrowawayUser(home, [&] {
+    wxString error;
+    if (WriteWholeFile(file, next, error)) return true;
+    fprintf(stderr, "%s\n", Str(error).c_str());
+    return false;
+  }));
+  EXPECT_EQ(fixtures::ReadFileBytes(file), next);
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"norn.s16"});
+  EXPECT_EQ(Names(home + "/Tessaloom"), std::vector<std::string>{}) << "the backup is removed";
+  // A new file there is refused with the system's reason, as the user.
+  EXPECT_TRUE(AsThrowawayUser(home, [&] {
+    wxString error;
+    return !WriteWholeFile(folder + "/new.s16", next, error) &&
+           error == "Could not open the file for writing: Permission denied.";
+  }));
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"norn.s16"});
+  EXPECT_EQ(system(("rm -rf " + std::string(shared)).c_str()), 0);
+}
+
+// A failing write at each stage leaves the old content and nothing else.
+TEST_F(FileReplace, AFailedWriteAtAnyStageKeepsTheOldFile) {
+  struct Case {
+    const char* what;
+    fileio_testing::Stage stage;
+    bool hardLink;  // forces the in-place write
+    const char* error;
+  };
+  const Case cases[] = {
+      {"temporary", fileio_testing::Stage::kWriteTemporary, false,
+       "Could not write the whole file: No space left on device."},
+      {"backup", fileio_testing::Stage::kBackup, true,
+       "Could not make a backup of the old file in CACHE: No space left on device."},
+      {"in place", fileio_testing::Stage::kWriteInPlace, true,
+       "Could not write the whole file: No space left on device."},
+  };
+  static fileio_testing::Stage failing;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string link = dir + "/other-name.c16";
+    unlink(link.c_str());
+    if (c.hardLink) ASSERT_EQ(::link(target.c_str(), link.c_str()), 0);
+    failing = c.stage;
+    fileio_testing::SetFaultHook([](fileio_testing::Stage stage) { return stage == failing ? ENOSPC : 0; });
+    wxString error;
+    EXPECT_FALSE(WriteWholeFile(target, next, error));
+    std::string expected = c.error;
+    if (expected.find("CACHE") != std::string::npos) expected.replace(expected.find("CACHE"), 5, cache);
+    EXPECT_EQ(Str(error), expected);
+    EXPECT_EQ(fixtures::ReadFileBytes(target), old);
+    EXPECT_TRUE(NoBackupsLeft());
+    unlink(link.c_str());
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"walk.c16"});
+  }
+}
+
+TEST_F(FileReplace, WhenTheOldContentCannotBePutBackTheBackupIsKeptAndNamed) {
+  ASSERT_EQ(link(target.c_str(), (dir + "/other-name.c16").c_str()), 0);
+  fileio_testing::SetFaultHook([](fileio_testing::Stage stage) {
+    return stage == fileio_testing::Stage::kWriteInPlace || stage == fileio_testing::Stage::kRestore ? EIO : 0;
+  });
+  wxString error;
+  EXPECT_FALSE(WriteWholeFile(target, next, error));
+  std::vector<std::string> backups = Names(cache);
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(Str(error), "Could not write the whole file: Input/output error. The old content of " + target +
+                            " is kept in " + cache + "/" + backups[0] + ".");
+  EXPECT_EQ(fixtures::ReadFileBytes(cache + "/" + backups[0]), old);
+}
+
+// The real thing: a small file system that fills up during the save.
+TEST_F(FileReplace, AFullDiskKeepsTheOldFileAndLeavesNoLitter) {
+  const std::string mount = testenv::MakeTempDir("tmpfs");
+  if (geteuid() != 0 || ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "mounting a small tmpfs needs root and the right to mount";
+  const std::string file = mount + "/bg.blk";
+  ASSERT_TRUE(fixtures::WriteFileBytes(file, old));
+  const std::vector<uint8_t> large(100000, 'L');
+  for (bool hardLink : {false, true}) {
+    SCOPED_TRACE(hardLink ? "in place" : "temporary");
+    if (hardLink) ASSERT_EQ(link(file.c_str(), (mount + "/second.blk").c_str()), 0);
+    wxString error;
+    EXPECT_FALSE(WriteWholeFile(file, large, error));
+    EXPECT_EQ(Str(error), "Could not write the whole file: No space left on device.");
+    EXPECT_EQ(fixtures::ReadFileBytes(file), old);
+    EXPECT_TRUE(NoBackupsLeft());
+  }
+  EXPECT_EQ(Names(mount), (std::vector<std::string>{"bg.blk", "second.blk"}));
+  umount(mount.c_str());
+}
+
+TEST_F(FileReplace, AKilledSaveLeavesTheOldFileAndItsTemporaryGoesAtTheNextSave) {
+  // With an unnamed temporary a kill leaves nothing at all.
+  EXPECT_FALSE(InChild([this] {
+    fileio_testing::SetFaultHook([](fileio_testing::Stage stage) {
+      if (stage == fileio_testing::Stage::kWriteTemporary) raise(SIGKILL);
+      return 0;
+    });
+    wxString error;
+    return WriteWholeFile(target, next, error);
+  }));
+  EXPECT_EQ(fixtures::ReadFileBytes(target), old);
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"walk.c16"});
+
+  // Where the file system has none, the named temporary stays until the next
+  // save in that folder.
+  EXPECT_FALSE(InChild([this] {
+    fileio_testing::SetFaultHook([](fileio_testing::Stage stage) {
+      if (stage == fileio_testing::Stage::kUnnamedTemporary) return EOPNOTSUPP;
+      if (stage == fileio_testing::Stage::kWriteTemporary) raise(SIGKILL);
+      return 0;
+    });
+    wxString error;
+    return WriteWholeFile(target, next, error);
+  }));
+  EXPECT_EQ(fixtures::ReadFileBytes(target), old);
+  std::vector<std::string> names = Names(dir);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].rfind(".tessaloom-save-", 0), 0u) << names[0];
+  // Someone else's file of a similar name is no business of ours.
+  ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/.tessaloom-save-notes.txt", {1}));
+
+  fileio_testing::SetFaultHook(
+      [](fileio_testing::Stage stage) { return stage == fileio_testing::Stage::kUnnamedTemporary ? EOPNOTSUPP : 0; });
+  wxString error;
+  ASSERT_TRUE(WriteWholeFile(target, next, error)) << Str(error);
+  EXPECT_EQ(fixtures::ReadFileBytes(target), next);
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{".tessaloom-save-notes.txt", "walk.c16"}));
+}
+
+TEST_F(FileReplace, APairChangesOnlyWhenBothCanBeWritten) {
+  const std::string second = dir + "/walk.hed";
+  ASSERT_TRUE(fixtures::WriteFileBytes(second, {1, 2, 3}));
+  const std::vector<uint8_t> hed = {4, 5, 6, 7};
+  ASSERT_EQ(mkdir((dir + "/blocked.hed").c_str(), 0755), 0);
+  wxString error, failedPath;
+  EXPECT_FALSE(WriteWholeFiles({{target, next.data(), next.size()}, {dir + "/blocked.hed", hed.data(), hed.size()}},
+                               error, failedPath));
+  EXPECT_EQ(Str(failedPath), dir + "/blocked.hed");
+  EXPECT_EQ(fixtures::ReadFileBytes(target), old);
+
+  // Written in place (a hard link) and renamed alike.
+  ASSERT_EQ(link(target.c_str(), (dir + "/other-name.c16").c_str()), 0);
+  ASSERT_TRUE(
+      WriteWholeFiles({{target, next.data(), next.size()}, {second, hed.data(), hed.size()}}, error, failedPath))
+      << Str(error);
+  EXPECT_EQ(fixtures::ReadFileBytes(target), next);
+  EXPECT_EQ(fixtures::ReadFileBytes(second), hed);
+  EXPECT_TRUE(NoBackupsLeft());
+}
+
+TEST(FileRead, ReadsEveryByteAndRefusesWhatIsNoFile) {
+  const std::string dir = testenv::MakeTempDir("read");
+  std::vector<uint8_t> content(100001);
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i * 7);
+  ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/a.s16", content));
+  ByteBuffer bytes;
+  wxString error;
+  ASSERT_TRUE(ReadWholeFile(dir + "/a.s16", bytes, error));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), content);
+  ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/empty.s16", {}));
+  const std::pair<std::string, const char*> refused[] = {
+      {dir + "/missing.s16", "Could not open the file for reading."},
+      {dir, "Could not open the file for reading."},
+      {dir + "/empty.s16", "The file is empty."},
+  };
+  for (const auto& [path, text] : refused) {
+    EXPECT_FALSE(ReadWholeFile(path, bytes, error)) << path;
+    EXPECT_EQ(Str(error), text);
+    EXPECT_TRUE(bytes.empty());
+  }
+}
+
+}  // namespace
