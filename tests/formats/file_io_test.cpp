@@ -121,7 +121,9 @@ TEST_F(FileReplace, HardLinksOwnerGroupAndModeSurvive) {
     ASSERT_EQ(chmod(target.c_str(), 0640), 0);
     const std::string link = dir + "/other-name.c16";
     unlink(link.c_str());
-    if (c.hardLink) ASSERT_EQ(::link(target.c_str(), link.c_str()), 0);
+    if (c.hardLink) {
+      ASSERT_EQ(::link(target.c_str(), link.c_str()), 0);
+    }
     const ino_t inode = Stat(target).st_ino;
     wxString error;
     ASSERT_TRUE(WriteWholeFile(target, next, error)) << Str(error);
@@ -197,7 +199,9 @@ TEST_F(FileReplace, AFailedWriteAtAnyStageKeepsTheOldFile) {
     SCOPED_TRACE(c.what);
     const std::string link = dir + "/other-name.c16";
     unlink(link.c_str());
-    if (c.hardLink) ASSERT_EQ(::link(target.c_str(), link.c_str()), 0);
+    if (c.hardLink) {
+      ASSERT_EQ(::link(target.c_str(), link.c_str()), 0);
+    }
     failing = c.stage;
     fileio_testing::SetFaultHook([](fileio_testing::Stage stage) { return stage == failing ? ENOSPC : 0; });
     wxString error;
@@ -236,7 +240,9 @@ TEST_F(FileReplace, AFullDiskKeepsTheOldFileAndLeavesNoLitter) {
   const std::vector<uint8_t> large(100000, 'L');
   for (bool hardLink : {false, true}) {
     SCOPED_TRACE(hardLink ? "in place" : "temporary");
-    if (hardLink) ASSERT_EQ(link(file.c_str(), (mount + "/second.blk").c_str()), 0);
+    if (hardLink) {
+      ASSERT_EQ(link(file.c_str(), (mount + "/second.blk").c_str()), 0);
+    }
     wxString error;
     EXPECT_FALSE(WriteWholeFile(file, large, error));
     EXPECT_EQ(Str(error), "Could not write the whole file: No space left on device.");
