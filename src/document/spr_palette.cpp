@@ -28,7 +28,7 @@ std::shared_ptr<const SprColours> MakeSprColours(const SprPalette& palette) {
 }
 
 bool ReadPaletteFile(const wxString& path, SprPalette& palette, wxString& error) {
-  std::vector<uint8_t> bytes;
+  ByteBuffer bytes;
   if (!ReadWholeFile(path, bytes, error)) return false;
   return ReadPaletteDta(bytes.data(), bytes.size(), palette, error);
 }
