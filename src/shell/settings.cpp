@@ -2,8 +2,109 @@
 
 #include <wx/app.h>
 #include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/stdpaths.h>
+#include <wx/tokenzr.h>
 #include <wx/utils.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "formats/file_io.h"
+
+namespace {
+
+// The INI store, written through the program's own safe write: it follows a
+// symbolic link (dotfile managers link the file in) instead of replacing it
+// with a plain file, and writes only when the content has changed.
+class SettingsFile : public wxFileConfig {
+ public:
+  SettingsFile(wxInputStream& in, const wxString& path) : wxFileConfig(in, wxConvAuto()), path(path) {
+    // The values are file paths, which may contain "$NAME" or "%NAME%" as plain
+    // text; the toolkit would replace those with environment variables on reading.
+    SetExpandEnvVars(false);
+  }
+  ~SettingsFile() override { SettingsFile::Flush(); }
+
+  bool Flush(bool = false) override {
+    std::vector<uint8_t> bytes = Content();
+    if (bytes == written) return true;
+    wxString error;
+    if (!WriteWholeFile(path, bytes, error)) return false;
+    written = bytes;
+    return true;
+  }
+
+  // What the store would write now.
+  std::vector<uint8_t> Content() {
+    wxMemoryOutputStream out;
+    Save(out, wxConvUTF8);
+    std::vector<uint8_t> bytes(static_cast<size_t>(out.GetSize()));
+    if (!bytes.empty()) out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+  }
+  // Marks the content as what the file holds, so that only a change is written.
+  void TakeAsWritten() { written = Content(); }
+
+ private:
+  wxString path;
+  std::vector<uint8_t> written;
+};
+
+// The file's text with every repeated group merged into its first place and
+// every repeated key given its last value, as the toolkit reads them; empty
+// when nothing is repeated. The toolkit would read such a file (asserting
+// on the way), but keep writing into the damaged layout.
+wxString MergeRepeatedNames(const wxString& text) {
+  struct Group {
+    wxString name;
+    std::vector<std::pair<wxString, wxString>> entries;  // key, whole line
+  };
+  std::vector<Group> groups(1);  // the first holds the entries before any group
+  size_t current = 0;
+  bool repeated = false;
+  wxStringTokenizer lines(text, "\r\n", wxTOKEN_STRTOK);
+  while (lines.HasMoreTokens()) {
+    const wxString raw = lines.GetNextToken();
+    wxString line = raw;
+    line.Trim(false).Trim();
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      wxString name = line.AfterFirst('[').BeforeLast(']');
+      name.Trim(false).Trim();
+      current = groups.size();
+      for (size_t i = 1; i < groups.size(); ++i)
+        if (groups[i].name == name) current = i;
+      if (current == groups.size()) {
+        groups.push_back({name, {}});
+      } else {
+        repeated = true;
+      }
+      continue;
+    }
+    wxString key = line.BeforeFirst('=');
+    key.Trim();
+    auto& entries = groups[current].entries;
+    auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == key; });
+    if (same == entries.end()) {
+      entries.emplace_back(key, raw);
+    } else {
+      same->second = raw;
+      repeated = true;
+    }
+  }
+  if (!repeated) return wxString();
+  wxString merged;
+  for (const Group& group : groups) {
+    if (!group.name.empty()) merged += "[" + group.name + "]\n";
+    for (const auto& entry : group.entries) merged += entry.second + "\n";
+  }
+  return merged;
+}
+
+}  // namespace
 
 wxString SettingsFilePath() {
 #if defined(__UNIX__) && !defined(__WXMAC__)
@@ -22,10 +123,24 @@ wxString SettingsFilePath() {
 
 wxFileConfig* OpenSettingsFile(const wxString& path) {
   wxFileName::Mkdir(wxFileName(path).GetPath(), 0777, wxPATH_MKDIR_FULL);
-  auto* store =
-      new wxFileConfig(wxEmptyString, wxEmptyString, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
-  // The values are file paths, which may contain "$NAME" or "%NAME%" as plain
-  // text; the toolkit would replace those with environment variables on reading.
-  store->SetExpandEnvVars(false);
+  ByteBuffer bytes;
+  wxString error;
+  if (!ReadWholeFile(path, bytes, error)) bytes.clear();  // unreadable or missing: an empty store
+  wxLogNull quiet;                                        // the toolkit's complaints about a damaged file
+  const wxString text =
+      bytes.empty() ? wxString() : wxString(reinterpret_cast<const char*>(bytes.data()), wxConvAuto(), bytes.size());
+  const wxString merged = MergeRepeatedNames(text);
+  if (merged.empty()) {
+    // Whatever the file holds counts as written: nothing changes it until a setting does.
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    auto* store = new SettingsFile(in, path);
+    store->TakeAsWritten();
+    return store;
+  }
+  // Read once, as merged, and written back clean at once.
+  const wxScopedCharBuffer utf8 = merged.utf8_str();
+  wxMemoryInputStream in(utf8.data(), utf8.length());
+  auto* store = new SettingsFile(in, path);
+  store->Flush();
   return store;
 }

@@ -3,9 +3,13 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
 
+#include "fixtures.h"
 #include "shell/settings.h"
 #include "test_env.h"
 
@@ -61,6 +65,68 @@ TEST(SettingsFile, UnreadableFileGivesAnEmptyStore) {
   std::unique_ptr<wxFileConfig> store(OpenSettingsFile(path));
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->GetNumberOfEntries(true), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Dotfile managers keep the real file elsewhere and link it in: a save goes
+// through the link.
+TEST(SettingsFile, ASymbolicLinkIsWrittenThrough) {
+  const std::string folder = testenv::MakeTempDir("settings");
+  const std::string real = folder + "/dotfiles/preferences.ini", link = folder + "/Tessaloom/preferences.ini";
+  ASSERT_TRUE(wxFileName::Mkdir(folder + "/dotfiles") && wxFileName::Mkdir(folder + "/Tessaloom"));
+  ASSERT_TRUE(fixtures::WriteFileBytes(real, {}));
+  ASSERT_EQ(symlink("../dotfiles/preferences.ini", link.c_str()), 0);
+  std::unique_ptr<wxFileConfig> store(OpenSettingsFile(link));
+  store->Write("/Appearance/Theme", "dark");
+  store.reset();
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  std::vector<uint8_t> bytes = fixtures::ReadFileBytes(real);
+  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Theme=dark"), std::string::npos);
+}
+
+// A file damaged by hand or by an old release, with a group twice: read once
+// (the later value wins, as the toolkit reads it), written back clean, and
+// later writes go into the one group.
+TEST(SettingsFile, ARepeatedGroupIsReadOnceAndRewrittenClean) {
+  const std::string path = testenv::MakeTempDir("settings") + "/preferences.ini";
+  const std::string damaged =
+      "[RecentFiles]\nfile1=/a/norn.c16\nfile2=/a/ettin.s16\n[Appearance]\nTheme=dark\n[RecentFiles]\n"
+      "file1=/b/grendel.c16\n";
+  ASSERT_TRUE(fixtures::WriteFileBytes(path, std::vector<uint8_t>(damaged.begin(), damaged.end())));
+  std::unique_ptr<wxFileConfig> store(OpenSettingsFile(path));
+  EXPECT_EQ(store->Read("/RecentFiles/file1", wxString()), "/b/grendel.c16");
+  EXPECT_EQ(store->Read("/RecentFiles/file2", wxString()), "/a/ettin.s16");
+  EXPECT_EQ(store->Read("/Appearance/Theme", wxString()), "dark");
+  store->Write("/RecentFiles/file3", "/c/shee.s32");
+  store.reset();
+  std::vector<uint8_t> bytes = fixtures::ReadFileBytes(path);
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_EQ(text.find("[RecentFiles]"), text.rfind("[RecentFiles]")) << text;
+  store.reset(OpenSettingsFile(path));
+  EXPECT_EQ(store->Read("/RecentFiles/file3", wxString()), "/c/shee.s32");
+  EXPECT_EQ(store->Read("/RecentFiles/file1", wxString()), "/b/grendel.c16");
+}
+
+// An unchanged store writes nothing: not even to the same bytes.
+TEST(SettingsFile, OnlyAChangeIsWritten) {
+  const std::string path = testenv::MakeTempDir("settings") + "/preferences.ini";
+  const std::string text = "; kept as written\n[Appearance]\nTheme = light\n";
+  ASSERT_TRUE(fixtures::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end())));
+  struct stat before;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  std::unique_ptr<wxFileConfig> store(OpenSettingsFile(path));
+  EXPECT_EQ(store->Read("/Appearance/Theme", wxString()), "light");
+  EXPECT_TRUE(store->Flush());
+  store.reset();
+  struct stat after;
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(fixtures::ReadFileBytes(path), std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 }  // namespace
