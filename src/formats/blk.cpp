@@ -22,9 +22,9 @@ struct TileSize {
 constexpr uint64_t kBatchPixels = uint64_t{1} << 23;
 
 // Reports tiles [from, to) of `count`; false when the caller cancelled.
-bool ReportTiles(const ProgressCallback& progress, unsigned from, unsigned to, unsigned count, wxString& error) {
+bool ReportTiles(const ProgressCallback& progress, unsigned from, unsigned to, unsigned count, Failure& failure) {
   for (unsigned t = from; t < to; ++t)
-    if (!ReportProgress(progress, t, count, "Decoding tiles", error)) return false;
+    if (!ReportProgress(progress, t, count, "Decoding tiles", failure)) return false;
   return true;
 }
 
@@ -34,32 +34,31 @@ SpriteLoadResult ReadPngTiles(const uint8_t* data, size_t size, unsigned columns
   limits::PixelBudget budget;
   std::vector<wxImage> tiles(count);
   for (unsigned t = 0; t < count; ++t) {
-    if (!ReportProgress(progress, t, count, "Decoding tiles", result.error)) return result;
+    if (!ReportProgress(progress, t, count, "Decoding tiles", result.failure)) return result;
     const uint8_t* record = data + kHeader + 8 * t;
     const unsigned width = byteio::U16(record + 4), height = byteio::U16(record + 6);
     if (width == 0 || height == 0) {
-      result.error =
-          wxString::Format("Tile %u has invalid size %dx%d.", t, static_cast<int>(width), static_cast<int>(height));
+      result.Fail(FileError::TileSizeInvalid, Numbers(t, width, height));
       return result;
     }
     uint32_t start = byteio::U32(record);
     uint32_t end = t + 1 < count ? byteio::U32(record + 8) : static_cast<uint32_t>(size);
     if (end <= start || end > size) {
-      result.error = wxString::Format("Background tile %u has an invalid PNG byte range.", t);
+      result.Fail(FileError::TilePngRangeInvalid, Numbers(t));
       return result;
     }
     if (!DecodePicture(data + start, end - start, wxBITMAP_TYPE_PNG, wxString::Format("Background tile %u", t), budget,
-                       tiles[t], result.error)) {
-      if (result.error.empty()) result.error = wxString::Format("Could not read the PNG for background tile %u.", t);
+                       tiles[t], result.failure)) {
+      if (!result.failure) result.Fail(FileError::TilePngUnreadable, Numbers(t));
       return result;
     }
   }
   const int64_t w0 = tiles[0].GetWidth(), h0 = tiles[0].GetHeight();
   const uint64_t bgWidth = uint64_t{columns} * w0, bgHeight = uint64_t{rows} * h0;
   wxImage background;
-  if (!budget.Take(bgWidth, bgHeight, "The background", result.error)) return result;
+  if (!budget.Take(bgWidth, bgHeight, "The background", result.failure)) return result;
   if (!CreateBlankFrame(static_cast<int>(bgWidth), static_cast<int>(bgHeight), background)) {
-    result.error = limits::OutOfMemoryReading();
+    result.Fail(FileError::OutOfMemoryReading);
     return result;
   }
   for (unsigned t = 0; t < count; ++t) {
@@ -75,20 +74,20 @@ SpriteLoadResult ReadPngTiles(const uint8_t* data, size_t size, unsigned columns
 SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const ProgressCallback& progress) {
   SpriteLoadResult result;
   if (size < kHeader) {
-    result.error = "File is too small to contain a BLK header.";
+    result.Fail(FileError::BlkHeaderTooSmall);
     return result;
   }
   const uint32_t flags = byteio::U32(data);
   const unsigned columns = byteio::U16(data + 4), rows = byteio::U16(data + 6), count = byteio::U16(data + 8);
   if (columns == 0 || rows == 0 || count == 0) {
-    result.error = "BLK background has no tiles.";
+    result.Fail(FileError::BlkNoTiles);
     return result;
   }
   const bool blk32 = (flags & 4) != 0;
   result.format = blk32 ? SpriteFormat::BLK32 : SpriteFormat::BLK;
   result.pixelFormat = (flags & 1) ? PixelFormat16::RGB565 : PixelFormat16::RGB555;
   if (!byteio::InRange(kHeader, 8ull * count, size)) {
-    result.error = "The file ends before all background tile headers can be read.";
+    result.Fail(FileError::TileHeadersCut);
     return result;
   }
 
@@ -106,17 +105,17 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const ProgressCallb
   for (unsigned t = 0; t < count; ++t) {
     const uint8_t* record = data + kHeader + 8 * t;
     const unsigned width = byteio::U16(record + 4), height = byteio::U16(record + 6);
-    wxString error;
+    Failure error;
     const uint64_t bytes = 2ull * width * height;
     if (width == 0 || height == 0) {
-      error = wxString::Format("Tile %u has invalid size %dx%d.", t, static_cast<int>(width), static_cast<int>(height));
+      error = {FileError::TileSizeInvalid, Numbers(t, width, height)};
     } else if (!byteio::InRange(pos, bytes, size)) {
-      error = wxString::Format("Tile %u pixel data is truncated.", t);
+      error = {FileError::TilePixelsTruncated, Numbers(t)};
     } else if (!budget.Take(width, height, wxEmptyString, error)) {
       budget.Take(width, height, wxString::Format("Background tile %u", t), error);  // named only when it fails
     }
-    if (!error.empty()) {
-      if (ReportTiles(progress, 0, t + 1, count, result.error)) result.error = error;
+    if (error) {
+      if (ReportTiles(progress, 0, t + 1, count, result.failure)) result.failure = error;
       return result;
     }
     sizes[t] = {width, height};
@@ -129,17 +128,17 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const ProgressCallb
   const uint64_t bgWidth = uint64_t{columns} * w0, bgHeight = uint64_t{rows} * h0;
   bool uniform = true;
   for (const TileSize& tile : sizes) uniform = uniform && tile.width == w0 && tile.height == h0;
-  wxString error;
+  Failure error;
   wxImage background;
   if (!budget.Take(bgWidth, bgHeight, "The background", error)) {
-    if (ReportTiles(progress, 0, count, count, result.error)) result.error = error;
+    if (ReportTiles(progress, 0, count, count, result.failure)) result.failure = error;
     return result;
   }
   // Every pixel is written when the tiles fill the grid; else the cells
   // without a tile stay transparent.
   const bool filled = uniform && count >= uint64_t{columns} * rows;
   if (!(filled ? AllocateFrame : CreateBlankFrame)(static_cast<int>(bgWidth), static_cast<int>(bgHeight), background)) {
-    if (ReportTiles(progress, 0, count, count, result.error)) result.error = limits::OutOfMemoryReading();
+    if (ReportTiles(progress, 0, count, count, result.failure)) result.Fail(FileError::OutOfMemoryReading);
     return result;
   }
   uint8_t* const rgb = background.GetData();
@@ -162,7 +161,7 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const ProgressCallb
       tbb::parallel_for(first, end, decodeTile);
     else
       for (unsigned t = first; t < end; ++t) decodeTile(t);
-    if (!ReportTiles(progress, first, end, count, result.error)) return result;
+    if (!ReportTiles(progress, first, end, count, result.failure)) return result;
   }
   result.frames.push_back(background);
   result.ok = true;
@@ -172,38 +171,30 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const ProgressCallb
 }  // namespace
 
 SpriteLoadResult ReadBlk(const uint8_t* data, size_t size, const ProgressCallback& progress) {
-  try {
-    return ReadTiles(data, size, progress);
-  } catch (const std::bad_alloc&) {
-    SpriteLoadResult result;
-    result.error = limits::OutOfMemoryReading();
-    return result;
-  }
+  return ReadTiles(data, size, progress).Finish();
 }
 
 bool WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteSaveOptions& options,
               std::vector<uint8_t>& out, wxString& error, const ProgressCallback& progress) {
   if (frames.empty()) {
-    error = "Add a frame before saving a background.";
+    error = ErrorText(FileError::BackgroundNeedsAFrame);
     return false;
   }
   if (frames.size() > 1) {
-    error =
-        "BLK and BLK32 backgrounds require exactly one frame. Keep only the frame you want to save as the "
-        "background.";
+    error = ErrorText(FileError::BackgroundNeedsOneFrame);
     return false;
   }
   const wxImage& frame = frames[0];
   const int w = frame.IsOk() ? frame.GetWidth() : 0, h = frame.IsOk() ? frame.GetHeight() : 0;
   if (w <= 0 || h <= 0) {
-    error = "The background image is empty.";
+    error = ErrorText(FileError::BackgroundEmpty);
     return false;
   }
   const unsigned columns = (static_cast<unsigned>(w) + kBlkTileSide - 1) / kBlkTileSide;
   const unsigned rows = (static_cast<unsigned>(h) + kBlkTileSide - 1) / kBlkTileSide;
   const uint64_t count = uint64_t{columns} * rows;
   if (count >= 65536) {
-    error = "The background is too large: it needs more than 65535 tiles.";
+    error = ErrorText(FileError::BackgroundTooManyTiles);
     return false;
   }
   // What is written must open again: the padded background is one picture.
@@ -212,58 +203,53 @@ bool WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteS
     return false;
   options.padded = w % kBlkTileSide != 0 || h % kBlkTileSide != 0;
 
-  try {
-    out.clear();
-    byteio::AppendU32(out, blk32 ? 4 : (format == PixelFormat16::RGB565 ? 1 : 0));
-    byteio::AppendU16(out, columns);
-    byteio::AppendU16(out, rows);
-    byteio::AppendU16(out, static_cast<uint32_t>(count));
-    const size_t dataStart = kHeader + 8 * count;
-    std::vector<std::vector<uint8_t>> pngs;
-    if (!blk32) out.reserve(dataStart + 2ull * kBlkTileSide * kBlkTileSide * count);
-    for (size_t t = 0; t < count; ++t) {
-      byteio::AppendU32(out, 0);
-      byteio::AppendU16(out, kBlkTileSide);
-      byteio::AppendU16(out, kBlkTileSide);
-    }
-    for (size_t t = 0; t < count; ++t) {
-      if (!ReportProgress(progress, t, count, "Encoding tiles", error)) return false;
-      // Tile t lies in column t / rows and row t % rows.
-      wxImage tile = CropFrame(frame, static_cast<int>(t / rows) * kBlkTileSide,
-                               static_cast<int>(t % rows) * kBlkTileSide, kBlkTileSide, kBlkTileSide);
-      if (!tile.IsOk()) {
-        error = limits::OutOfMemoryWriting();
-        return false;
-      }
-      if (blk32) {
-        pngs.emplace_back();
-        if (!EncodePng(tile, pngs.back())) {
-          error = wxString::Format("Could not convert background tile %zu to PNG.", t);
-          return false;
-        }
-      } else {
-        // The game's files hold each tile's offset minus 4, and the tools
-        // that seek by the record add the 4 back; our reader ignores it.
-        byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(out.size() - 4));
-        std::vector<uint16_t> words = PackPixels16(tile, format);
-        byteio::AppendWords(out, words.data(), words.size());
-      }
+  out.clear();
+  byteio::AppendU32(out, blk32 ? 4 : (format == PixelFormat16::RGB565 ? 1 : 0));
+  byteio::AppendU16(out, columns);
+  byteio::AppendU16(out, rows);
+  byteio::AppendU16(out, static_cast<uint32_t>(count));
+  const size_t dataStart = kHeader + 8 * count;
+  std::vector<std::vector<uint8_t>> pngs;
+  if (!blk32) out.reserve(dataStart + 2ull * kBlkTileSide * kBlkTileSide * count);
+  for (size_t t = 0; t < count; ++t) {
+    byteio::AppendU32(out, 0);
+    byteio::AppendU16(out, kBlkTileSide);
+    byteio::AppendU16(out, kBlkTileSide);
+  }
+  for (size_t t = 0; t < count; ++t) {
+    if (!ReportProgress(progress, t, count, "Encoding tiles", error)) return false;
+    // Tile t lies in column t / rows and row t % rows.
+    wxImage tile = CropFrame(frame, static_cast<int>(t / rows) * kBlkTileSide,
+                             static_cast<int>(t % rows) * kBlkTileSide, kBlkTileSide, kBlkTileSide);
+    if (!tile.IsOk()) {
+      error = limits::OutOfMemoryWriting();
+      return false;
     }
     if (blk32) {
-      uint64_t offset = dataStart;
-      for (size_t t = 0; t < count; ++t) {
-        if (offset > 0xFFFFFFFFu) {
-          error = "The tiles do not fit in one file: its offsets cannot reach beyond 4 GiB.";
-          return false;
-        }
-        byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(offset));
-        offset += pngs[t].size();
+      pngs.emplace_back();
+      if (!EncodePng(tile, pngs.back())) {
+        error = ErrorText(FileError::TilePngUnwritable, Numbers(t));
+        return false;
       }
-      for (const auto& png : pngs) out.insert(out.end(), png.begin(), png.end());
+    } else {
+      // The game's files hold each tile's offset minus 4, and the tools
+      // that seek by the record add the 4 back; our reader ignores it.
+      byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(out.size() - 4));
+      std::vector<uint16_t> words = PackPixels16(tile, format);
+      byteio::AppendWords(out, words.data(), words.size());
     }
-    return true;
-  } catch (const std::bad_alloc&) {
-    error = limits::OutOfMemoryWriting();
-    return false;
   }
+  if (blk32) {
+    uint64_t offset = dataStart;
+    for (size_t t = 0; t < count; ++t) {
+      if (offset > 0xFFFFFFFFu) {
+        error = ErrorText(FileError::TilesBeyondOffsets);
+        return false;
+      }
+      byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(offset));
+      offset += pngs[t].size();
+    }
+    for (const auto& png : pngs) out.insert(out.end(), png.begin(), png.end());
+  }
+  return true;
 }

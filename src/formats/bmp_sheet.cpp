@@ -44,8 +44,8 @@ SpriteLoadResult DecodeSheet(const uint8_t* data, size_t size, const std::vector
 
   limits::PixelBudget budget;
   wxImage sheet;
-  if (size == 0 || !DecodePicture(data, size, wxBITMAP_TYPE_ANY, "The picture", budget, sheet, result.error)) {
-    if (result.error.empty()) result.error = "Could not decode the BMP file.";
+  if (size == 0 || !DecodePicture(data, size, wxBITMAP_TYPE_ANY, "The picture", budget, sheet, result.failure)) {
+    if (!result.failure) result.Fail(FileError::BmpUndecodable);
     return result;
   }
 
@@ -64,15 +64,15 @@ SpriteLoadResult DecodeSheet(const uint8_t* data, size_t size, const std::vector
     count = std::min<int32_t>(count, static_cast<int32_t>(limits::kMaxHedFrames));
     const int columns = std::max(1, sheet.GetWidth() / cellWidth);
     for (int32_t i = 0; i < count; ++i) {
-      if (!ReportProgress(progress, i, count, "Slicing frames", result.error)) return result;
+      if (!ReportProgress(progress, i, count, "Slicing frames", result.failure)) return result;
       if (!budget.Take(static_cast<uint64_t>(cellWidth), static_cast<uint64_t>(cellHeight),
-                       wxString::Format("Frame %d", i), result.error))
+                       wxString::Format("Frame %d", i), result.failure))
         return result;
       // Rows past the picture stay transparent; keep their origin in range of int.
       const int64_t x = int64_t{cellWidth} * (i % columns), y = int64_t{cellHeight} * (i / columns);
       wxImage frame;
       if (!CreateBlankFrame(cellWidth, cellHeight, frame)) {
-        result.error = limits::OutOfMemoryReading();
+        result.Fail(FileError::OutOfMemoryReading);
         return result;
       }
       CopyPixels(sheet, x, y, frame, 0, 0, cellWidth, cellHeight);
@@ -94,7 +94,7 @@ int CeilSqrt(size_t n) {
 bool EncodeSheet(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& bmp,
                  std::vector<uint8_t>& hed, wxString& error, const ProgressCallback& progress) {
   if (frames.empty()) {
-    error = "There are no frames to save.";
+    error = ErrorText(FileError::NoFramesToSave);
     return false;
   }
   int cellWidth = 0, cellHeight = 0;
@@ -107,7 +107,7 @@ bool EncodeSheet(const FrameList& frames, SpriteSaveOptions& options, std::vecto
     return !f.IsOk() || f.GetWidth() != cellWidth || f.GetHeight() != cellHeight;
   });
   if (cellWidth <= 0 || cellHeight <= 0) {
-    error = "Frames have no pixels.";
+    error = ErrorText(FileError::FramesHaveNoPixels);
     return false;
   }
   const size_t count = frames.size();
@@ -148,7 +148,7 @@ bool EncodeSheet(const FrameList& frames, SpriteSaveOptions& options, std::vecto
     wxMemoryOutputStream stream;
     sheet.SetOption(wxIMAGE_OPTION_BMP_FORMAT, wxBMP_24BPP);
     if (!sheet.SaveFile(stream, wxBITMAP_TYPE_BMP) || stream.GetSize() <= 0) {
-      error = "Failed to write the BMP file.";
+      error = ErrorText(FileError::BmpUnwritable);
       return false;
     }
     bmp.resize(static_cast<size_t>(stream.GetSize()));
@@ -171,24 +171,12 @@ wxString HedPathFor(const wxString& path) {
 
 SpriteLoadResult DecodeBmpSheet(const uint8_t* data, size_t size, const std::vector<uint8_t>& hed,
                                 const ProgressCallback& progress) {
-  try {
-    return DecodeSheet(data, size, hed, progress);
-  } catch (const std::bad_alloc&) {
-    SpriteLoadResult result;
-    result.format = SpriteFormat::BMP;
-    result.error = limits::OutOfMemoryReading();
-    return result;
-  }
+  return DecodeSheet(data, size, hed, progress).Finish();
 }
 
 bool EncodeBmpSheet(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& bmp,
                     std::vector<uint8_t>& hed, wxString& error, const ProgressCallback& progress) {
-  try {
-    return EncodeSheet(frames, options, bmp, hed, error, progress);
-  } catch (const std::bad_alloc&) {
-    error = limits::OutOfMemoryWriting();
-    return false;
-  }
+  return EncodeSheet(frames, options, bmp, hed, error, progress);
 }
 
 SpriteLoadResult ReadBmpSheet(const wxString& path, const ProgressCallback& progress) {

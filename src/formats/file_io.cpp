@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 
+#include "formats/errors.h"
 #include "formats/limits.h"
 
 namespace {
@@ -397,17 +398,17 @@ bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error) {
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (fd >= 0) close(fd);
-    error = "Could not open the file for reading.";
+    error = ErrorText(FileError::CannotOpenForReading);
     return false;
   }
   if (st.st_size <= 0) {
     close(fd);
-    error = "The file is empty.";
+    error = ErrorText(FileError::FileEmpty);
     return false;
   }
   if (static_cast<uint64_t>(st.st_size) > limits::kMaxFileBytes) {
     close(fd);
-    error = "The file is too large to open.";
+    error = ErrorText(FileError::FileTooLarge);
     return false;
   }
   if (!bytes.Allocate(static_cast<size_t>(st.st_size))) {
@@ -426,7 +427,7 @@ bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error) {
   close(fd);
   if (got != bytes.size()) {
     bytes.clear();
-    error = "Could not read the whole file.";
+    error = ErrorText(FileError::ShortRead);
     return false;
   }
   return true;

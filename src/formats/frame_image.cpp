@@ -173,7 +173,15 @@ wxImage CropFrame(const wxImage& source, int x, int y, int width, int height) {
 
 bool DecodePicture(const uint8_t* data, size_t size, wxBitmapType type, const wxString& what,
                    limits::PixelBudget& budget, wxImage& out, wxString& error) {
-  error.clear();
+  Failure failure;
+  const bool decoded = DecodePicture(data, size, type, what, budget, out, failure);
+  error = failure.Text();
+  return decoded;
+}
+
+bool DecodePicture(const uint8_t* data, size_t size, wxBitmapType type, const wxString& what,
+                   limits::PixelBudget& budget, wxImage& out, Failure& failure) {
+  failure = Failure();
   // A stream that must be a PNG and does not start like one is simply not a
   // PNG; the size another format's header claims is no reason to name.
   if (type == wxBITMAP_TYPE_PNG && !limits::HasPngSignature(data, size)) return false;
@@ -190,7 +198,7 @@ bool DecodePicture(const uint8_t* data, size_t size, wxBitmapType type, const wx
     case limits::PictureHeader::Sized: {
       // Check without charging: the decoded size is charged below.
       limits::PixelBudget probe = budget;
-      if (!probe.Take(width, height, what, error)) return false;
+      if (!probe.Take(width, height, what, failure)) return false;
       break;
     }
     case limits::PictureHeader::Unknown: break;
@@ -206,10 +214,10 @@ bool DecodePicture(const uint8_t* data, size_t size, wxBitmapType type, const wx
     wxSetAssertHandler(assertHandler);
     if (!loaded) return false;
   }
-  if (!budget.Take(static_cast<uint64_t>(image.GetWidth()), static_cast<uint64_t>(image.GetHeight()), what, error))
+  if (!budget.Take(static_cast<uint64_t>(image.GetWidth()), static_cast<uint64_t>(image.GetHeight()), what, failure))
     return false;
   if (!EnsureAlpha(image)) {
-    error = limits::OutOfMemoryReading();
+    failure = {FileError::OutOfMemoryReading, {}};
     return false;
   }
   out = image;

@@ -45,29 +45,38 @@ PictureHeader ProbeJpeg(const uint8_t* data, size_t size, uint64_t& width, uint6
 
 }  // namespace
 
-bool CheckPictureSize(uint64_t width, uint64_t height, const wxString& what, wxString& error) {
+bool CheckPictureSize(uint64_t width, uint64_t height, const wxString& what, Failure& failure) {
   // Both sides are at most 2^32 here, so the product cannot overflow.
   if (width > 0xFFFFFFFFu || height > 0xFFFFFFFFu || width * height > kMaxPicturePixels) {
-    error =
-        wxString::Format("%s is %llu x %llu pixels, more than the %llu pixels this program can hold in one picture.",
-                         what, static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
-                         static_cast<unsigned long long>(kMaxPicturePixels));
+    failure = {FileError::PictureTooLarge, {what, {width, height, kMaxPicturePixels}}};
     return false;
   }
   return true;
 }
 
-bool PixelBudget::Take(uint64_t width, uint64_t height, const wxString& what, wxString& error) {
-  if (!CheckPictureSize(width, height, what, error)) return false;
+bool CheckPictureSize(uint64_t width, uint64_t height, const wxString& what, wxString& error) {
+  Failure failure;
+  if (CheckPictureSize(width, height, what, failure)) return true;
+  error = failure.Text();
+  return false;
+}
+
+bool PixelBudget::Take(uint64_t width, uint64_t height, const wxString& what, Failure& failure) {
+  if (!CheckPictureSize(width, height, what, failure)) return false;
   uint64_t pixels = width * height;
   if (pixels > kMaxTotalPixels - used_) {
-    error = wxString::Format(
-        "%s would bring this file above %llu pixels in all, more than this program can hold in memory.", what,
-        static_cast<unsigned long long>(kMaxTotalPixels));
+    failure = {FileError::TotalTooLarge, {what, {kMaxTotalPixels, 0, 0}}};
     return false;
   }
   used_ += pixels;
   return true;
+}
+
+bool PixelBudget::Take(uint64_t width, uint64_t height, const wxString& what, wxString& error) {
+  Failure failure;
+  if (Take(width, height, what, failure)) return true;
+  error = failure.Text();
+  return false;
 }
 
 bool CheckStoredSides(const std::vector<wxImage>& frames, wxString& error) {
@@ -75,8 +84,8 @@ bool CheckStoredSides(const std::vector<wxImage>& frames, wxString& error) {
     const wxImage& frame = frames[i];
     if (!frame.IsOk()) continue;
     if (frame.GetWidth() > kMaxStoredSide || frame.GetHeight() > kMaxStoredSide) {
-      error = wxString::Format("Frame %zu is %d x %d pixels; this file format holds frames of at most %d x %d pixels.",
-                               i, frame.GetWidth(), frame.GetHeight(), kMaxStoredSide, kMaxStoredSide);
+      error = ErrorText(FileError::StoredSideTooLarge,
+                        Numbers(i, static_cast<uint64_t>(frame.GetWidth()), static_cast<uint64_t>(frame.GetHeight())));
       return false;
     }
   }
@@ -198,7 +207,7 @@ PictureHeader ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width
   return PictureHeader::Unknown;
 }
 
-wxString OutOfMemoryReading() { return "There is not enough memory to open this file."; }
-wxString OutOfMemoryWriting() { return "There is not enough memory to build the file."; }
+wxString OutOfMemoryReading() { return ErrorText(FileError::OutOfMemoryReading); }
+wxString OutOfMemoryWriting() { return ErrorText(FileError::OutOfMemoryWriting); }
 
 }  // namespace limits

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/errors.h"
+
 namespace limits {
 
 // One picture (frame, tile, background, sheet): 2^28 pixels, 1 GiB of RGBA.
@@ -26,6 +28,7 @@ constexpr uint64_t kMaxFileBytes = uint64_t{1} << 32;
 
 // False with a message naming `what` ("Frame 3") when a width x height picture is
 // above the one-picture limit.
+bool CheckPictureSize(uint64_t width, uint64_t height, const wxString& what, Failure& failure);
 bool CheckPictureSize(uint64_t width, uint64_t height, const wxString& what, wxString& error);
 
 // The running pixel total of one load or one slicing.
@@ -33,6 +36,7 @@ class PixelBudget {
  public:
   // Checks one picture against the one-picture limit and the running total,
   // and counts it when it fits.
+  bool Take(uint64_t width, uint64_t height, const wxString& what, Failure& failure);
   bool Take(uint64_t width, uint64_t height, const wxString& what, wxString& error);
   uint64_t Used() const { return used_; }
 

@@ -265,10 +265,9 @@ SpriteLoadResult ReadPicture(const uint8_t* data, size_t size, const ProgressCal
   if (progress) progress(0, 0, "Loading image");
   limits::PixelBudget budget;
   wxImage image;
-  if (!DecodePicture(data, size, wxBITMAP_TYPE_ANY, "The picture", budget, image, result.error)) {
-    if (result.error.empty())
-      result.error = "Could not read this image. The format may be unsupported or the file may be damaged.";
-    return result;
+  if (!DecodePicture(data, size, wxBITMAP_TYPE_ANY, "The picture", budget, image, result.failure)) {
+    if (!result.failure) result.Fail(FileError::PictureUnreadable);
+    return result.Finish();
   }
   result.frames.push_back(image);
   result.format = SpriteFormat::S32;

@@ -93,7 +93,7 @@ bool DecodeLine(const uint8_t* data, size_t size, uint64_t pos, uint64_t y, Pixe
 SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCallback& progress) {
   SpriteLoadResult result;
   if (size < 6) {
-    result.error = "File is too small to contain a sprite header.";
+    result.Fail(FileError::SpriteHeaderTooSmall);
     return result;
   }
   const uint32_t flags = byteio::U32(data);
@@ -119,7 +119,7 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCall
     if (pos > size) complete = false;
   }
   if (!complete) {
-    result.error = "The file ends before all frame headers can be read.";
+    result.Fail(FileError::FrameHeadersCut);
     return result;
   }
 
@@ -135,19 +135,19 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCall
   std::vector<int32_t> malformedLine;  // per frame of the batch: the first malformed line, or -1
   uint64_t batchPixels = 1;
   for (unsigned first = 0; first < count;) {
-    wxString checkError;  // the failed check of the frame after the batch
+    Failure checkError;  // the failed check of the frame after the batch
     sizes.clear();
     uint64_t pixelsInBatch = 0;
     unsigned end = first;
     for (; end < count && pixelsInBatch < batchPixels; ++end) {
       const FrameRecord& r = records[end];
       if (r.width == 0 || r.height == 0) {
-        checkError = wxString::Format("Frame %u has invalid size %dx%d.", end, int{r.width}, int{r.height});
+        checkError = {FileError::FrameSizeInvalid, Numbers(end, r.width, r.height)};
         break;
       }
       const uint64_t pixels = uint64_t{r.width} * r.height;
       if (!c16 && !byteio::InRange(r.offset, 2 * pixels, size)) {
-        checkError = wxString::Format("Frame %u pixel data runs past the end of the file.", end);
+        checkError = {FileError::FramePixelsPastEnd, Numbers(end)};
         break;
       }
       if (!budget.Take(r.width, r.height, wxEmptyString, checkError)) {
@@ -160,7 +160,7 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCall
     const size_t made = AllocateFrames(sizes.data(), sizes.size(), result.frames);
     if (made < sizes.size()) {
       end = first + static_cast<unsigned>(made);
-      checkError = limits::OutOfMemoryReading();
+      checkError = {FileError::OutOfMemoryReading, {}};
     }
     malformedLine.assign(end - first, -1);
     tbb::parallel_for(tbb::blocked_range<unsigned>(first, end), [&](const tbb::blocked_range<unsigned>& range) {
@@ -182,10 +182,9 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCall
       }
     });
     for (unsigned i = first; i < end; ++i) {
-      wxString& error = result.error;
-      bool failed = !ReportProgress(progress, i, count, "Decoding frames", error);
+      bool failed = !ReportProgress(progress, i, count, "Decoding frames", result.failure);
       if (!failed && malformedLine[i - first] >= 0) {
-        error = wxString::Format("Frame %u line %d is malformed.", i, malformedLine[i - first]);
+        result.Fail(FileError::FrameLineMalformed, Numbers(i, static_cast<uint64_t>(malformedLine[i - first])));
         failed = true;
       }
       if (failed) {
@@ -193,8 +192,8 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCall
         return result;
       }
     }
-    if (!checkError.empty()) {
-      if (ReportProgress(progress, end, count, "Decoding frames", result.error)) result.error = checkError;
+    if (checkError) {
+      if (ReportProgress(progress, end, count, "Decoding frames", result.failure)) result.failure = checkError;
       result.frames.resize(end);
       return result;
     }
@@ -206,13 +205,13 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCall
 }
 
 // The checks both writers make before encoding anything.
-bool CheckFrames(const FrameList& frames, const char* tooMany, wxString& error) {
+bool CheckFrames(const FrameList& frames, FileError tooMany, wxString& error) {
   if (frames.empty()) {
-    error = "There are no frames to save.";
+    error = ErrorText(FileError::NoFramesToSave);
     return false;
   }
   if (frames.size() > 65535) {
-    error = tooMany;
+    error = ErrorText(tooMany);
     return false;
   }
   return limits::CheckStoredSides(frames, error);
@@ -220,7 +219,7 @@ bool CheckFrames(const FrameList& frames, const char* tooMany, wxString& error) 
 
 bool FitsOffsets(uint64_t total, wxString& error) {
   if (total <= 0xFFFFFFFFu) return true;
-  error = "The frames do not fit in one file: its offsets cannot reach beyond 4 GiB.";
+  error = ErrorText(FileError::FramesBeyondOffsets);
   return false;
 }
 
@@ -250,81 +249,65 @@ void CompressFrame(const std::vector<uint16_t>& words, int width, int height, st
 }  // namespace
 
 SpriteLoadResult ReadS16C16(const uint8_t* data, size_t size, const ProgressCallback& progress) {
-  try {
-    return ReadFrames(data, size, progress);
-  } catch (const std::bad_alloc&) {
-    SpriteLoadResult result;
-    result.error = limits::OutOfMemoryReading();
-    return result;
-  }
+  return ReadFrames(data, size, progress).Finish();
 }
 
 bool WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out, wxString& error,
               const ProgressCallback& progress) {
-  if (!CheckFrames(frames, "An S16 file cannot hold more than 65535 frames.", error)) return false;
+  if (!CheckFrames(frames, FileError::S16TooManyFrames, error)) return false;
   const size_t count = frames.size();
   uint64_t total = 6 + 8 * count;
   for (const wxImage& f : frames) total += 2ull * f.GetWidth() * f.GetHeight();
   if (!FitsOffsets(total, error)) return false;
-  try {
-    out.clear();
-    out.reserve(static_cast<size_t>(total));
-    byteio::AppendU32(out, format == PixelFormat16::RGB565 ? 1 : 0);
-    byteio::AppendU16(out, static_cast<uint32_t>(count));
-    for (const wxImage& f : frames) {
-      byteio::AppendU32(out, 0);
-      byteio::AppendU16(out, static_cast<uint32_t>(f.GetWidth()));
-      byteio::AppendU16(out, static_cast<uint32_t>(f.GetHeight()));
-    }
-    for (size_t i = 0; i < count; ++i) {
-      if (!ReportProgress(progress, i, count, "Encoding frames", error)) return false;
-      byteio::PatchU32(out, 6 + 8 * i, static_cast<uint32_t>(out.size()));
-      std::vector<uint16_t> words = PackPixels16(frames[i], format);
-      byteio::AppendWords(out, words.data(), words.size());
-    }
-    return true;
-  } catch (const std::bad_alloc&) {
-    error = limits::OutOfMemoryWriting();
-    return false;
+  out.clear();
+  out.reserve(static_cast<size_t>(total));
+  byteio::AppendU32(out, format == PixelFormat16::RGB565 ? 1 : 0);
+  byteio::AppendU16(out, static_cast<uint32_t>(count));
+  for (const wxImage& f : frames) {
+    byteio::AppendU32(out, 0);
+    byteio::AppendU16(out, static_cast<uint32_t>(f.GetWidth()));
+    byteio::AppendU16(out, static_cast<uint32_t>(f.GetHeight()));
   }
+  for (size_t i = 0; i < count; ++i) {
+    if (!ReportProgress(progress, i, count, "Encoding frames", error)) return false;
+    byteio::PatchU32(out, 6 + 8 * i, static_cast<uint32_t>(out.size()));
+    std::vector<uint16_t> words = PackPixels16(frames[i], format);
+    byteio::AppendWords(out, words.data(), words.size());
+  }
+  return true;
 }
 
 bool WriteC16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out, wxString& error,
               const ProgressCallback& progress) {
-  if (!CheckFrames(frames, "A C16 file cannot hold more than 65535 frames.", error)) return false;
+  if (!CheckFrames(frames, FileError::C16TooManyFrames, error)) return false;
   const size_t count = frames.size();
-  try {
-    std::vector<std::vector<uint8_t>> buffers(count);
-    std::vector<std::vector<uint32_t>> lineStarts(count);
-    for (size_t i = 0; i < count; ++i) {
-      if (!ReportProgress(progress, i, count, "Compressing frames", error)) return false;
-      const wxImage& f = frames[i];
-      CompressFrame(PackPixels16(f, format), f.IsOk() ? f.GetWidth() : 0, f.IsOk() ? f.GetHeight() : 0, buffers[i],
-                    lineStarts[i]);
-    }
-    uint64_t header = 6;
-    for (const wxImage& f : frames) header += f.GetHeight() > 0 ? 8 + 4ull * (f.GetHeight() - 1) : 8;
-    uint64_t total = header;
-    for (const auto& b : buffers) total += b.size();
-    if (!FitsOffsets(total, error)) return false;
-
-    out.clear();
-    out.reserve(static_cast<size_t>(total));
-    byteio::AppendU32(out, format == PixelFormat16::RGB565 ? 3 : 2);
-    byteio::AppendU16(out, static_cast<uint32_t>(count));
-    uint32_t base = static_cast<uint32_t>(header);
-    for (size_t i = 0; i < count; ++i) {
-      const std::vector<uint32_t>& starts = lineStarts[i];
-      byteio::AppendU32(out, base + (starts.empty() ? 0 : starts[0]));
-      byteio::AppendU16(out, static_cast<uint32_t>(frames[i].GetWidth()));
-      byteio::AppendU16(out, static_cast<uint32_t>(frames[i].GetHeight()));
-      for (size_t y = 1; y < starts.size(); ++y) byteio::AppendU32(out, base + starts[y]);
-      base += static_cast<uint32_t>(buffers[i].size());
-    }
-    for (const auto& b : buffers) out.insert(out.end(), b.begin(), b.end());
-    return true;
-  } catch (const std::bad_alloc&) {
-    error = limits::OutOfMemoryWriting();
-    return false;
+  std::vector<std::vector<uint8_t>> buffers(count);
+  std::vector<std::vector<uint32_t>> lineStarts(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (!ReportProgress(progress, i, count, "Compressing frames", error)) return false;
+    const wxImage& f = frames[i];
+    CompressFrame(PackPixels16(f, format), f.IsOk() ? f.GetWidth() : 0, f.IsOk() ? f.GetHeight() : 0, buffers[i],
+                  lineStarts[i]);
   }
+  uint64_t header = 6;
+  for (const wxImage& f : frames) header += f.GetHeight() > 0 ? 8 + 4ull * (f.GetHeight() - 1) : 8;
+  uint64_t total = header;
+  for (const auto& b : buffers) total += b.size();
+  if (!FitsOffsets(total, error)) return false;
+
+  out.clear();
+  out.reserve(static_cast<size_t>(total));
+  byteio::AppendU32(out, format == PixelFormat16::RGB565 ? 3 : 2);
+  byteio::AppendU16(out, static_cast<uint32_t>(count));
+  uint32_t base = static_cast<uint32_t>(header);
+  for (size_t i = 0; i < count; ++i) {
+    const std::vector<uint32_t>& starts = lineStarts[i];
+    byteio::AppendU32(out, base + (starts.empty() ? 0 : starts[0]));
+    byteio::AppendU16(out, static_cast<uint32_t>(frames[i].GetWidth()));
+    byteio::AppendU16(out, static_cast<uint32_t>(frames[i].GetHeight()));
+    for (size_t y = 1; y < starts.size(); ++y) byteio::AppendU32(out, base + starts[y]);
+    base += static_cast<uint32_t>(buffers[i].size());
+  }
+  for (const auto& b : buffers) out.insert(out.end(), b.begin(), b.end());
+  return true;
 }

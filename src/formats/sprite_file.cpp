@@ -15,19 +15,23 @@ SpriteFormat FormatFromExtension(const wxString& path) {
 SpriteLoadResult LoadSpriteFile(const wxString& path, const ProgressCallback& progress) {
   // The extension chooses the reader; a name no game format claims is read
   // as an ordinary picture.
+  // The one place running out of memory while reading is caught.
   const FileFormat* format = FormatForPath(path);
+  SpriteLoadResult result;
   try {
-    if (format && format->loadFile) return format->loadFile(path, progress);
-    SpriteLoadResult result;
-    ByteBuffer bytes;
-    if (!ReadWholeFile(path, bytes, result.error)) return result;
-    if (format && format->read) return format->read(bytes.data(), bytes.size(), progress);
-    return ReadPicture(bytes.data(), bytes.size(), progress);
+    if (format && format->loadFile) {
+      result = format->loadFile(path, progress);
+    } else {
+      ByteBuffer bytes;
+      if (ReadWholeFile(path, bytes, result.error))
+        result = format && format->read ? format->read(bytes.data(), bytes.size(), progress)
+                                        : ReadPicture(bytes.data(), bytes.size(), progress);
+    }
   } catch (const std::bad_alloc&) {
-    SpriteLoadResult result;
-    result.error = limits::OutOfMemoryReading();
-    return result;
+    result = SpriteLoadResult();
+    result.Fail(FileError::OutOfMemoryReading);
   }
+  return result.Finish();
 }
 
 bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames, SpriteSaveOptions& options,
@@ -36,15 +40,16 @@ bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& 
   options.padded = false;
   const FileFormat* entry = FindFormat(format);
   if (!entry || !entry->Writable()) {
-    error = "Unsupported output format.";
+    error = ErrorText(FileError::UnsupportedOutput);
     return false;
   }
+  // The one place running out of memory while writing is caught.
   try {
     if (entry->saveFile) return entry->saveFile(path, frames, options, error, progress);
     std::vector<uint8_t> bytes;
     return entry->write(frames, options, bytes, error, progress) && WriteWholeFile(path, bytes, error);
   } catch (const std::bad_alloc&) {
-    error = limits::OutOfMemoryWriting();
+    error = ErrorText(FileError::OutOfMemoryWriting);
     return false;
   }
 }

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "formats/file_io.h"
+#include "formats/errors.h"
 
 enum class SpriteFormat : int32_t { None = 0, S16 = 1, C16 = 2, S32 = 3, BMP = 4, BLK = 5, BLK32 = 6, SPR = 7 };
 
@@ -23,20 +25,36 @@ using FrameList = std::vector<wxImage>;
 using ProgressCallback = std::function<bool(int done, int total, const wxString& message)>;
 
 // Reports item done of total to progress, if there is one. False when the
-// caller cancelled; error then holds "Cancelled.".
+// caller cancelled; the failure is then Cancelled.
+inline bool ReportProgress(const ProgressCallback& progress, size_t done, size_t total, const wxString& message,
+                           Failure& failure) {
+  if (!progress || progress(static_cast<int>(done), static_cast<int>(total), message)) return true;
+  failure = {FileError::Cancelled, {}};
+  return false;
+}
 inline bool ReportProgress(const ProgressCallback& progress, size_t done, size_t total, const wxString& message,
                            wxString& error) {
-  if (!progress || progress(static_cast<int>(done), static_cast<int>(total), message)) return true;
-  error = "Cancelled.";
+  Failure failure;
+  if (ReportProgress(progress, done, total, message, failure)) return true;
+  error = failure.Text();
   return false;
 }
 
 struct SpriteLoadResult {
   bool ok = false;
+  // The failure as a code and its detail, and its text. Readers set the
+  // failure; Finish, at each reader's door, writes the text.
+  Failure failure;
   wxString error;
   FrameList frames;
   SpriteFormat format = SpriteFormat::None;
   PixelFormat16 pixelFormat = PixelFormat16::RGB565;
+
+  void Fail(FileError code, ErrorDetail detail = {}) { failure = {code, std::move(detail)}; }
+  SpriteLoadResult& Finish() {
+    if (failure && error.empty()) error = failure.Text();
+    return *this;
+  }
 };
 
 struct SpriteSaveOptions {

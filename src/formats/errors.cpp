@@ -1,0 +1,77 @@
+#include "formats/errors.h"
+
+namespace {
+
+// Each code's text. "{what}" is the item named, "{0}" to "{2}" the numbers.
+const char* Template(FileError code) {
+  switch (code) {
+    case FileError::None: return "";
+    case FileError::Cancelled: return "Cancelled.";
+    case FileError::CannotOpenForReading: return "Could not open the file for reading.";
+    case FileError::FileEmpty: return "The file is empty.";
+    case FileError::FileTooLarge: return "The file is too large to open.";
+    case FileError::ShortRead: return "Could not read the whole file.";
+    case FileError::CannotOpenForWriting: return "Could not open the file for writing.";
+    case FileError::ShortWrite: return "Could not write the whole file.";
+    case FileError::UnsupportedOutput: return "Unsupported output format.";
+    case FileError::OutOfMemoryReading: return "There is not enough memory to open this file.";
+    case FileError::OutOfMemoryWriting: return "There is not enough memory to build the file.";
+    case FileError::PictureUnreadable:
+      return "Could not read this image. The format may be unsupported or the file may be damaged.";
+    case FileError::PictureTooLarge:
+      return "{what} is {0} x {1} pixels, more than the {2} pixels this program can hold in one picture.";
+    case FileError::TotalTooLarge:
+      return "{what} would bring this file above {0} pixels in all, more than this program can hold in memory.";
+    case FileError::StoredSideTooLarge:
+      return "Frame {0} is {1} x {2} pixels; this file format holds frames of at most 65535 x 65535 pixels.";
+    case FileError::NoFramesToSave: return "There are no frames to save.";
+    case FileError::SpriteHeaderTooSmall: return "File is too small to contain a sprite header.";
+    case FileError::FrameHeadersCut: return "The file ends before all frame headers can be read.";
+    case FileError::FrameSizeInvalid: return "Frame {0} has invalid size {1}x{2}.";
+    case FileError::FramePixelsPastEnd: return "Frame {0} pixel data runs past the end of the file.";
+    case FileError::FrameLineMalformed: return "Frame {0} line {1} is malformed.";
+    case FileError::S16TooManyFrames: return "An S16 file cannot hold more than 65535 frames.";
+    case FileError::C16TooManyFrames: return "A C16 file cannot hold more than 65535 frames.";
+    case FileError::FramesBeyondOffsets:
+      return "The frames do not fit in one file: its offsets cannot reach beyond 4 GiB.";
+    case FileError::S32HeaderTooSmall: return "File is too small to contain an S32 header.";
+    case FileError::S32FlagMissing: return "The file header is missing the S32 format flag.";
+    case FileError::FramePngRangeInvalid: return "Frame {0} has an invalid PNG byte range (start {1}, end {2}).";
+    case FileError::FramePngUnreadable: return "Could not read the PNG for frame {0}.";
+    case FileError::S32TooManyFrames: return "An S32 file cannot hold more than 65535 frames.";
+    case FileError::FramePngUnwritable: return "Could not convert frame {0} to PNG.";
+    case FileError::S32BeyondOffsets:
+      return "The frames do not fit in one S32 file: its offsets cannot reach beyond 4 GiB.";
+    case FileError::BlkHeaderTooSmall: return "File is too small to contain a BLK header.";
+    case FileError::BlkNoTiles: return "BLK background has no tiles.";
+    case FileError::TileHeadersCut: return "The file ends before all background tile headers can be read.";
+    case FileError::TileSizeInvalid: return "Tile {0} has invalid size {1}x{2}.";
+    case FileError::TilePixelsTruncated: return "Tile {0} pixel data is truncated.";
+    case FileError::TilePngRangeInvalid: return "Background tile {0} has an invalid PNG byte range.";
+    case FileError::TilePngUnreadable: return "Could not read the PNG for background tile {0}.";
+    case FileError::BackgroundNeedsAFrame: return "Add a frame before saving a background.";
+    case FileError::BackgroundNeedsOneFrame:
+      return "BLK and BLK32 backgrounds require exactly one frame. Keep only the frame you want to save as the "
+             "background.";
+    case FileError::BackgroundEmpty: return "The background image is empty.";
+    case FileError::BackgroundTooManyTiles: return "The background is too large: it needs more than 65535 tiles.";
+    case FileError::TilePngUnwritable: return "Could not convert background tile {0} to PNG.";
+    case FileError::TilesBeyondOffsets:
+      return "The tiles do not fit in one file: its offsets cannot reach beyond 4 GiB.";
+    case FileError::BmpUndecodable: return "Could not decode the BMP file.";
+    case FileError::BmpUnwritable: return "Failed to write the BMP file.";
+    case FileError::HedUnwritable: return "The BMP was saved. Its companion .hed frame layout file could not be saved.";
+    case FileError::FramesHaveNoPixels: return "Frames have no pixels.";
+  }
+  return "";
+}
+
+}  // namespace
+
+wxString ErrorText(FileError code, const ErrorDetail& detail) {
+  wxString text = wxString::FromUTF8(Template(code));
+  text.Replace("{what}", detail.what);
+  for (int i = 0; i < 3; ++i)
+    text.Replace(wxString::Format("{%d}", i), wxString::Format("%llu", static_cast<unsigned long long>(detail.n[i])));
+  return text;
+}

@@ -1,0 +1,89 @@
+// Every way reading or writing a file can fail, each with its one text. A
+// failure is a code and the detail its text names (an item such as "Frame 3",
+// numbers such as a size); the text is made only by ErrorText, so no reader
+// or writer spells a message of its own and callers can tell failures apart
+// by code.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstdint>
+
+enum class FileError {
+  None = 0,
+  Cancelled,  // the progress callback said stop
+  // Whole files
+  CannotOpenForReading,
+  FileEmpty,
+  FileTooLarge,
+  ShortRead,
+  CannotOpenForWriting,
+  ShortWrite,
+  UnsupportedOutput,
+  OutOfMemoryReading,
+  OutOfMemoryWriting,
+  // Pictures and their sizes
+  PictureUnreadable,   // an ordinary picture the library cannot decode
+  PictureTooLarge,     // what, width, height, limit
+  TotalTooLarge,       // what, limit
+  StoredSideTooLarge,  // frame index, width, height, limit
+  // Saving frames
+  NoFramesToSave,
+  // S16 and C16
+  SpriteHeaderTooSmall,
+  FrameHeadersCut,
+  FrameSizeInvalid,    // frame, width, height
+  FramePixelsPastEnd,  // frame
+  FrameLineMalformed,  // frame, line
+  S16TooManyFrames,
+  C16TooManyFrames,
+  FramesBeyondOffsets,
+  // S32
+  S32HeaderTooSmall,
+  S32FlagMissing,
+  FramePngRangeInvalid,  // frame, start, end
+  FramePngUnreadable,    // frame
+  S32TooManyFrames,
+  FramePngUnwritable,  // frame
+  S32BeyondOffsets,
+  // BLK and BLK32
+  BlkHeaderTooSmall,
+  BlkNoTiles,
+  TileHeadersCut,
+  TileSizeInvalid,      // tile, width, height
+  TilePixelsTruncated,  // tile
+  TilePngRangeInvalid,  // tile
+  TilePngUnreadable,    // tile
+  BackgroundNeedsAFrame,
+  BackgroundNeedsOneFrame,
+  BackgroundEmpty,
+  BackgroundTooManyTiles,
+  TilePngUnwritable,  // tile
+  TilesBeyondOffsets,
+  // BMP sheets
+  BmpUndecodable,
+  BmpUnwritable,
+  HedUnwritable,
+  FramesHaveNoPixels,
+};
+
+// What a failure's text names: `what` for the item ("Frame 3", "The
+// background") and up to three numbers, in the order the text uses them.
+struct ErrorDetail {
+  wxString what;
+  uint64_t n[3] = {0, 0, 0};
+};
+
+// The text of a failure with its detail filled in; empty for None.
+wxString ErrorText(FileError code, const ErrorDetail& detail = {});
+
+// One failure as the readers and checks pass it on: true when something failed.
+struct Failure {
+  FileError code = FileError::None;
+  ErrorDetail detail;
+  explicit operator bool() const { return code != FileError::None; }
+  wxString Text() const { return ErrorText(code, detail); }
+};
+
+// Detail of numbers only.
+inline ErrorDetail Numbers(uint64_t a, uint64_t b = 0, uint64_t c = 0) { return ErrorDetail{wxString(), {a, b, c}}; }
