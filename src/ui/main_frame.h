@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "document/edit_selection.h"
 #include "document/sprite_document.h"
 #include "ui/file_chooser.h"
 
@@ -87,6 +88,8 @@ class MainFrame : public wxFrame {
   // After a change of the frame list: the grid's RefreshFrames, then the title
   // and the status bar.
   void RefreshAfterFrameChange(bool keepSelection);
+  // The same with the frames an edit leaves selected.
+  void RefreshAfterFrameChange(const FrameSelection& selection);
 
   // Command handlers (ids and event table in main_frame.cpp).
   void OnNew(wxCommandEvent& event);

@@ -16,18 +16,24 @@ void MainFrame::RefreshAfterFrameChange(bool keepSelection) {
   UpdateStatus();
 }
 
+void MainFrame::RefreshAfterFrameChange(const FrameSelection& selection) {
+  if (grid) grid->RefreshFrames(selection);
+  UpdateTitle();
+  UpdateStatus();
+}
+
 void MainFrame::OnDelete(wxCommandEvent&) {
   std::vector<size_t> selected = SelectedIndices();
   if (selected.empty()) return;
-  document.DeleteFrames(selected);
-  RefreshAfterFrameChange(false);
+  if (!document.DeleteFrames(selected)) return;
+  RefreshAfterFrameChange(SelectionAfterDelete(selected, document.FrameCount()));
 }
 
 void MainFrame::OnDuplicate(wxCommandEvent&) {
   std::vector<size_t> selected = SelectedIndices();
   if (selected.empty()) return;
-  document.DuplicateFrames(selected);
-  RefreshAfterFrameChange(false);
+  if (!document.DuplicateFrames(selected)) return;
+  RefreshAfterFrameChange(SelectionAfterDuplicate(selected));
 }
 
 void MainFrame::MoveSelection(int direction) {
@@ -53,13 +59,13 @@ void MainFrame::OnSelectAll(wxCommandEvent&) {
 void MainFrame::OnUndo(wxCommandEvent&) {
   if (!document.CanUndo()) return;
   document.Undo();
-  RefreshAfterFrameChange(false);
+  RefreshAfterFrameChange(true);
 }
 
 void MainFrame::OnRedo(wxCommandEvent&) {
   if (!document.CanRedo()) return;
   document.Redo();
-  RefreshAfterFrameChange(false);
+  RefreshAfterFrameChange(true);
 }
 
 void MainFrame::OnZoomIn(wxCommandEvent&) {

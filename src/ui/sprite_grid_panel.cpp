@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "shell/appearance.h"
-#include "ui/theme/theme.h"
 #include "document/sprite_document.h"
+#include "shell/appearance.h"
 #include "ui/checkerboard.h"
+#include "ui/theme/theme.h"
 
 namespace {
 
@@ -335,21 +335,45 @@ void SpriteGridPanel::OnKeyDown(wxKeyEvent& event) {
 }
 
 void SpriteGridPanel::RefreshFrames(bool keepSelection) {
+  const size_t n = static_cast<size_t>(FrameCount());
+  RefreshFrames(keepSelection ? SelectionKept(std::vector<size_t>(selection.begin(), selection.end()), current, n)
+                              : FirstFrameSelection(n));
+}
+
+void SpriteGridPanel::RefreshFrames(const FrameSelection& chosen) {
   const int n = FrameCount();
   thumbnails.assign(n, wxBitmap());
-  if (keepSelection) {
-    selection.erase(std::lower_bound(selection.begin(), selection.end(), static_cast<uint64_t>(n)), selection.end());
-    if (current >= n) current = n - 1;
-  } else if (n > 0) {
-    selection.assign(1, 0);
-    current = 0;
-  } else {
-    selection.clear();
-    current = -1;
+  selection.clear();
+  for (size_t index : chosen.indices) {
+    if (index < static_cast<size_t>(n)) selection.push_back(index);
   }
+  std::sort(selection.begin(), selection.end());
+  selection.erase(std::unique(selection.begin(), selection.end()), selection.end());
+  current = chosen.current < n ? chosen.current : n - 1;
   UpdateLayout();
+  ScrollToFrame(current);
   Refresh();
   NotifySelectionChanged();
+}
+
+void SpriteGridPanel::ScrollToFrame(int index) {
+  if (index < 0 || index >= FrameCount()) return;
+  int unitX = 0;
+  int unitY = 0;
+  GetScrollPixelsPerUnit(&unitX, &unitY);
+  if (unitY <= 0) return;
+  const int top = (index / columns) * cellHeight;
+  const int bottom = top + cellHeight;
+  const int viewTop = CalcUnscrolledPosition(wxPoint(0, 0)).y;
+  const int viewHeight = GetClientSize().y;
+  if (top < viewTop) {
+    Scroll(-1, top / unitY);
+  } else if (bottom > viewTop + viewHeight) {
+    // Just far enough for the bottom edge, but never past the top edge (a
+    // cell taller than the view shows its top).
+    const int wanted = (bottom - viewHeight + unitY - 1) / unitY;
+    Scroll(-1, std::min(wanted, top / unitY));
+  }
 }
 
 void SpriteGridPanel::SelectAll() {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "document/edit_selection.h"
+
 class SpriteDocument;
 
 // Size of the thumbnail of a width x height frame that has `available`
@@ -40,6 +42,11 @@ class SpriteGridPanel : public wxScrolled<wxWindow> {
   // After every change of the frame list. keepSelection keeps the selected
   // indices that still exist; otherwise frame 0 becomes the selection.
   void RefreshFrames(bool keepSelection);
+  // The same, selecting `chosen` (indices past the end are dropped) and
+  // scrolling its current frame into view.
+  void RefreshFrames(const FrameSelection& chosen);
+  // Scrolls so that the whole cell of frame index is in view, if it is not.
+  void ScrollToFrame(int index);
   void SelectAll();
   // {index} with current = index for a valid index, else nothing selected.
   void SetSingleSelection(int index, bool notify);

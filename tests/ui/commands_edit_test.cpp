@@ -35,7 +35,7 @@ class EditCommands : public cmdtest::MainFrameTest {
   FrameList letters;
 };
 
-TEST_F(EditCommands, DeleteAndDuplicateWorkOnTheSelectionAndSelectFrameZero) {
+TEST_F(EditCommands, DeleteAndDuplicateWorkOnTheSelectionAndKeepTheUsersPlace) {
   Grid()->SetSingleSelection(-1, true);
   Send(wxID_DELETE);
   EXPECT_EQ(Order(), "ABCDE");
@@ -48,17 +48,75 @@ TEST_F(EditCommands, DeleteAndDuplicateWorkOnTheSelectionAndSelectFrameZero) {
   key.SetEventObject(Grid());
   Grid()->ProcessWindowEvent(key);
   EXPECT_EQ(Order(), "ACE");
-  EXPECT_EQ(Selected(), (std::vector<uint64_t>{0}));
+  // The frame now at the first deleted position: C.
+  EXPECT_EQ(Selected(), (std::vector<uint64_t>{1}));
+  EXPECT_EQ(Grid()->Current(), 1);
+  EXPECT_EQ(frame->Preview()->CurrentFrame(), 1);
   EXPECT_EQ(frame->GetTitle(), "Untitled * - Tessaloom");
-  EXPECT_EQ(Status(2), "3 frames  |  frame 0: 4 x 3");
+  EXPECT_EQ(Status(2), "3 frames  |  frame 1: 6 x 3");
 
+  // Undo and Redo keep the selection where those indices still exist.
   Send(wxID_UNDO);
   EXPECT_EQ(Order(), "ABCDE") << "both frames in one step";
+  EXPECT_EQ(Selected(), (std::vector<uint64_t>{1}));
+  SelectFrames({2, 4});
+  Send(wxID_REDO);
+  EXPECT_EQ(Order(), "ACE");
+  EXPECT_EQ(Selected(), (std::vector<uint64_t>{2})) << "index 4 is gone";
+  EXPECT_EQ(Grid()->Current(), 2);
 
-  Grid()->SetSingleSelection(4, true);
-  Send(ID_DUPLICATE);
-  EXPECT_EQ(Order(), "ABCDEE");
+  // A deletion that reaches the end selects the new last frame.
+  SelectFrames({1, 2});
+  Send(wxID_DELETE);
+  EXPECT_EQ(Order(), "A");
   EXPECT_EQ(Selected(), (std::vector<uint64_t>{0}));
+  Send(wxID_DELETE);
+  EXPECT_EQ(Order(), "");
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_EQ(Grid()->Current(), -1);
+  Send(wxID_UNDO);
+  EXPECT_EQ(Order(), "A");
+  EXPECT_EQ(Selected(), (std::vector<uint64_t>{0})) << "nothing was selected: the last frame";
+
+  // Duplicate selects the copies, which follow the last duplicated frame.
+  Send(wxID_UNDO);
+  ASSERT_EQ(Order(), "ACE");
+  SelectFrames({0, 2});
+  Send(ID_DUPLICATE);
+  EXPECT_EQ(Order(), "ACEAE");
+  EXPECT_EQ(Selected(), (std::vector<uint64_t>{3, 4}));
+  EXPECT_EQ(Grid()->Current(), 3);
+}
+
+TEST_F(EditCommands, TheGridScrollsToTheFramesAnEditSelects) {
+  FrameList many;
+  for (unsigned i = 0; i < 60; ++i) many.push_back(fixtures::PatternImage(4, 4, i));
+  Doc().Reset();
+  SetFrames(many);
+  frame->SetClientSize(frame->FromDIP(wxSize(700, 400)));
+  guitest::Pump();
+  const auto visible = [this](int index) {
+    const int top = (index / Grid()->Columns()) * Grid()->CellHeight();
+    const int viewTop = Grid()->CalcUnscrolledPosition(wxPoint(0, 0)).y;
+    return top >= viewTop && top + Grid()->CellHeight() <= viewTop + Grid()->GetClientSize().y;
+  };
+  ASSERT_FALSE(visible(59)) << "the window must be too small for all frames";
+  Grid()->SetSingleSelection(58, true);
+  Send(ID_DUPLICATE);
+  EXPECT_EQ(Grid()->Current(), 59);
+  EXPECT_TRUE(visible(59));
+  Grid()->SetSingleSelection(0, true);
+  Grid()->Scroll(0, 0);
+  Send(wxID_UNDO);
+  EXPECT_EQ(Grid()->Current(), 0);
+  EXPECT_TRUE(visible(0));
+  SelectFrames({0});
+  Grid()->ScrollToFrame(59);
+  EXPECT_TRUE(visible(59));
+  EXPECT_FALSE(visible(0));
+  Send(wxID_DELETE);
+  EXPECT_EQ(Grid()->Current(), 0);
+  EXPECT_TRUE(visible(0));
 }
 
 TEST_F(EditCommands, MoveUpAndDownMoveTheSelectionAsOneBlock) {
