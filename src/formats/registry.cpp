@@ -10,6 +10,7 @@
 #include "formats/limits.h"
 #include "formats/s16_c16.h"
 #include "formats/s32.h"
+#include "formats/spr.h"
 
 namespace {
 
@@ -105,6 +106,23 @@ std::vector<FileFormat> BuiltInFormats() {
   blk32.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
                    const ProgressCallback& progress) {
     return WriteBlk(true, frames, options.pixelFormat, options, out, error, progress);
+  };
+
+  // Creatures 1 sprites. No flags word: the first record's offset pointing
+  // right past the records is only a hint.
+  FileFormat& spr = game("spr", SpriteFormat::SPR, "SPR - Creatures 1, 256-colour palette", 6);
+  spr.mimeType = "image/x-creatures-spr";
+  spr.mimeComment = "Creatures 1 SPR sprite";
+  spr.recognise = [](const uint8_t* d, size_t n) {
+    return n >= 6 && byteio::U16(d) > 0 && byteio::U32(d + 2) == 2u + 8u * byteio::U16(d);
+  };
+  spr.caps.frames = spr.caps.palette8 = true;
+  spr.read = [](const uint8_t* data, size_t size, const ProgressCallback& progress) {
+    return ReadSpr(data, size, SprColoursInUse()->palette, progress);
+  };
+  spr.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
+                 const ProgressCallback& progress) {
+    return WriteSpr(frames, *SprColoursInUse(), out, options.mappedColours, error, progress);
   };
 
   // The sheet is an ordinary BMP; its frames come from the HED file beside it,

@@ -38,6 +38,7 @@ bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& 
                     wxString& error, const ProgressCallback& progress) {
   // Only the background and sheet writers pad, and they set it again themselves.
   options.padded = false;
+  options.mappedColours = 0;
   const FileFormat* entry = FindFormat(format);
   if (!entry || !entry->Writable()) {
     error = ErrorText(FileError::UnsupportedOutput);

@@ -135,7 +135,7 @@ KEYBOARD SHORTCUTS
 std::string Holds(const FileFormat& f) {
   if (f.caps.hedSheet) return "frames in a sheet with a .hed file";
   std::string what = f.caps.tiles ? "one background in tiles" : f.caps.frames ? "frames" : "one image";
-  return what + (f.caps.pixels16 ? ", 16-bit" : ", 32-bit RGBA");
+  return what + (f.caps.pixels16 ? ", 16-bit" : f.caps.palette8 ? ", 256-colour palette" : ", 32-bit RGBA");
 }
 
 std::string Pad(std::string text, size_t width) {

@@ -32,7 +32,7 @@ wxString Lines(const std::vector<wxString>& lines) {
 bool HasLine(const wxString& text, const wxString& line) { return ("\n" + text).Contains("\n" + line + "\n"); }
 
 TEST(Completion, AnswersEachPlaceOnTheCommandLine) {
-  const wxString writable = Lines({"files", "s16", "c16", "s32", "bmp", "blk", "blk32"});
+  const wxString writable = Lines({"files", "s16", "c16", "s32", "bmp", "blk", "blk32", "spr"});
   struct Case {
     std::vector<wxString> words;
     wxString expected;
@@ -48,7 +48,7 @@ TEST(Completion, AnswersEachPlaceOnTheCommandLine) {
       {{"convert", "-o", ""}, writable},
       {{"convert", "in.png", "--output", "w"}, writable},
       {{"convert", "--output="}, writable},
-      {{"convert", "--format", ""}, Lines({"words", "s16", "c16", "s32", "bmp", "blk", "blk32"})},
+      {{"convert", "--format", ""}, Lines({"words", "s16", "c16", "s32", "bmp", "blk", "blk32", "spr"})},
       {{"tint", "in.c16", "--format=b"}, Lines({"words", "bmp", "blk", "blk32"})},
       {{"convert", "--pixel-format", "5"}, Lines({"words", "565", "555"})},
       {{"export", "--frames", ""}, Lines({"none"})},

@@ -1,4 +1,5 @@
 #include "formats/registry.h"
+#include "formats/spr.h"
 
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
@@ -28,6 +29,11 @@ std::string ReadText(const std::string& relative) {
 std::map<std::string, std::vector<uint8_t>> WrittenSamples() {
   std::map<std::string, std::vector<uint8_t>> samples;
   const FrameList frames = cases::Frames(cases::SampleFrames());
+  // SPR needs a nearest-colour choice for colours outside its palette; the
+  // programs install the real one at start.
+  auto colours = std::make_shared<SprColours>();
+  colours->nearest = [](uint8_t, uint8_t, uint8_t) { return uint8_t{1}; };
+  UseSprColours(colours);
   for (const FileFormat& f : FormatTable()) {
     if (f.family != FormatFamily::Game || !f.Writable()) continue;
     const FrameList input = f.caps.tiles ? FrameList{fixtures::PatternImage(300, 200)} : frames;

@@ -10,7 +10,7 @@ mode=$1 build=$2 probe=$3 has_cli=$4
 source "$(dirname "$0")/test_folder.sh"
 check() { local what=$1; shift; "$@" >"$work/check.log" 2>&1 || { fail "$what"; cat "$work/check.log" >&2; }; }
 
-types="image/x-creatures-s16 image/x-creatures-c16 image/x-creatures-s32 image/x-creatures-blk image/x-creatures-blk32"
+types="image/x-creatures-s16 image/x-creatures-c16 image/x-creatures-s32 image/x-creatures-blk image/x-creatures-blk32 image/x-creatures-spr"
 
 # A 4 x 2 RGBA PNG: red, green, blue, transparent white, twice.
 png_base64="iVBORw0KGgoAAAANSUhEUgAAAAQAAAACCAYAAAB/qH1jAAAAFklEQVR4nGP4z8DwHwwZ/oMAAwO6AAAiDhHv0VHUGQAAAABJRU5ErkJggg=="
@@ -75,7 +75,7 @@ if [ "$mode" = prefix ]; then
 
   # What a file manager sees, through the same lookup it uses.
   export XDG_DATA_HOME="$work/no-user-data" XDG_DATA_DIRS="$share"
-  for pair in walk.s16:s16 Walk.C16:c16 norn.s32:s32 room.blk:blk room.BLK32:blk32; do
+  for pair in walk.s16:s16 Walk.C16:c16 norn.s32:s32 room.blk:blk room.BLK32:blk32 eggs.SPR:spr; do
     got=$("$probe" --name "$work/${pair%%:*}")
     [ "$got" = "image/x-creatures-${pair##*:}" ] || fail "${pair%%:*} is $got"
   done

@@ -118,7 +118,7 @@ got=$(complete_line tessaloom-cli con)
 got=$(complete_line tessaloom-cli info "" | tr '\n' ' ')
 [ "$got" = "sprites walk.c16 " ] || fail "'tessaloom-cli info ' offers '$got', not the sprite and the folder"
 got=$(complete_line tessaloom-cli convert --format=s | tr '\n' ' ')
-[ "$got" = "s16 s32 " ] || fail "'--format=s' completes to '$got'"
+[ "$got" = "s16 s32 spr " ] || fail "'--format=s' completes to '$got'"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

@@ -23,15 +23,16 @@ std::string Str(const wxString& s) { return s.ToStdString(); }
 // The lists as users have always seen them. A new format changes them on
 // purpose: update these texts with it.
 TEST(FormatLists, BuiltInListsReadAsBefore) {
-  EXPECT_EQ(Str(OpenWildcard()),
-            "All supported files|*.s16;*.c16;*.s32;*.blk;*.blk32;*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga|"
-            "Creatures sprites and backgrounds (*.s16;*.c16;*.s32;*.blk;*.blk32;*.bmp)|"
-            "*.s16;*.c16;*.s32;*.blk;*.blk32;*.bmp|"
-            "Images (*.png;*.jpg;*.gif;*.tif;*.tga;*.bmp)|*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga;*.bmp|"
-            "All files (*.*)|*.*");
+  EXPECT_EQ(
+      Str(OpenWildcard()),
+      "All supported files|*.s16;*.c16;*.s32;*.blk;*.blk32;*.spr;*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga|"
+      "Creatures sprites and backgrounds (*.s16;*.c16;*.s32;*.blk;*.blk32;*.spr;*.bmp)|"
+      "*.s16;*.c16;*.s32;*.blk;*.blk32;*.spr;*.bmp|"
+      "Images (*.png;*.jpg;*.gif;*.tif;*.tga;*.bmp)|*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga;*.bmp|"
+      "All files (*.*)|*.*");
   EXPECT_EQ(Str(ImportWildcard()),
             "Images, sprites, and "
-            "backgrounds|*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga;*.bmp;*.s16;*.c16;*.s32;*.blk;*.blk32|"
+            "backgrounds|*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga;*.bmp;*.s16;*.c16;*.s32;*.blk;*.blk32;*.spr|"
             "All files (*.*)|*.*");
   EXPECT_EQ(Str(SaveAsWildcard()),
             "S32 - 32-bit RGBA, lossless (*.s32)|*.s32|"
@@ -39,19 +40,21 @@ TEST(FormatLists, BuiltInListsReadAsBefore) {
             "S16 - 16-bit uncompressed (*.s16)|*.s16|"
             "BMP sprite sheet with .hed file (*.bmp)|*.bmp|"
             "BLK32 background - 32-bit RGBA, lossless (*.blk32)|*.blk32|"
-            "BLK background - 16-bit (*.blk)|*.blk");
+            "BLK background - 16-bit (*.blk)|*.blk|"
+            "SPR - Creatures 1, 256-colour palette (*.spr)|*.spr");
   EXPECT_EQ(Str(ExportFrameWildcard()), "PNG (*.png)|*.png|BMP (*.bmp)|*.bmp|TIFF (*.tif)|*.tif");
 
   const std::string head =
       "Usage: tessaloom-cli COMMAND [ARGUMENTS...]\n"
       "\n"
       "Converts, inspects, exports and recolours Creatures sprite files (S16, C16, S32,\n"
-      "BLK, BLK32, BMP sheets with HED) with the same readers and writers as the editor.\n"
+      "BLK, BLK32, SPR, BMP sheets with HED) with the same readers and writers as the\n"
+      "editor.\n"
       "\n"
       "Commands:\n";
   EXPECT_EQ(Str(cli::ToolHelp()).substr(0, head.size()), head);
-  EXPECT_EQ(Str(cli::FormatChoices(false)), "s16, c16, s32, bmp, blk or blk32");
-  EXPECT_EQ(Str(cli::FormatChoices(true)), ".s16, .c16, .s32, .bmp, .blk or .blk32");
+  EXPECT_EQ(Str(cli::FormatChoices(false)), "s16, c16, s32, bmp, blk, blk32 or spr");
+  EXPECT_EQ(Str(cli::FormatChoices(true)), ".s16, .c16, .s32, .bmp, .blk, .blk32 or .spr");
 
   const std::string guide = UserGuideText();
   EXPECT_NE(guide.find("\n\n"
@@ -61,6 +64,7 @@ TEST(FormatLists, BuiltInListsReadAsBefore) {
                        "  S32     .s32    frames, 32-bit RGBA                   Save As\n"
                        "  BLK     .blk    one background in tiles, 16-bit       Save As\n"
                        "  BLK32   .blk32  one background in tiles, 32-bit RGBA  Save As\n"
+                       "  SPR     .spr    frames, 256-colour palette            Save As\n"
                        "  BMP     .bmp    frames in a sheet with a .hed file    Save As\n"
                        "\n"
                        "Pictures (.png, .jpg, .jpeg, .gif, .tif, .tiff, .tga, .bmp) open as one\n"
@@ -85,7 +89,7 @@ class DummyFormat : public ::testing::Test {
     f.mimeType = "image/x-test-dmy";
     f.caps.frames = true;
     f.caps.pixels16 = true;
-    f.offerOrder = 6;
+    f.offerOrder = 7;
     f.read = [](const uint8_t*, size_t, const ProgressCallback&) { return SpriteLoadResult(); };
     f.write = [](const FrameList&, SpriteSaveOptions&, std::vector<uint8_t>& out, wxString&, const ProgressCallback&) {
       out = {'D', 'M', 'Y'};
@@ -98,18 +102,19 @@ class DummyFormat : public ::testing::Test {
 
 TEST_F(DummyFormat, AppearsInEveryList) {
   const wxString open = OpenWildcard();
-  EXPECT_TRUE(open.StartsWith("All supported files|*.s16;*.c16;*.s32;*.blk;*.blk32;*.dmy;*.dummy;*.bmp;*.png;"))
+  EXPECT_TRUE(open.StartsWith("All supported files|*.s16;*.c16;*.s32;*.blk;*.blk32;*.spr;*.dmy;*.dummy;*.bmp;*.png;"))
       << open;
-  EXPECT_NE(open.Find("Creatures sprites and backgrounds (*.s16;*.c16;*.s32;*.blk;*.blk32;*.dmy;*.dummy;*.bmp)|"),
+  EXPECT_NE(open.Find("Creatures sprites and backgrounds (*.s16;*.c16;*.s32;*.blk;*.blk32;*.spr;*.dmy;*.dummy;*.bmp)|"),
             wxNOT_FOUND);
-  EXPECT_NE(ImportWildcard().Find("*.blk32;*.dmy;*.dummy|"), wxNOT_FOUND) << ImportWildcard();
+  EXPECT_NE(ImportWildcard().Find("*.blk32;*.spr;*.dmy;*.dummy|"), wxNOT_FOUND) << ImportWildcard();
 
-  // Save As: the seventh filter, with its rules.
-  EXPECT_TRUE(SaveAsWildcard().EndsWith("|BLK background - 16-bit (*.blk)|*.blk|DMY - a test format (*.dmy)|*.dmy"));
-  EXPECT_EQ(SaveAsFilterIndex(kDummy), 6);
-  EXPECT_EQ(SaveAsFilterFormat(6), kDummy);
-  EXPECT_EQ(Str(SaveAsFilterExtension(6)), "dmy");
-  SaveAsTarget target = ResolveSaveAsTarget("/tmp/walk", 6);
+  // Save As: the eighth filter, with its rules.
+  EXPECT_TRUE(SaveAsWildcard().EndsWith(
+      "|SPR - Creatures 1, 256-colour palette (*.spr)|*.spr|DMY - a test format (*.dmy)|*.dmy"));
+  EXPECT_EQ(SaveAsFilterIndex(kDummy), 7);
+  EXPECT_EQ(SaveAsFilterFormat(7), kDummy);
+  EXPECT_EQ(Str(SaveAsFilterExtension(7)), "dmy");
+  SaveAsTarget target = ResolveSaveAsTarget("/tmp/walk", 7);
   EXPECT_EQ(Str(target.path), "/tmp/walk.dmy");
   EXPECT_EQ(target.format, kDummy);
   EXPECT_EQ(ResolveSaveAsTarget("/tmp/walk.DUMMY", 0).format, kDummy) << "any of its extensions names it";
@@ -117,14 +122,14 @@ TEST_F(DummyFormat, AppearsInEveryList) {
 
   // The command-line tool.
   EXPECT_NE(cli::ToolHelp().Find("BMP sheets with HED, DMY) with"), wxNOT_FOUND) << cli::ToolHelp();
-  EXPECT_EQ(Str(cli::FormatChoices(false)), "s16, c16, s32, bmp, blk, blk32 or dmy");
+  EXPECT_EQ(Str(cli::FormatChoices(false)), "s16, c16, s32, bmp, blk, blk32, spr or dmy");
   EXPECT_EQ(cli::ParseFormatName("DMY"), kDummy);
   cli::OutputTarget output;
   wxString error;
   ASSERT_TRUE(cli::ResolveOutputTarget("out", "dmy", output, error)) << Str(error);
   EXPECT_EQ(Str(output.path), "out.dmy");
   EXPECT_FALSE(cli::ResolveOutputTarget("out.png", "gif", output, error));
-  EXPECT_EQ(Str(error), "unknown format 'gif'; use s16, c16, s32, bmp, blk, blk32 or dmy");
+  EXPECT_EQ(Str(error), "unknown format 'gif'; use s16, c16, s32, bmp, blk, blk32, spr or dmy");
 
   // The desktop's types, the document's name for it, the guide's table.
   const std::vector<std::string> types = RegisteredMimeTypes();

@@ -21,7 +21,7 @@ using cmdtest::Join;
 
 TEST(FileChooserNames, FilterExtensionsAndTheNameFollowingTheFilter) {
   const std::vector<wxString> save = FilterExtensions(SaveAsWildcard());
-  EXPECT_EQ(save, (std::vector<wxString>{"s32", "c16", "s16", "bmp", "blk32", "blk"}));
+  EXPECT_EQ(save, (std::vector<wxString>{"s32", "c16", "s16", "bmp", "blk32", "blk", "spr"}));
   EXPECT_EQ(FilterExtensions("Pictures|*.tif;*.tiff|All files (*.*)|*.*"), (std::vector<wxString>{"tif", ""}));
 
   struct Case {
