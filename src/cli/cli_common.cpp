@@ -1,5 +1,7 @@
 #include "cli/cli_common.h"
 
+#include "document/spr_palette.h"
+
 #include "document/document_names.h"
 #include "formats/bmp_sheet.h"
 #include "formats/registry.h"
@@ -34,14 +36,21 @@ int FileError(const CliConsole& console, const wxString& file, const wxString& r
 bool ParseCommand(CommandParser& parser, const wxString& command, const wxString& summary,
                   const std::vector<wxString>& args, const CliConsole& console, int& exitCode,
                   const wxString& usageExtra) {
+  // Every command may read or write SPR files, so every command takes the palette.
+  parser.AddLongOption("palette", "the palette.dta SPR files use (else the game's standard palette)");
+  parser.Completes(ValueKind::AnyFile);
   if (console.describe) {
     console.describe(parser);
     exitCode = kExitOk;
     return false;
   }
-  wxString error;
+  wxString error, palette;
   switch (ParseArguments(parser, "tessaloom-cli " + command, args, error)) {
-    case ParseOutcome::Ok: return true;
+    case ParseOutcome::Ok:
+      parser.Found("palette", &palette);
+      if (UseSprPalette(palette, error)) return true;
+      exitCode = FileError(console, palette, error);
+      return false;
     case ParseOutcome::Help: {
       // The parser's usage line first, then what the command does, then the options.
       wxString usage = parser.GetUsageString();
@@ -84,6 +93,7 @@ int SaveOutput(const OutputTarget& target, const FrameList& frames, PixelFormat1
   }
   if (!saved) return FileError(console, target.path, error);
   if (options.padded) console.err("warning: " + PaddingNoticeFor(target.format).text + "\n");
+  if (options.mappedColours > 0) console.err(MappedColoursNotice(options.mappedColours) + "\n");
   return kExitOk;
 }
 

@@ -37,3 +37,8 @@ wxString ImportFileLabel(size_t position, size_t count, const wxString& path) {
   if (count <= 1) return name;
   return wxString::Format("File %zu of %zu: %s", position + 1, count, name);
 }
+
+wxString MappedColoursNotice(size_t colours) {
+  if (colours == 1) return "1 colour was mapped to the nearest palette colour";
+  return wxString::Format("%zu colours were mapped to the nearest palette colour", colours);
+}

@@ -20,6 +20,10 @@ struct PaddingNotice {
 };
 PaddingNotice PaddingNoticeFor(SpriteFormat format);
 
+// "12 colours were mapped to the nearest palette colour": after an SPR save
+// met colours its palette does not hold.
+wxString MappedColoursNotice(size_t colours);
+
 // The base of exported frame names: the file name without folder and
 // extension, or "frame" when there is no file name.
 wxString ExportBaseName(const wxString& documentPath);

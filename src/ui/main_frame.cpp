@@ -9,14 +9,15 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
-#include "shell/appearance.h"
-#include "ui/theme/theme.h"
 #include "document/document_names.h"
+#include "shell/appearance.h"
+#include "shell/spr_palette_setting.h"
 #include "ui/app_icon.h"
 #include "ui/command_ids.h"
 #include "ui/plain_menu_item.h"
 #include "ui/preview_panel.h"
 #include "ui/sprite_grid_panel.h"
+#include "ui/theme/theme.h"
 
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
   EVT_MENU(wxID_NEW, MainFrame::OnNew)
@@ -42,6 +43,8 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
   EVT_MENU(ID_PIXEL_565, MainFrame::OnPixelFormat)
   EVT_MENU(ID_PIXEL_555, MainFrame::OnPixelFormat)
   EVT_MENU_RANGE(ID_THEME_SYSTEM, ID_THEME_DARK, MainFrame::OnAppearance)
+  EVT_MENU(ID_SPR_PALETTE_FILE, MainFrame::OnSprPaletteFile)
+  EVT_MENU(ID_SPR_PALETTE_STANDARD, MainFrame::OnSprPaletteStandard)
   EVT_MENU_RANGE(ID_RECENT_FIRST, ID_RECENT_LAST, MainFrame::OnOpenRecent)
   EVT_MENU(ID_CLEAR_RECENT, MainFrame::OnClearRecent)
   EVT_MENU(ID_USER_GUIDE, MainFrame::OnUserGuide)
@@ -111,6 +114,7 @@ MainFrame::MainFrame()
   BindPanelCallbacks();
   UpdateTitle();
   UpdateStatus();
+  ApplyStoredPalette();
 }
 
 MainFrame::~MainFrame() = default;
@@ -165,6 +169,10 @@ void MainFrame::BuildMenuBar() {
   if (mode >= 0 && mode <= 2) appearance->Check(ID_THEME_SYSTEM + mode, true);
   view->AppendSubMenu(appearance, "&Appearance", "");
 
+  auto* options = new wxMenu;
+  AppendPlainItem(options, ID_SPR_PALETTE_STANDARD, "&Standard SPR Palette", wxITEM_CHECK);
+  AppendPlainItem(options, ID_SPR_PALETTE_FILE, "Choose SPR &Palette...");
+
   auto* help = new wxMenu;
   AppendPlainItem(help, ID_USER_GUIDE, "&User Guide\tF1");
   help->AppendSeparator();
@@ -175,6 +183,7 @@ void MainFrame::BuildMenuBar() {
   bar->Append(edit, "&Edit");
   bar->Append(frame, "F&rame");
   bar->Append(view, "&View");
+  bar->Append(options, "&Options");
   bar->Append(help, "&Help");
   SetMenuBar(bar);
 }
@@ -271,6 +280,10 @@ void MainFrame::UpdateStatus() {
 void MainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
   const bool hasFrames = document.FrameCount() > 0;
   const size_t selected = SelectedCount();
+  if (event.GetId() == ID_SPR_PALETTE_STANDARD) {
+    event.Check(StoredSprPaletteFile().empty());
+    return;
+  }
   switch (event.GetId()) {
     case wxID_SAVE:
     case wxID_SAVEAS:

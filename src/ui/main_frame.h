@@ -10,6 +10,7 @@
 //   main_frame_slice.cpp         Slice Into Frames
 //   main_frame_tint.cpp          HSL to TINT
 //   main_frame_help.cpp          appearance, About, User Guide
+//   main_frame_palette.cpp       the SPR palette (Options menu)
 #pragma once
 
 #include <wx/filehistory.h>
@@ -114,6 +115,12 @@ class MainFrame : public wxFrame {
   void OnZoomFit(wxCommandEvent& event);
   void OnPixelFormat(wxCommandEvent& event);
   void OnAppearance(wxCommandEvent& event);
+  void OnSprPaletteFile(wxCommandEvent& event);
+  void OnSprPaletteStandard(wxCommandEvent& event);
+  // Puts the stored SPR palette in use at start.
+  void ApplyStoredPalette();
+  // A note in the status bar's first field until the next refresh.
+  void ShowStatusNote(const wxString& note);
   void OnOpenRecent(wxCommandEvent& event);
   void OnClearRecent(wxCommandEvent& event);
   void OnUserGuide(wxCommandEvent& event);

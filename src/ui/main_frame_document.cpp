@@ -130,6 +130,7 @@ void MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
   AddRecentFile(path);
   UpdateTitle();
   UpdateStatus();
+  if (options.mappedColours > 0) ShowStatusNote(MappedColoursNotice(options.mappedColours));
 }
 
 void MainFrame::AddRecentFile(const wxString& path) {

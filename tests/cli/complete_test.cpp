@@ -54,7 +54,7 @@ TEST(Completion, AnswersEachPlaceOnTheCommandLine) {
       {{"export", "--frames", ""}, Lines({"none"})},
       {{"fit-tint", "--hue", ""}, Lines({"none"})},
       {{"fit-tint", "--hue", "-30", "--json", "-"},
-       Lines({"words", "--frame", "--saturation", "--lightness", "--help"})},
+       Lines({"words", "--frame", "--saturation", "--lightness", "--palette", "--help"})},
       // positional arguments, counted past options and their values
       {{"export", "walk.c16", ""}, Lines({"folders"})},
       {{"export", "--name", "walk", "walk.c16", ""}, Lines({"folders"})},
@@ -63,7 +63,7 @@ TEST(Completion, AnswersEachPlaceOnTheCommandLine) {
       {{"tint", "in.c16", "--values", "1", "2", "3", "4", "5", ""}, Lines({"none"})},
       {{"tint", "-o", "out.c16", ""}, wxString()},  // INPUT, checked below
       // options not given yet; "--" ends them
-      {{"convert", "-o", "out.c16", "--"}, Lines({"words", "--format", "--pixel-format", "--help"})},
+      {{"convert", "-o", "out.c16", "--"}, Lines({"words", "--format", "--pixel-format", "--palette", "--help"})},
       {{"convert", "--", "-"}, wxString()},
   };
   for (const Case& c : cases) {

@@ -33,9 +33,9 @@ FramePtr MakeFrame() { return guitest::Shown(new MainFrame); }
 TEST(MainFrameMenus, LabelsAcceleratorsAndIdsInOrder) {
   FramePtr frame = MakeFrame();
   wxMenuBar* bar = frame->GetMenuBar();
-  ASSERT_EQ(bar->GetMenuCount(), 5u);
-  const char* titles[] = {"&File", "&Edit", "F&rame", "&View", "&Help"};
-  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
+  ASSERT_EQ(bar->GetMenuCount(), 6u);
+  const char* titles[] = {"&File", "&Edit", "F&rame", "&View", "&Options", "&Help"};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
 
   struct Item {
     int id;  // wxID_SEPARATOR for a separator, wxID_ANY for a submenu
@@ -72,6 +72,7 @@ TEST(MainFrameMenus, LabelsAcceleratorsAndIdsInOrder) {
        {ID_ZOOM_FIT, "Zoom to &Fit\tCtrl+0"},
        {wxID_SEPARATOR, ""},
        {wxID_ANY, "&Appearance"}},
+      {{ID_SPR_PALETTE_STANDARD, "&Standard SPR Palette"}, {ID_SPR_PALETTE_FILE, "Choose SPR &Palette..."}},
       {{ID_USER_GUIDE, "&User Guide\tF1"}, {wxID_SEPARATOR, ""}, {wxID_ABOUT, "&About Tessaloom"}},
   };
   for (size_t m = 0; m < menus.size(); ++m) {

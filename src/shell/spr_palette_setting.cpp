@@ -1,0 +1,28 @@
+#include "shell/spr_palette_setting.h"
+
+#include <wx/config.h>
+
+#include "document/spr_palette.h"
+
+namespace {
+const char* const kKey = "/Palette/SprFile";
+}
+
+wxString StoredSprPaletteFile() {
+  wxConfigBase* config = wxConfigBase::Get(false);
+  return config ? config->Read(kKey, wxString()) : wxString();
+}
+
+void StoreSprPaletteFile(const wxString& path) {
+  wxConfigBase* config = wxConfigBase::Get(false);
+  if (!config) return;
+  config->Write(kKey, path);
+  config->Flush();
+}
+
+bool ApplyStoredSprPalette(wxString& error) {
+  if (UseSprPalette(StoredSprPaletteFile(), error)) return true;
+  wxString ignored;
+  UseSprPalette(wxString(), ignored);
+  return false;
+}

@@ -1,0 +1,14 @@
+// The SPR palette the user chose, kept in the settings under
+// "/Palette/SprFile": a palette.dta path, or empty for the game's standard
+// palette.
+#pragma once
+
+#include <wx/string.h>
+
+wxString StoredSprPaletteFile();
+void StoreSprPaletteFile(const wxString& path);
+
+// Puts the stored choice in use. When the stored file can no longer be read
+// the standard palette is used instead, the choice is kept for next time, and
+// false is returned with the reason.
+bool ApplyStoredSprPalette(wxString& error);
