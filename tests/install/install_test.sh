@@ -7,7 +7,7 @@
 set -uo pipefail
 
 mode=$1 build=$2 probe=$3 has_cli=$4
-source "$(dirname "$0")/test_folder.sh"
+source "$(dirname "$0")/install_support.sh"
 check() { local what=$1; shift; "$@" >"$work/check.log" 2>&1 || { fail "$what"; cat "$work/check.log" >&2; }; }
 
 types="image/x-creatures-s16 image/x-creatures-c16 image/x-creatures-s32 image/x-creatures-blk image/x-creatures-blk32 image/x-creatures-spr"
@@ -47,6 +47,16 @@ check_entries() {
   grep -q 'viewBox="0 0 256 256"' "$svg" || fail "icon is not a 256 x 256 drawing"
 }
 
+# Every file of docs/install.md's table (a build without tessaloom-cli lacks
+# its files).
+check_table() {
+  local path
+  for path in $(install_table); do
+    [ "$has_cli" = 1 ] || [[ "$path" != *tessaloom-cli* ]] || continue
+    [ -f "$1/$path" ] || fail "$path (in the install table of docs/install.md) not installed"
+  done
+}
+
 install_log="$work/install.log"
 if [ "$mode" = prefix ]; then
   prefix="$work/prefix"
@@ -63,6 +73,7 @@ if [ "$mode" = prefix ]; then
     [ -x "$bindir/tessaloom-cli" ] || fail "tessaloom-cli not installed"
   fi
   check_entries "$share" "$bindir"
+  check_table "$prefix"
   # Generated entries are in the manifest, so uninstalling removes them.
   grep -qx "$share/applications/tessaloom.desktop" "$manifest" || fail "desktop entry not in manifest"
 
@@ -122,6 +133,7 @@ else
   [ -x "$stage/usr/bin/tessaloom" ] || fail "tessaloom not staged"
   # Entries name the final location, not the staging folder.
   check_entries "$stage/usr/share" /usr/bin
+  check_table "$stage/usr"
   # Caches are the package manager's business when staging.
   [ -e "$stage/usr/share/mime/mime.cache" ] && fail "MIME cache built into the staging folder"
   outside=$(find "$stage" -mindepth 1 -maxdepth 1 ! -name usr)

@@ -3,16 +3,16 @@
 # build) and checks it with the ecosystem's own tools: lintian, appstreamcli,
 # desktop-file-validate, dpkg-deb, man and bash-completion.
 #
-#   package_test.sh BUILD_DIR SOURCE_DIR VERSION
+#   package_test.sh BUILD_DIR VERSION
 set -uo pipefail
 
-build=$1 source=$2 version=$3
+build=$1 version=$2
 for tool in cpack dpkg-deb lintian appstreamcli desktop-file-validate man bash; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"; exit 77; }
 done
 [ -f /usr/share/bash-completion/bash_completion ] || { echo "SKIP: bash-completion is not installed"; exit 77; }
 
-source "$(dirname "$0")/../install/test_folder.sh"
+source "$(dirname "$0")/../install/install_support.sh"
 
 if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log" >&2
@@ -49,7 +49,7 @@ grep -v 'running with root privileges' "$work/lintian.log" | sed 's/^/lintian: /
 # The files: exactly the install table of docs/install.md, below /usr.
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-table=$(grep -oE '^\| `[^`]+` \|' "$source/docs/install.md" | sed -E 's/^\| `([^`]+)` \|$/usr\/\1/' | sort -u)
+table=$(install_table | sed 's|^|usr/|')
 [ "$(echo "$table" | wc -l)" -ge 10 ] || fail "the install table of docs/install.md was not found: $table"
 shipped=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
 missing=$(comm -23 <(echo "$table") <(echo "$shipped"))
