@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "document/document_names.h"
+#include "document/text_input.h"
 #include "formats/registry.h"
 
 namespace cli {
@@ -104,9 +105,9 @@ bool TakeOptionValues(std::vector<wxString>& args, const wxString& name, size_t 
 }
 
 bool ParseInteger(const wxString& text, long lowest, long highest, long& value) {
-  long parsed = 0;
-  if (!text.ToLong(&parsed, 10) || parsed < lowest || parsed > highest) return false;
-  value = parsed;
+  long long parsed = 0;
+  if (!ParseWholeNumber(text, lowest, highest, parsed)) return false;
+  value = static_cast<long>(parsed);
   return true;
 }
 

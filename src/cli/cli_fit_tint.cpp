@@ -91,7 +91,7 @@ int RunFitTint(const std::vector<wxString>& args, const CliConsole& console) {
   tint::FitResult fit = Search(samples, adjust, console);
   double score = tint::ColourDifferenceScore(samples, adjust, fit.values);
   const tint::TintValues& v = fit.values;
-  wxString command = wxString::Format("tint %d %d %d %d %d", v[0], v[1], v[2], v[3], v[4]);
+  const wxString command = tint::CommandText(v);
   if (parser.Found("json")) {
     console.out(wxString::Format(
         "{\"command\":%s,\"red\":%d,\"green\":%d,\"blue\":%d,\"rotation\":%d,\"swap\":%d,\"score\":%.1f}\n",

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "formats/byte_io.h"
+
 namespace limits {
 
 namespace {
@@ -11,10 +13,9 @@ uint32_t Be32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
+// Little-endian fields are read as the sprite files' are.
+uint16_t Le16(const uint8_t* p) { return byteio::U16(p); }
+uint32_t Le32(const uint8_t* p) { return byteio::U32(p); }
 
 PictureHeader ProbeJpeg(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height) {
   size_t pos = 2;

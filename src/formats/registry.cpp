@@ -52,27 +52,23 @@ std::vector<FileFormat> BuiltInFormats() {
     return f;
   };
 
-  FileFormat& s16 = game("s16", SpriteFormat::S16, "S16 - 16-bit uncompressed", 2);
-  s16.mimeType = "image/x-creatures-s16";
-  s16.mimeComment = "Creatures S16 sprite";
-  s16.recognise = [](const uint8_t* d, size_t n) { return FlagsAre(d, n, 0, ~1u); };
-  s16.caps.frames = s16.caps.pixels16 = true;
-  s16.read = Reader(ReadS16C16);
-  s16.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
-                 const ProgressCallback& progress) {
-    return WriteS16(frames, options.pixelFormat, out, error, progress);
-  };
-
-  FileFormat& c16 = game("c16", SpriteFormat::C16, "C16 - 16-bit compressed", 1);
-  c16.mimeType = "image/x-creatures-c16";
-  c16.mimeComment = "Creatures C16 sprite";
-  c16.recognise = [](const uint8_t* d, size_t n) { return FlagsAre(d, n, 2, ~1u); };
-  c16.caps.frames = c16.caps.pixels16 = true;
-  c16.read = Reader(ReadS16C16);
-  c16.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
-                 const ProgressCallback& progress) {
-    return WriteC16(frames, options.pixelFormat, out, error, progress);
-  };
+  // S16 and C16: one reader; the flags' bit 1 tells them apart, bit 0 the pixel layout.
+  auto sprite16 =
+      [&](std::string id, SpriteFormat format, std::string label, int offerOrder, uint32_t flags,
+          bool (*write)(const FrameList&, PixelFormat16, std::vector<uint8_t>&, wxString&, const ProgressCallback&)) {
+        FileFormat& f = game(id, format, std::move(label), offerOrder);
+        f.mimeType = "image/x-creatures-" + id;
+        f.mimeComment = "Creatures " + f.displayName + " sprite";
+        f.recognise = [flags](const uint8_t* d, size_t n) { return FlagsAre(d, n, flags, ~1u); };
+        f.caps.frames = f.caps.pixels16 = true;
+        f.read = Reader(ReadS16C16);
+        f.write = [write](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
+                          wxString& error, const ProgressCallback& progress) {
+          return write(frames, options.pixelFormat, out, error, progress);
+        };
+      };
+  sprite16("s16", SpriteFormat::S16, "S16 - 16-bit uncompressed", 2, 0, WriteS16);
+  sprite16("c16", SpriteFormat::C16, "C16 - 16-bit compressed", 1, 2, WriteC16);
 
   FileFormat& s32 = game("s32", SpriteFormat::S32, "S32 - 32-bit RGBA, lossless", 0);
   s32.mimeType = "image/x-creatures-s32";

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "document/text_input.h"
 #include "thumbnailer/thumbnail.h"
 
 namespace {
@@ -40,9 +41,8 @@ int Usage() {
 }
 
 bool ParseSize(const char* text, int& size) {
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < 1 || value > kMaxSize) return false;
+  long long value = 0;
+  if (!ParseWholeNumber(wxString::FromUTF8(text), 1, kMaxSize, value)) return false;
   size = static_cast<int>(value);
   return true;
 }

@@ -11,6 +11,10 @@
 
 namespace tint {
 
+wxString CommandText(const TintValues& v) {
+  return wxString::Format("tint %d %d %d %d %d", v[0], v[1], v[2], v[3], v[4]);
+}
+
 namespace {
 
 // The quantities every pixel of one call shares, computed once.

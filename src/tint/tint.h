@@ -15,6 +15,9 @@ using TintValues = std::array<int32_t, 5>;
 
 inline constexpr TintValues kNeutralTint{128, 128, 128, 128, 128};
 
+// The game's CAOS command for the values: "tint 128 128 128 128 128".
+wxString CommandText(const TintValues& values);
+
 struct Rgb8 {
   uint8_t r, g, b;
 };

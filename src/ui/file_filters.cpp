@@ -57,6 +57,16 @@ wxString Join(const Formats& first, const Formats& second) {
 
 const char* const kAllFiles = "All files (*.*)|*.*";
 
+// "Label (*.ext)|*.ext" for each format, by its first extension.
+wxString OneFilterEach(const Formats& formats, std::string FileFormat::*label) {
+  wxString out;
+  for (const FileFormat* f : formats) {
+    const wxString pattern = "*." + wxString(f->PrimaryExtension());
+    out += (out.empty() ? "" : "|") + wxString(f->*label) + " (" + pattern + ")|" + pattern;
+  }
+  return out;
+}
+
 }  // namespace
 
 wxString OpenWildcard() {
@@ -71,20 +81,6 @@ wxString ImportWildcard() {
          "|" + kAllFiles;
 }
 
-wxString SaveAsWildcard() {
-  wxString out;
-  for (const FileFormat* f : SaveAsFormats()) {
-    const wxString pattern = "*." + wxString(f->PrimaryExtension());
-    out += (out.empty() ? "" : "|") + wxString(f->filterLabel) + " (" + pattern + ")|" + pattern;
-  }
-  return out;
-}
+wxString SaveAsWildcard() { return OneFilterEach(SaveAsFormats(), &FileFormat::filterLabel); }
 
-wxString ExportFrameWildcard() {
-  wxString out;
-  for (const FileFormat* f : ExportFormats()) {
-    const wxString pattern = "*." + wxString(f->PrimaryExtension());
-    out += (out.empty() ? "" : "|") + wxString(f->displayName) + " (" + pattern + ")|" + pattern;
-  }
-  return out;
-}
+wxString ExportFrameWildcard() { return OneFilterEach(ExportFormats(), &FileFormat::displayName); }

@@ -13,10 +13,10 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 #include "document/frame_tint.h"
+#include "document/text_input.h"
 #include "document/tint_preview.h"
 #include "tint/colour_chart.h"
 #include "tint/hsl.h"
@@ -37,19 +37,7 @@ struct HslRow {
 constexpr HslRow kHslRows[3] = {{"Hue (degrees)", 180}, {"Saturation (%)", 100}, {"Lightness (%)", 100}};
 const char* const kTintLabels[5] = {"Red", "Green", "Blue", "Rotation", "Swap"};
 
-// A whole base-10 integer and nothing else ("12", "-5"); false otherwise.
-bool ParseInteger(const wxString& text, long long& value) {
-  const std::string s = text.ToStdString();
-  if (s.empty()) return false;
-  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value, 10);
-  return error == std::errc() && end == s.data() + s.size();
-}
-
 int ClampTo(long long value, int lo, int hi) { return static_cast<int>(std::clamp<long long>(value, lo, hi)); }
-
-wxString CommandText(const tint::TintValues& v) {
-  return wxString::Format("tint %d %d %d %d %d", v[0], v[1], v[2], v[3], v[4]);
-}
 
 }  // namespace
 
@@ -240,7 +228,7 @@ void TintDialog::OnHslSpin(int index, int value) {
 void TintDialog::OnHslText(int index, const wxString& text) {
   if (updatingControls) return;
   long long value = 0;
-  if (!ParseInteger(text, value)) return;
+  if (!ParseWholeNumber(text, value)) return;
   const int limit = kHslRows[index].limit;
   SetHslControl(index, ClampTo(value, -limit, limit));
   UpdateHsl();
@@ -261,7 +249,7 @@ void TintDialog::OnTintValue(int index, int value) {
 void TintDialog::OnTintText(int index, const wxString& text) {
   if (updatingControls) return;
   long long parsed = 0;
-  if (!ParseInteger(text, parsed)) return;
+  if (!ParseWholeNumber(text, parsed)) return;
   const int value = ClampTo(parsed, 0, 255);
   if (text != wxString::Format("%d", value)) {
     ++updatingControls;
@@ -274,7 +262,7 @@ void TintDialog::OnTintText(int index, const wxString& text) {
 void TintDialog::OnFrameText(const wxString& text) {
   if (updatingControls) return;
   long long value = 0;
-  if (!ParseInteger(text, value) || value < 0 || value >= static_cast<long long>(document.FrameCount())) return;
+  if (!ParseWholeNumber(text, value) || value < 0 || value >= static_cast<long long>(document.FrameCount())) return;
   // The spin may not have taken the typed text as its value yet.
   ++updatingControls;
   if (controls.frameSpin->GetValue() != value) controls.frameSpin->SetValue(static_cast<int>(value));
@@ -436,7 +424,7 @@ void TintDialog::RefreshTint() {
     const FrameTint engine(tint, document.Format(), document.PixelFormat());
     controls.previews[2]->SetImage(engine.Apply(sourceImage, {}));
     controls.strips[2]->SetImage(engine.Apply(hueStrip, {}));
-    controls.command->ChangeValue(CommandText(tint));
+    controls.command->ChangeValue(tint::CommandText(tint));
     if (samples.empty()) {
       controls.status->SetLabel(kNoPixelsText);
     } else {
