@@ -10,7 +10,7 @@ PACKAGES=(
   libwxgtk3.2-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libtbb-dev
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick libx11-dev
   desktop-file-utils libxml2-utils shared-mime-info
 )
 if [ "${1:-}" = "--runtime" ] || [ "${1:-}" = "--package" ]; then

@@ -8,6 +8,8 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,22 @@ void StartWatchdog(int seconds) {
     std::fprintf(stderr, "watchdog: test program ran longer than %d s, aborting\n", seconds);
     std::abort();
   }).detach();
+}
+
+// Under load the X server may take a moment to accept another client (or to
+// come up at all): try to connect for a while before the toolkit's single
+// attempt, which would fail the whole test program.
+bool WaitForDisplay() {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) return false;
+  for (int attempt = 0; attempt < 150; ++attempt) {
+    if (Display* display = XOpenDisplay(nullptr)) {
+      XCloseDisplay(display);
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
 }
 
 }  // namespace
@@ -76,7 +94,7 @@ int main(int argc, char** argv) {
 
   StartWatchdog(120);  // one test per process under CTest
   wxApp::SetInstance(new GuiTestApp);
-  if (!wxEntryStart(argc, argv)) {
+  if (!WaitForDisplay() || !wxEntryStart(argc, argv)) {
     std::fprintf(stderr, "cannot initialise the GUI (is DISPLAY set?)\n");
     return 2;
   }
