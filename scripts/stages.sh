@@ -29,10 +29,11 @@ configure_and_build() {
 }
 
 # run_ctest DIR CTEST-ARGS...: every test of the build, GUI ones on a virtual
-# display; a run that finds no test at all fails too.
+# display (that does not reset whenever its last client leaves, refusing the
+# next one for a moment); a run that finds no test at all fails too.
 run_ctest() {
   local dir=$1; shift
-  xvfb-run -a -s "-screen 0 1600x1200x24" \
+  xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" \
     ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" "$@"
 }
 

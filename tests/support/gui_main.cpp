@@ -33,20 +33,19 @@ void StartWatchdog(int seconds) {
   }).detach();
 }
 
-// Under load the X server may take a moment to accept another client (or to
-// come up at all): try to connect for a while before the toolkit's single
-// attempt, which would fail the whole test program.
-bool WaitForDisplay() {
+// Xvfb resets itself whenever its last client leaves, and refuses new ones
+// for that moment; with test programs starting and ending in parallel, one
+// starting then failed at once ("cannot initialise the GUI"). A connection of
+// our own, made with retries and held until the toolkit has its own, keeps
+// the server from resetting under it.
+Display* HoldDisplay() {
   const char* name = std::getenv("DISPLAY");
-  if (!name || !*name) return false;
+  if (!name || !*name) return nullptr;
   for (int attempt = 0; attempt < 150; ++attempt) {
-    if (Display* display = XOpenDisplay(nullptr)) {
-      XCloseDisplay(display);
-      return true;
-    }
+    if (Display* display = XOpenDisplay(nullptr)) return display;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  return false;
+  return nullptr;
 }
 
 }  // namespace
@@ -94,7 +93,10 @@ int main(int argc, char** argv) {
 
   StartWatchdog(120);  // one test per process under CTest
   wxApp::SetInstance(new GuiTestApp);
-  if (!WaitForDisplay() || !wxEntryStart(argc, argv)) {
+  Display* held = HoldDisplay();
+  const bool started = held && wxEntryStart(argc, argv);
+  if (held) XCloseDisplay(held);
+  if (!started) {
     std::fprintf(stderr, "cannot initialise the GUI (is DISPLAY set?)\n");
     return 2;
   }
