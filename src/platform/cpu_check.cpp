@@ -1,8 +1,9 @@
 // The processor check: the first code of the process, before the program's
-// own static initialisers. This unit is compiled for baseline x86-64 so that it
-// can run, and explain itself, on a processor without AVX2. It uses C strings
-// only: an inline library function it shared with the other units might be
-// linked in their AVX2 build.
+// own static initialisers, in the editor and in both command-line programs.
+// This unit is compiled for baseline x86-64 so that it can run, and explain
+// itself, on a processor without AVX2. It uses C strings only: an inline
+// library function it shared with the other units might be linked in their
+// AVX2 build.
 #include <cpuid.h>
 #include <unistd.h>
 
@@ -10,11 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/cpu_check.h"
 
 namespace {
-
-const char kDownloadPage[] = "https://tessaloom.orvalde.org/download/compat";
 
 bool ForcedToFail() {
   // The same rule as reading the variable into a two-character buffer: only
@@ -52,13 +51,9 @@ bool HasRequiredFeatures() {
                 kDownloadPage);
   std::fprintf(stderr, "%s\n", text);
   std::fflush(stderr);
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((display && *display) || (wayland && *wayland)) {
-    if (platform::AskErrorQuestion("Tessaloom", text) == platform::MessageAnswer::Yes) {
-      platform::OpenUrl(kDownloadPage);
-    }
-  }
+  // Only the editor links the dialog; the command-line programs say it on
+  // stderr alone, since no one may be there to answer a window.
+  if (ShowProcessorRefusal) ShowProcessorRefusal(text, kDownloadPage);
   _exit(1);
 }
 
