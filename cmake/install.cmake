@@ -21,7 +21,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/tessaloom.svg
 install(FILES ${PROJECT_SOURCE_DIR}/data/tessaloom-mime.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME tessaloom.xml)
 # Software centres read it; AppStream names the file after the component id.
-install(FILES ${PROJECT_SOURCE_DIR}/data/tessaloom.metainfo.xml
+install(FILES ${TESSALOOM_METAINFO}
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME org.orvalde.tessaloom.metainfo.xml)
 
 # The desktop entry and the thumbnailer entry name the programs by absolute

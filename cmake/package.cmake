@@ -18,10 +18,10 @@ find_program(TESSALOOM_XMLLINT xmllint)
 if(TESSALOOM_XMLLINT)
   set(_tessaloom_changelog ${PROJECT_BINARY_DIR}/package/changelog.gz)
   add_custom_command(OUTPUT ${_tessaloom_changelog}
-    COMMAND ${CMAKE_COMMAND} -DXMLLINT=${TESSALOOM_XMLLINT} -DMETAINFO=${PROJECT_SOURCE_DIR}/data/tessaloom.metainfo.xml
+    COMMAND ${CMAKE_COMMAND} -DXMLLINT=${TESSALOOM_XMLLINT} -DMETAINFO=${TESSALOOM_METAINFO}
             -DVERSION=${PROJECT_VERSION} "-DMAINTAINER=${TESSALOOM_PACKAGE_MAINTAINER}" -DOUTPUT=${_tessaloom_changelog}
             -P ${PROJECT_SOURCE_DIR}/cmake/make_changelog.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/data/tessaloom.metainfo.xml ${PROJECT_SOURCE_DIR}/cmake/make_changelog.cmake
+    DEPENDS ${TESSALOOM_METAINFO} ${PROJECT_SOURCE_DIR}/cmake/make_changelog.cmake
     COMMENT "Writing the package changelog from the release notes"
     VERBATIM)
   add_custom_target(tessaloom_changelog ALL DEPENDS ${_tessaloom_changelog})

@@ -10,10 +10,7 @@
 #include "shell/appearance.h"
 #include "shell/settings.h"
 #include "ui/main_frame.h"
-
-#ifndef TESSALOOM_VERSION
-#define TESSALOOM_VERSION "unknown"
-#endif
+#include "version.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TessaloomApp);
 

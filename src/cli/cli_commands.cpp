@@ -9,10 +9,7 @@
 #include "document/document_names.h"
 #include "formats/frame_image.h"
 #include "formats/registry.h"
-
-#ifndef TESSALOOM_VERSION
-#define TESSALOOM_VERSION "unknown"
-#endif
+#include "version.h"
 
 namespace cli {
 

@@ -13,12 +13,9 @@
 
 #include "document/text_input.h"
 #include "thumbnailer/thumbnail.h"
+#include "version.h"
 
 namespace {
-
-#ifndef TESSALOOM_VERSION
-#define TESSALOOM_VERSION "unknown"
-#endif
 
 constexpr int kMaxSize = 4096;
 

@@ -4,6 +4,8 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+#include "version.h"
+
 AboutDialog::AboutDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, "About Tessaloom") {
   const int border = FromDIP(12);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -15,7 +17,7 @@ AboutDialog::AboutDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, "About T
   name->SetFont(font);
   sizer->Add(name, wxSizerFlags().Border(wxALL, border));
 
-  sizer->Add(new wxStaticText(this, wxID_ANY, "Version 1.3.0"),
+  sizer->Add(new wxStaticText(this, wxID_ANY, "Version " TESSALOOM_VERSION),
              wxSizerFlags().Border(wxLEFT | wxRIGHT | wxBOTTOM, border));
   // Plain text rather than a link: the dialog opens nothing by itself.
   sizer->Add(new wxStaticText(this, wxID_ANY, "https://tessaloom.orvalde.org"),

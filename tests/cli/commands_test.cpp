@@ -106,6 +106,33 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1);
 }
 
+// The version is written once, in CMakeLists.txt; every program and the
+// software-centre metadata must say the same.
+TEST_F(CliTest, EveryProgramAndTheMetadataNameTheProjectsOneVersion) {
+  std::ifstream project(std::string(TESSALOOM_SOURCE_DIR) + "/CMakeLists.txt");
+  std::string text((std::istreambuf_iterator<char>(project)), std::istreambuf_iterator<char>());
+  const std::string key = "project(Tessaloom VERSION ";
+  ASSERT_NE(text.find(key), std::string::npos);
+  const size_t start = text.find(key) + key.size();
+  const std::string version = text.substr(start, text.find_first_of(" )", start) - start);
+  EXPECT_EQ(RunTool({"--version"}).out, "tessaloom-cli " + version + "\n");
+  for (const auto& [program, name] : {std::pair<std::string, std::string>{TESSALOOM_EXE, "tessaloom"},
+                                      {TESSALOOM_THUMBNAILER, "tessaloom-thumbnailer"}}) {
+    FILE* pipe = popen(("env -u DISPLAY -u WAYLAND_DISPLAY '" + program + "' --version").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[256] = {};
+    const bool read = fgets(line, sizeof line, pipe) != nullptr;
+    EXPECT_EQ(pclose(pipe), 0) << name;
+    EXPECT_TRUE(read) << name;
+    EXPECT_EQ(std::string(line), name + " " + version + "\n");
+  }
+  std::ifstream metainfo(std::string(TESSALOOM_BINARY_DIR) + "/data/tessaloom.metainfo.xml");
+  std::string xml((std::istreambuf_iterator<char>(metainfo)), std::istreambuf_iterator<char>());
+  const size_t release = xml.find("<release ");
+  ASSERT_NE(release, std::string::npos);
+  EXPECT_EQ(xml.substr(release, 19 + version.size()), "<release version=\"" + version + "\"");
+}
+
 TEST_F(CliTest, UsageErrorsExitWithTwoAndOneLineAndWriteNothing) {
   std::string in = WritePng("in.png", SolidImage(3, 2, 10, 20, 30));
   std::string out = Path("out.c16"), folder = Path("frames");
