@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/registry.h"
 #include "shell/appearance.h"
 #include "shell/settings.h"
 #include "ui/main_frame.h"
@@ -16,10 +17,14 @@ wxIMPLEMENT_APP_NO_MAIN(TessaloomApp);
 
 namespace {
 
-const char kDescription[] =
-    "Opens the sprite file given, or an empty document, in the Tessaloom editor for the sprite and\n"
-    "background files of the Creatures games: S16, C16, S32, BLK, BLK32 and BMP sprite sheets with\n"
-    "their HED files, and ordinary pictures as frames.\n";
+// What the editor opens, in the help and so in its manual page.
+wxString Description() {
+  std::vector<wxString> formats;
+  for (const FileFormat* f : FormatsOf(FormatFamily::Game)) formats.push_back(f->ProseName());
+  return "Opens the sprite file given, or an empty document, in the Tessaloom editor for the sprite and "
+         "background files of the Creatures games (" +
+         JoinWords(formats, "and") + "), with ordinary pictures as frames.\n";
+}
 
 // The first --help (or -h) or --version before a "--", which ends the
 // options as it does for the toolkit's parser; null when there is none.
@@ -41,7 +46,7 @@ void PrintUsage() {
   wxCmdLineParser parser;
   app.OnInitCmdLine(parser);
   wxString usage = parser.GetUsageString();
-  wxString text = usage.BeforeFirst('\n') + "\n\n" + kDescription + "\nOptions:\n" + usage.AfterFirst('\n');
+  wxString text = usage.BeforeFirst('\n') + "\n\n" + Description() + "\nOptions:\n" + usage.AfterFirst('\n');
   std::fputs(text.utf8_str(), stdout);
 }
 

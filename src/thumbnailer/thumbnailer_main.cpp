@@ -12,6 +12,7 @@
 #include <string>
 
 #include "document/text_input.h"
+#include "formats/registry.h"
 #include "thumbnailer/thumbnail.h"
 #include "version.h"
 
@@ -19,18 +20,25 @@ namespace {
 
 constexpr int kMaxSize = 4096;
 
-const char kHelp[] =
-    "Usage: tessaloom-thumbnailer -s SIZE INPUT OUTPUT.png\n"
-    "\n"
-    "Writes the thumbnail of a Creatures sprite or background file as a PNG picture: the first\n"
-    "frame of an S16, C16, S32 or BMP sprite, or the whole BLK or BLK32 background, scaled to fit\n"
-    "SIZE x SIZE pixels with its transparency kept. File managers run it through the thumbnailer\n"
-    "entry tessaloom.thumbnailer; it needs no display.\n"
-    "\n"
-    "Options:\n"
-    "  -s, --size SIZE   the largest side of the thumbnail in pixels, 1 to 4096\n"
-    "  -h, --help        show this help and exit\n"
-    "  --version         show the version and exit\n";
+// The formats come from the registry, so the help (and the manual page made
+// from it) names every format the thumbnailer entry hands over.
+wxString Help() {
+  std::vector<wxString> sprites, backgrounds;
+  for (const FileFormat* f : FormatsOf(FormatFamily::Game))
+    (f->caps.tiles ? backgrounds : sprites).push_back(f->displayName);
+  return "Usage: tessaloom-thumbnailer -s SIZE INPUT OUTPUT.png\n"
+         "\n"
+         "Writes the thumbnail of a Creatures sprite or background file as a PNG picture: the first frame of a "
+         "sprite (" +
+         JoinWords(sprites, "or") + "), or the whole background (" + JoinWords(backgrounds, "or") +
+         "), scaled to fit SIZE x SIZE pixels with its transparency kept. File managers run it through the "
+         "thumbnailer entry tessaloom.thumbnailer; it needs no display.\n"
+         "\n"
+         "Options:\n"
+         "  -s, --size SIZE   the largest side of the thumbnail in pixels, 1 to 4096\n"
+         "  -h, --help        show this help and exit\n"
+         "  --version         show the version and exit\n";
+}
 
 int Usage() {
   std::fprintf(stderr, "usage: tessaloom-thumbnailer -s SIZE INPUT OUTPUT.png\n");
@@ -52,7 +60,7 @@ int main(int argc, char** argv) {
   int pathCount = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kHelp, stdout);
+      std::fputs(Help().utf8_str(), stdout);
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
