@@ -77,6 +77,38 @@ ParseOutcome ParseArguments(wxCmdLineParser& parser, const wxString& usageName, 
   return ParseOutcome::Error;
 }
 
+bool CheckOptionUse(const std::vector<ArgumentEntry>& entries, const std::vector<wxString>& args, wxString& error) {
+  for (const wxString& arg : args) {
+    if (arg == "--") break;
+    if (arg == "-h" || arg == "--help") return true;
+  }
+  for (const ArgumentEntry& entry : entries) {
+    if (!entry.IsOption()) continue;
+    const wxString name = entry.longName.empty() ? "-" + entry.shortName : "--" + entry.longName;
+    size_t given = 0;
+    for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+      const wxString& arg = args[i];
+      const bool exact = (!entry.longName.empty() && arg == "--" + entry.longName) ||
+                         (!entry.shortName.empty() && arg == "-" + entry.shortName);
+      const bool joined = (!entry.longName.empty() && arg.StartsWith("--" + entry.longName + "=")) ||
+                          (!entry.shortName.empty() && entry.valueCount > 0 && !arg.StartsWith("--") &&
+                           arg.StartsWith("-" + entry.shortName));
+      if (!exact && !joined) continue;
+      ++given;
+      if (exact) i += entry.valueCount;  // the values may look like anything
+    }
+    if (given > 1) {
+      error = name + " is given more than once";
+      return false;
+    }
+    if (given == 0 && entry.required) {
+      error = name + " is required";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool TakeOptionValues(std::vector<wxString>& args, const wxString& name, size_t count, std::vector<wxString>& values,
                       bool& found, wxString& error) {
   found = false;
@@ -177,7 +209,10 @@ bool ParsePixelFormatName(const wxString& name, PixelFormat16& value) {
   return true;
 }
 
-bool ResolveOutputTarget(const wxString& output, const wxString& formatOption, OutputTarget& target, wxString& error) {
+namespace {
+
+// The name and format -o and --format give, whatever is at that name.
+bool ResolveOutputName(const wxString& output, const wxString& formatOption, OutputTarget& target, wxString& error) {
   SpriteFormat named = FormatFromExtension(output);
   target.path = output;
   target.extensionAdded = false;
@@ -204,6 +239,17 @@ bool ResolveOutputTarget(const wxString& output, const wxString& formatOption, O
   if (named == SpriteFormat::None) {
     target.path = output + "." + FormatExtension(chosen);
     target.extensionAdded = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ResolveOutputTarget(const wxString& output, const wxString& formatOption, OutputTarget& target, wxString& error) {
+  if (!ResolveOutputName(output, formatOption, target, error)) return false;
+  if (wxFileName::DirExists(target.path)) {
+    error = wxString::Format("'%s' is a folder; -o names the file to write", target.path);
+    return false;
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "cli/cli_parser.h"
 #include "formats/sprite_file.h"
 
 namespace cli {
@@ -22,6 +23,12 @@ enum class ParseOutcome { Ok, Help, Error };
 // parser's first complaint as one line.
 ParseOutcome ParseArguments(wxCmdLineParser& parser, const wxString& usageName, const std::vector<wxString>& args,
                             wxString& error);
+
+// What the parser gets wrong or lets pass, said in the tool's words: an
+// option given twice ("--output is given more than once"; the parser keeps
+// the last) and a required option missing ("--hue is required"). Arguments
+// that ask for help are left to the parser.
+bool CheckOptionUse(const std::vector<ArgumentEntry>& entries, const std::vector<wxString>& args, wxString& error);
 
 // Takes "name V1 ... Vcount" out of args, for an option with several values
 // (the parser knows only one value per option). Stops looking at "--".

@@ -45,6 +45,10 @@ bool ParseCommand(CommandParser& parser, const wxString& command, const wxString
     return false;
   }
   wxString error, palette;
+  if (!CheckOptionUse(parser.Entries(), args, error)) {
+    exitCode = UsageError(console, command, error);
+    return false;
+  }
   switch (ParseArguments(parser, "tessaloom-cli " + command, args, error)) {
     case ParseOutcome::Ok:
       parser.Found("palette", &palette);

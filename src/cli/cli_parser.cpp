@@ -11,6 +11,7 @@ void CommandParser::Record(const wxString& name, const wxString& lng, size_t val
   entry.longName = lng;
   entry.valueCount = valueCount;
   entry.repeats = (flags & wxCMD_LINE_PARAM_MULTIPLE) != 0;
+  entry.required = (flags & wxCMD_LINE_OPTION_MANDATORY) != 0;
   if (type == wxCMD_LINE_VAL_STRING && (valueCount > 0 || !entry.IsOption()))
     entry.kind = entry.IsOption() ? ValueKind::AnyFile : ValueKind::ReadFile;
   entries.push_back(std::move(entry));

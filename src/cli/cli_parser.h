@@ -26,6 +26,7 @@ struct ArgumentEntry {
   wxString longName;      // options only; both names empty for a positional argument
   size_t valueCount = 0;  // values after the option: 0 for a switch
   bool repeats = false;   // a positional argument that takes all the remaining words
+  bool required = false;  // an option that must be given
   ValueKind kind = ValueKind::Text;
   std::vector<wxString> words;  // for ValueKind::Words
 

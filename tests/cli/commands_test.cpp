@@ -133,6 +133,37 @@ TEST_F(CliTest, EveryProgramAndTheMetadataNameTheProjectsOneVersion) {
   EXPECT_EQ(xml.substr(release, 19 + version.size()), "<release version=\"" + version + "\"");
 }
 
+// What the argument parser would let pass or say badly, in the tool's words.
+TEST_F(CliTest, UsageErrorsTheParserMissesAreNamed) {
+  std::string in = WritePng("in.png", SolidImage(3, 2, 10, 20, 30));
+  std::string a = Path("a.s32"), b = Path("b.s32"), folder = Path("folder.s32");
+  ASSERT_TRUE(wxFileName::Mkdir(folder));
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"fit-tint", "--saturation", "0", "--lightness", "0"}, "fit-tint: --hue is required"},
+      {{"fit-tint", "--hue", "1", "--hue=2", "--saturation", "0", "--lightness", "0"},
+       "fit-tint: --hue is given more than once"},
+      {{"convert", in, "-o", a, "-o", b}, "convert: --output is given more than once"},
+      {{"convert", in, "--output=" + a, "-o" + b}, "convert: --output is given more than once"},
+      {{"convert", in, "-o", folder}, "convert: '" + folder + "' is a folder; -o names the file to write"},
+      {{"convert", in, "-o", Path("folder"), "--format", "s32"},
+       "convert: '" + folder + "' is a folder; -o names the file to write"},
+      {{"tint", in, "-o", folder, "--values", "1", "2", "3", "4", "5"},
+       "tint: '" + folder + "' is a folder; -o names the file to write"},
+      {{"tint", in, "-o", a, "--values", " 12", "2", "3", "4", "5"}, "tint: ' 12' is not a TINT value from 0 to 255"},
+  };
+  for (const auto& [args, message] : cases) {
+    ToolRun run = RunTool(args);
+    const std::string command = message.substr(0, message.find(':'));
+    EXPECT_EQ(run.exitCode, 2) << message;
+    EXPECT_EQ(run.err, "tessaloom-cli " + message + " (see 'tessaloom-cli " + command + " --help')\n");
+  }
+  EXPECT_FALSE(Exists(a));
+  EXPECT_FALSE(Exists(b));
+  // A value that looks like an option is still a value.
+  ToolRun negative = RunTool({"fit-tint", "--hue", "-5", "--saturation", "0", "--lightness", "0"});
+  EXPECT_EQ(negative.exitCode, 0) << negative.err;
+}
+
 TEST_F(CliTest, UsageErrorsExitWithTwoAndOneLineAndWriteNothing) {
   std::string in = WritePng("in.png", SolidImage(3, 2, 10, 20, 30));
   std::string out = Path("out.c16"), folder = Path("frames");
