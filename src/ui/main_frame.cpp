@@ -1,5 +1,6 @@
 #include "ui/main_frame.h"
 
+#include <wx/accel.h>
 #include <wx/artprov.h>
 #include <wx/config.h>
 #include <wx/display.h>
@@ -8,6 +9,8 @@
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+
+#include <iterator>
 
 #include "document/document_names.h"
 #include "shell/appearance.h"
@@ -99,6 +102,16 @@ MainFrame::MainFrame()
 
   BuildMenuBar();
   BuildToolBar();
+  // Aliases the menu cannot show: Ctrl+= (Ctrl++ needs Shift on most
+  // layouts) and the keypad's plus and minus, with or without Ctrl.
+  wxAcceleratorEntry aliases[] = {
+      {wxACCEL_CTRL, '=', ID_ZOOM_IN},
+      {wxACCEL_NORMAL, WXK_NUMPAD_ADD, ID_ZOOM_IN},
+      {wxACCEL_CTRL, WXK_NUMPAD_ADD, ID_ZOOM_IN},
+      {wxACCEL_NORMAL, WXK_NUMPAD_SUBTRACT, ID_ZOOM_OUT},
+      {wxACCEL_CTRL, WXK_NUMPAD_SUBTRACT, ID_ZOOM_OUT},
+  };
+  SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(aliases)), aliases));
 
   wxStatusBar* status = CreateStatusBar(3, wxSTB_DEFAULT_STYLE, 0, "status_line");
   const int widths[] = {-2, -1, -2};
@@ -196,7 +209,7 @@ void MainFrame::BuildToolBar() {
   toolBar->AddTool(wxID_OPEN, "Open", art(wxART_FILE_OPEN));
   toolBar->AddTool(wxID_SAVE, "Save", art(wxART_FILE_SAVE));
   toolBar->AddSeparator();
-  toolBar->AddTool(ID_IMPORT_FRAMES, "Import", art(wxART_FILE_OPEN));
+  toolBar->AddTool(ID_IMPORT_FRAMES, "Import", MakeImportIcon(CurrentPalette().iconStroke, toolBitmapSize));
   toolBar->AddTool(ID_EXPORT_SELECTED, "Export", art(wxART_FILE_SAVE_AS));
   toolBar->AddSeparator();
   toolBar->AddTool(ID_DUPLICATE, "Duplicate", art(wxART_COPY));
@@ -205,9 +218,24 @@ void MainFrame::BuildToolBar() {
   toolBar->AddTool(ID_ZOOM_IN, "Zoom In", art(wxART_PLUS));
   toolBar->AddTool(ID_ZOOM_OUT, "Zoom Out", art(wxART_MINUS));
   toolBar->AddSeparator();
-  toolBar->AddTool(ID_USER_GUIDE, "User Guide", MakeHelpIcon(CurrentPalette().iconStroke, toolBitmapSize),
-                   "User Guide");
+  toolBar->AddTool(ID_USER_GUIDE, "User Guide", MakeHelpIcon(CurrentPalette().iconStroke, toolBitmapSize));
+  SetToolTips();
   toolBar->Realize();
+}
+
+void MainFrame::SetToolTips() {
+  // "Open (Ctrl+O)": the tool's name and the shortcut its menu item shows,
+  // so the two can never disagree.
+  wxMenuBar* bar = GetMenuBar();
+  for (size_t i = 0; i < toolBar->GetToolsCount(); ++i) {
+    const wxToolBarToolBase* tool = toolBar->GetToolByPos(static_cast<int>(i));
+    if (!tool || tool->IsSeparator()) continue;
+    wxString tip = tool->GetLabel();
+    const wxMenuItem* item = bar ? bar->FindItem(tool->GetId()) : nullptr;
+    const wxString shortcut = item ? item->GetItemLabel().AfterFirst('\t') : wxString();
+    if (!shortcut.empty()) tip += " (" + shortcut + ")";
+    toolBar->SetToolShortHelp(tool->GetId(), tip);
+  }
 }
 
 void MainFrame::BindPanelCallbacks() {
@@ -327,6 +355,7 @@ void MainFrame::OnSysColourChanged(wxSysColourChangedEvent& event) {
 void MainFrame::ApplyTheme() {
   if (toolBar) {
     toolBar->SetToolNormalBitmap(ID_USER_GUIDE, MakeHelpIcon(CurrentPalette().iconStroke, toolBitmapSize));
+    toolBar->SetToolNormalBitmap(ID_IMPORT_FRAMES, MakeImportIcon(CurrentPalette().iconStroke, toolBitmapSize));
   }
   if (grid) grid->ApplyTheme();
   if (preview) preview->ApplyTheme();

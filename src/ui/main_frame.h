@@ -80,6 +80,7 @@ class MainFrame : public wxFrame {
  private:
   void BuildMenuBar();
   void BuildToolBar();
+  void SetToolTips();
   void BindPanelCallbacks();
   // The grid's current frame (-1 without a grid) and selection size.
   int CurrentFrameIndex() const;

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-#include "shell/appearance.h"
-#include "ui/theme/theme.h"
 #include "document/sprite_document.h"
+#include "shell/appearance.h"
 #include "ui/checkerboard.h"
+#include "ui/theme/theme.h"
 
 namespace {
 
@@ -60,10 +60,15 @@ void PreviewCanvas::UpdateVirtualSize() {
   }
 }
 
+void PreviewCanvas::ZoomChanged() {
+  if (onZoomChanged) onZoomChanged();
+}
+
 void PreviewCanvas::SetZoom(int value) {
   zoom = std::clamp(value, kMinZoom, kMaxZoom);
   UpdateVirtualSize();
   Refresh();
+  ZoomChanged();
 }
 
 void PreviewCanvas::SetFrameImage(const wxImage& frame) {
@@ -74,6 +79,14 @@ void PreviewCanvas::SetFrameImage(const wxImage& frame) {
   }
   UpdateVirtualSize();
   Refresh();
+  ZoomChanged();
+}
+
+wxPoint PreviewCanvas::ImageOrigin() const {
+  if (!image.IsOk()) return wxPoint(0, 0);
+  const wxSize client = GetClientSize();
+  return wxPoint(std::max(0, (client.x - image.GetWidth() * zoom) / 2),
+                 std::max(0, (client.y - image.GetHeight() * zoom) / 2));
 }
 
 void PreviewCanvas::ZoomIn() {
@@ -107,21 +120,23 @@ void PreviewCanvas::OnPaint(wxPaintEvent&) {
   // Only the part in view is drawn and scaled: a large frame at a high zoom
   // would otherwise need gigabytes for one paint. The squares and pixels
   // come out exactly where drawing the whole picture would put them.
-  const wxRect picture(0, 0, image.GetWidth() * zoom, image.GetHeight() * zoom);
+  const wxPoint origin = ImageOrigin();
+  const wxRect picture(origin, wxSize(image.GetWidth() * zoom, image.GetHeight() * zoom));
   const wxRect visible = picture.Intersect(wxRect(CalcUnscrolledPosition(wxPoint(0, 0)), GetClientSize()));
   if (visible.IsEmpty()) return;
   const int side = FromDIP(8) < 5 ? 4 : FromDIP(8);
   const ThemePalette& palette = CurrentPalette();
   DrawCheckerboard(dc, visible, side, palette.checkerLight, palette.checkerDark);
 
-  const int x0 = visible.x / zoom;
-  const int y0 = visible.y / zoom;
-  const int x1 = visible.GetRight() / zoom;
-  const int y1 = visible.GetBottom() / zoom;
+  // Picture pixels in view, counted from the picture's own corner.
+  const int x0 = (visible.x - origin.x) / zoom;
+  const int y0 = (visible.y - origin.y) / zoom;
+  const int x1 = (visible.GetRight() - origin.x) / zoom;
+  const int y1 = (visible.GetBottom() - origin.y) / zoom;
   const wxRect source(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
   wxImage part = source.GetSize() == image.GetSize() ? image : image.GetSubImage(source);
   part.Rescale(source.width * zoom, source.height * zoom, wxIMAGE_QUALITY_NEAREST);
-  dc.DrawBitmap(wxBitmap(part), x0 * zoom, y0 * zoom, true);
+  dc.DrawBitmap(wxBitmap(part), origin.x + x0 * zoom, origin.y + y0 * zoom, true);
 }
 
 void PreviewCanvas::OnMouseWheel(wxMouseEvent& event) {
@@ -173,6 +188,10 @@ PreviewPanel::PreviewPanel(wxWindow* parent, SpriteDocument* document)
   fasterButton = button(ID_PREVIEW_FASTER, "Faster", "Increase playback speed");
   rateLabel = new wxStaticText(controlsBar, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
   rateLabel->SetMinSize(wxSize(FromDIP(120), -1));
+  zoomLabel = new wxStaticText(controlsBar, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
+  zoomLabel->SetMinSize(wxSize(zoomLabel->GetTextExtent("3200 %").x + FromDIP(8), -1));
+  zoomLabel->SetToolTip("Zoom");
+  canvas->onZoomChanged = [this] { UpdateZoomLabel(); };
 
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->AddStretchSpacer(1);
@@ -181,7 +200,8 @@ PreviewPanel::PreviewPanel(wxWindow* parent, SpriteDocument* document)
   row->Add(nextButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(12));
   row->Add(slowerButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
   row->Add(rateLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, FromDIP(4));
-  row->Add(fasterButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
+  row->Add(fasterButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(12));
+  row->Add(zoomLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
   row->AddStretchSpacer(1);
   auto* barSizer = new wxBoxSizer(wxVERTICAL);
   barSizer->Add(row, 0, wxEXPAND | wxTOP | wxBOTTOM, FromDIP(4));
@@ -216,6 +236,11 @@ void PreviewPanel::UpdateControls() {
   rateLabel->SetLabel(speedIndex == kEngineRateIndex ? wxString::Format("%d fps (engine)", 20)
                                                      : wxString::Format("%d fps", kPreviewRates[speedIndex]));
   controlsBar->Layout();
+}
+
+void PreviewPanel::UpdateZoomLabel() {
+  const wxString text = canvas->Image().IsOk() ? wxString::Format("%d %%", canvas->Zoom() * 100) : wxString();
+  if (zoomLabel->GetLabel() != text) zoomLabel->SetLabel(text);
 }
 
 void PreviewPanel::ShowCurrentOnCanvas() { canvas->SetFrameImage(document->Frames()[currentFrame]); }

@@ -46,8 +46,15 @@ class PreviewCanvas : public wxScrolled<wxWindow> {
   int Zoom() const { return zoom; }
   bool FitToWindow() const { return fitToWindow; }
   const wxImage& Image() const { return image; }
+  // Where the picture's top-left corner is drawn, in unscrolled coordinates:
+  // centred in the window when it is smaller, else at the origin.
+  wxPoint ImageOrigin() const;
+
+  // Told whenever the zoom or the image changes.
+  std::function<void()> onZoomChanged;
 
  private:
+  void ZoomChanged();
   void SetZoom(int value);
   void UpdateVirtualSize();
   void OnPaint(wxPaintEvent& event);
@@ -91,6 +98,8 @@ class PreviewPanel : public wxPanel {
   wxButton* SlowerButton() const { return slowerButton; }
   wxButton* FasterButton() const { return fasterButton; }
   wxStaticText* RateLabel() const { return rateLabel; }
+  // "400 %"; empty without a frame.
+  wxStaticText* ZoomLabel() const { return zoomLabel; }
   wxTimer& PlaybackTimer() { return timer; }
 
  private:
@@ -101,6 +110,7 @@ class PreviewPanel : public wxPanel {
   void StepFrame(int step);
   void ChangeSpeed(int delta);
   void ShowCurrentOnCanvas();
+  void UpdateZoomLabel();
 
   void OnPrev(wxCommandEvent& event);
   void OnPlay(wxCommandEvent& event);
@@ -118,6 +128,7 @@ class PreviewPanel : public wxPanel {
   wxButton* slowerButton = nullptr;
   wxButton* fasterButton = nullptr;
   wxStaticText* rateLabel = nullptr;
+  wxStaticText* zoomLabel = nullptr;
   wxTimer timer;
   int currentFrame = -1;
   bool playing = false;

@@ -46,6 +46,34 @@ wxSize ThumbnailSize(int width, int height, int available) {
   return wxSize(std::max(1L, std::lround(s * width)), std::max(1L, std::lround(s * height)));
 }
 
+const char* const kEmptyGridHint = "Drop pictures or sprite files here, or use File > Import Frames";
+
+int GridKeyTarget(int keyCode, int from, int n, int columns, int rowsInView) {
+  columns = std::max(1, columns);
+  const int page = std::max(1, rowsInView) * columns;
+  int target = kNoMove;
+  switch (keyCode) {
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT: target = from >= 1 ? from - 1 : kNoMove; break;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT: target = from >= 0 && from < n - 1 ? from + 1 : kNoMove; break;
+    case WXK_UP:
+    case WXK_NUMPAD_UP: target = from >= 0 && from - columns >= 0 ? from - columns : kNoMove; break;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN: target = from >= 0 && from + columns < n ? from + columns : kNoMove; break;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME: target = n > 0 ? 0 : kNoMove; break;
+    case WXK_END:
+    case WXK_NUMPAD_END: target = n > 0 ? n - 1 : kNoMove; break;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP: target = from >= 0 ? std::max(0, from - page) : kNoMove; break;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN: target = from >= 0 ? std::min(n - 1, from + page) : kNoMove; break;
+    default: return kNotNavigation;
+  }
+  return target == from ? kNoMove : target;
+}
+
 wxImage MakeThumbnailImage(const wxImage& frame, int available) {
   if (!frame.IsOk()) return wxImage();
   const wxSize size = ThumbnailSize(frame.GetWidth(), frame.GetHeight(), available);
@@ -128,8 +156,12 @@ void SpriteGridPanel::OnPaint(wxPaintEvent&) {
   dc.SetBackground(wxBrush(GetBackgroundColour()));
   dc.Clear();
   if (!document) return;
-  DoPrepareDC(dc);
   const int n = FrameCount();
+  if (n == 0) {
+    PaintEmptyHint(dc);
+    return;
+  }
+  DoPrepareDC(dc);
   thumbnails.resize(n);
   const int top = CalcUnscrolledPosition(wxPoint(0, 0)).y;
   const int firstRow = std::max(0, top / cellHeight);
@@ -149,6 +181,28 @@ void SpriteGridPanel::OnPaint(wxPaintEvent&) {
     const int inset = FromDIP(2);
     dc.DrawLine(x, y + inset, x, y + cellHeight - inset);
   }
+}
+
+void SpriteGridPanel::PaintEmptyHint(wxDC& dc) {
+  // Word-wrapped to the width, centred in the window.
+  const wxSize client = GetClientSize();
+  const int margin = FromDIP(16);
+  const int width = std::max(1, client.x - 2 * margin);
+  dc.SetFont(GetFont());
+  dc.SetTextForeground(CurrentPalette().text);
+  wxString lines;
+  wxString line;
+  for (const wxString& word : wxSplit(kEmptyGridHint, ' ', '\0')) {
+    const wxString longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && dc.GetTextExtent(longer).x > width) {
+      lines += (lines.empty() ? "" : "\n") + line;
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  lines += (lines.empty() ? "" : "\n") + line;
+  dc.DrawLabel(lines, wxRect(margin, 0, width, client.y), wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
 }
 
 void SpriteGridPanel::PaintCell(wxDC& dc, int index, int x, int y) {
@@ -280,7 +334,9 @@ void SpriteGridPanel::OnLeftUp(wxMouseEvent& event) {
   }
 }
 
-void SpriteGridPanel::OnCaptureLost(wxMouseCaptureLostEvent&) {
+void SpriteGridPanel::OnCaptureLost(wxMouseCaptureLostEvent&) { CancelDrag(); }
+
+void SpriteGridPanel::CancelDrag() {
   mouseDownPending = false;
   dragging = false;
   dropIndex = -1;
@@ -307,30 +363,56 @@ void SpriteGridPanel::OnRightDown(wxMouseEvent& event) {
 void SpriteGridPanel::MoveCurrentTo(int index) {
   selection.assign(1, index);
   current = index;
+  extendEnd = -1;
+  ScrollToFrame(index);
   Refresh();
   NotifySelectionChanged();
 }
 
+void SpriteGridPanel::ExtendTo(int index) {
+  selection.clear();
+  for (int i = std::min(index, current); i <= std::max(index, current); ++i) selection.push_back(i);
+  extendEnd = index;
+  ScrollToFrame(index);
+  Refresh();
+  NotifySelectionChanged();
+}
+
+int SpriteGridPanel::RowsInView() const { return std::max(1, GetClientSize().y / cellHeight); }
+
 void SpriteGridPanel::OnKeyDown(wxKeyEvent& event) {
-  const int n = FrameCount();
-  switch (event.GetKeyCode()) {
-    case WXK_BACK:
-    case WXK_DELETE:
-      if (onDeleteRequested) onDeleteRequested();
-      break;
-    case WXK_LEFT:
-      if (current >= 1) MoveCurrentTo(current - 1);
-      break;
-    case WXK_RIGHT:
-      if (current >= 0 && current < n - 1) MoveCurrentTo(current + 1);
-      break;
-    case WXK_UP:
-      if (current - columns >= 0) MoveCurrentTo(current - columns);
-      break;
-    case WXK_DOWN:
-      if (current >= 0 && current + columns < n) MoveCurrentTo(current + columns);
-      break;
-    default: event.Skip(); break;
+  const int code = event.GetKeyCode();
+  if (code == WXK_BACK || code == WXK_DELETE || code == WXK_NUMPAD_DELETE) {
+    if (onDeleteRequested) onDeleteRequested();
+    return;
+  }
+  if (code == WXK_ESCAPE) {
+    if (dragging || mouseDownPending) {
+      if (HasCapture()) ReleaseMouse();
+      CancelDrag();
+    } else {
+      event.Skip();
+    }
+    return;
+  }
+  // Shift grows the range from current, which stays its anchor, as with
+  // Shift-click; its moving end carries on from where the last Shift+key left it.
+  const bool extend = event.ShiftDown() && current >= 0;
+  int from = current;
+  if (extend && extendEnd >= 0 && selection.size() == static_cast<size_t>(std::abs(extendEnd - current)) + 1 &&
+      static_cast<int>(selection.front()) == std::min(current, extendEnd)) {
+    from = extendEnd;
+  }
+  const int target = GridKeyTarget(code, from, FrameCount(), columns, RowsInView());
+  if (target == kNotNavigation) {
+    event.Skip();
+    return;
+  }
+  if (target == kNoMove) return;
+  if (extend) {
+    ExtendTo(target);
+  } else {
+    MoveCurrentTo(target);
   }
 }
 

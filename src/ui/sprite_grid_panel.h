@@ -24,6 +24,18 @@ wxSize ThumbnailSize(int width, int height, int available);
 // averaging when reducing. An invalid image gives an invalid image.
 wxImage MakeThumbnailImage(const wxImage& frame, int available);
 
+// The frame a navigation key moves to from frame `from` (-1: none) among n
+// frames laid out `columns` to a row with `rowsInView` rows in view: arrows
+// by one cell, Home and End to the ends, Page Up and Page Down by the rows in
+// view. kNoMove when the key cannot move (an edge, no frame), kNotNavigation
+// for any other key.
+constexpr int kNoMove = -1;
+constexpr int kNotNavigation = -2;
+int GridKeyTarget(int keyCode, int from, int n, int columns, int rowsInView);
+
+// The text an empty grid shows.
+extern const char* const kEmptyGridHint;
+
 class SpriteGridPanel : public wxScrolled<wxWindow> {
  public:
   // document is not owned and may be null (no frames).
@@ -83,6 +95,11 @@ class SpriteGridPanel : public wxScrolled<wxWindow> {
   // The click rule: plain, Ctrl toggles, Shift extends from current.
   void SelectIndex(int index, bool ctrl, bool shift);
   void MoveCurrentTo(int index);
+  // Shift with a navigation key: the range from current (the anchor) to index.
+  void ExtendTo(int index);
+  void CancelDrag();
+  int RowsInView() const;
+  void PaintEmptyHint(wxDC& dc);
   void PaintCell(wxDC& dc, int index, int x, int y);
 
   void OnPaint(wxPaintEvent& event);
@@ -105,6 +122,7 @@ class SpriteGridPanel : public wxScrolled<wxWindow> {
   int downIndex = -1;
   wxPoint downPos{0, 0};
   int dropIndex = -1;
+  int extendEnd = -1;  // the moving end of a Shift+key range
   int thumbSize;
   int labelHeight;
   int cellSpacing;

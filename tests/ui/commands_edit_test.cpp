@@ -1,6 +1,7 @@
 // Delete, Duplicate, Move Up and Down, Select All, Undo and Redo, zoom, the
 // pixel format and the grid's context menu.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/menu.h>
 
 #include "command_test_support.h"
@@ -175,6 +176,59 @@ TEST_F(EditCommands, SelectAllAndZoomLeaveTheDocumentAlone) {
   Send(ID_ZOOM_FIT);
   EXPECT_EQ(frame->GetTitle(), "Untitled - Tessaloom");
   EXPECT_FALSE(Doc().IsModified());
+}
+
+// A key press as GTK delivers it to the window that has the focus, so the
+// toolkit's own key handling (accelerators included) sees it.
+void PressKey(wxWindow* focus, guint keyval, guint state) {
+  GtkWidget* top = gtk_widget_get_toplevel(focus->GetHandle());
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top)));
+  event->key.send_event = TRUE;
+  event->key.time = GDK_CURRENT_TIME;
+  event->key.state = state;
+  event->key.keyval = keyval;
+  GdkDisplay* display = gdk_display_get_default();
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count) && count > 0) {
+    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    event->key.group = static_cast<guint8>(keys[0].group);
+  }
+  g_free(keys);
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+  guitest::Pump();
+}
+
+TEST_F(EditCommands, ZoomKeysAndTheirAliasesReachTheZoomCommands) {
+  frame->Preview()->ShowFrame(0);
+  PreviewCanvas* canvas = frame->Preview()->Canvas();
+  for (int i = 0; i < 40; ++i) Send(ID_ZOOM_OUT);
+  for (int i = 0; i < 4; ++i) Send(ID_ZOOM_IN);
+  ASSERT_EQ(canvas->Zoom(), 5);
+  Grid()->SetFocus();
+  guitest::Pump();
+  struct Case {
+    guint keyval;
+    guint state;
+    int change;
+  } cases[] = {
+      {GDK_KEY_equal, GDK_CONTROL_MASK, +1},   // Ctrl+=
+      {GDK_KEY_KP_Add, 0, +1},                 // keypad plus
+      {GDK_KEY_KP_Add, GDK_CONTROL_MASK, +1},  // Ctrl and keypad plus
+      {GDK_KEY_KP_Subtract, 0, -1},
+      {GDK_KEY_KP_Subtract, GDK_CONTROL_MASK, -1},
+      {GDK_KEY_minus, GDK_CONTROL_MASK, -1},  // the menu's own Ctrl+-
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(gdk_keyval_name(c.keyval));
+    const int before = canvas->Zoom();
+    PressKey(Grid(), c.keyval, c.state);
+    EXPECT_EQ(canvas->Zoom(), before + c.change);
+  }
+  EXPECT_FALSE(canvas->FitToWindow());
 }
 
 TEST_F(EditCommands, PixelFormatChoiceIsNoEditButDecidesTheNextSave) {

@@ -97,11 +97,18 @@ class GridTest : public ::testing::Test {
     Mouse(wxEVT_MOTION, to, kNone, true);
     Mouse(wxEVT_LEFT_UP, to);
   }
-  bool Key(int code) {
+  bool Key(int code, bool shift = false) {
     wxKeyEvent event(wxEVT_KEY_DOWN);
     event.m_keyCode = code;
+    event.SetShiftDown(shift);
     event.SetEventObject(grid);
     return grid->ProcessWindowEvent(event);
+  }
+  // Whether the whole cell of frame index is in view.
+  bool InView(int index) const {
+    const int top = (index / grid->Columns()) * grid->CellHeight();
+    const int viewTop = grid->CalcUnscrolledPosition(wxPoint(0, 0)).y;
+    return top >= viewTop && top + grid->CellHeight() <= viewTop + grid->GetClientSize().y;
   }
   // Resizes the window so that the grid's client area is width wide.
   void SetGridWidth(int width) {
@@ -393,6 +400,81 @@ TEST_F(GridTest, Keys) {
   EXPECT_TRUE(Key(WXK_BACK));
   EXPECT_EQ(deletes, 2);
   EXPECT_FALSE(Key('A')) << "other keys are passed on";
+}
+
+TEST(GridKeys, TargetOfEachNavigationKey) {
+  // 10 frames, 3 to a row, 2 rows in view (a page is 6 frames).
+  struct Case {
+    int key, from, expected;
+  } cases[] = {
+      {WXK_HOME, 7, 0},           {WXK_END, 2, 9},         {WXK_HOME, -1, 0},        {WXK_END, -1, 9},
+      {WXK_HOME, 0, kNoMove},     {WXK_END, 9, kNoMove},   {WXK_PAGEDOWN, 1, 7},     {WXK_PAGEDOWN, 5, 9},
+      {WXK_PAGEDOWN, 9, kNoMove}, {WXK_PAGEUP, 8, 2},      {WXK_PAGEUP, 4, 0},       {WXK_PAGEUP, 0, kNoMove},
+      {WXK_PAGEUP, -1, kNoMove},  {WXK_LEFT, 0, kNoMove},  {WXK_RIGHT, 3, 4},        {WXK_UP, 4, 1},
+      {WXK_DOWN, 7, kNoMove},     {WXK_NUMPAD_DOWN, 6, 9}, {'A', 3, kNotNavigation}, {WXK_ESCAPE, 3, kNotNavigation},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GridKeyTarget(c.key, c.from, 10, 3, 2), c.expected) << "key " << c.key << " from " << c.from;
+  }
+  EXPECT_EQ(GridKeyTarget(WXK_END, -1, 0, 3, 2), kNoMove) << "no frames";
+}
+
+TEST_F(GridTest, HomeEndAndPagesMoveScrollAndShiftExtends) {
+  Fill(40);
+  SetGridWidth(grid->CellWidth() * 3 + 10);
+  ASSERT_EQ(grid->Columns(), 3);
+  const int rows = grid->GetClientSize().y / grid->CellHeight();
+  ASSERT_GE(rows, 1);
+  grid->SetSingleSelection(0, false);
+  ASSERT_FALSE(InView(39));
+
+  EXPECT_TRUE(Key(WXK_END));
+  EXPECT_EQ(grid->Current(), 39);
+  EXPECT_EQ(grid->Selection(), Indices{39});
+  EXPECT_TRUE(InView(39)) << "the view follows the keyboard";
+  EXPECT_TRUE(Key(WXK_HOME));
+  EXPECT_EQ(grid->Current(), 0);
+  EXPECT_TRUE(InView(0));
+  EXPECT_TRUE(Key(WXK_PAGEDOWN));
+  EXPECT_EQ(grid->Current(), rows * 3);
+  EXPECT_TRUE(InView(rows * 3));
+  for (int i = 0; i < 12; ++i) Key(WXK_DOWN);
+  EXPECT_EQ(grid->Current(), 39 - (39 - rows * 3) % 3) << "the last row reachable by Down";
+  EXPECT_TRUE(InView(grid->Current()));
+  EXPECT_TRUE(Key(WXK_PAGEUP));
+  EXPECT_TRUE(InView(grid->Current()));
+
+  // Shift extends from current, which stays the anchor, as Shift-click does.
+  grid->SetSingleSelection(4, false);
+  EXPECT_TRUE(Key(WXK_RIGHT, true));
+  EXPECT_TRUE(Key(WXK_RIGHT, true));
+  EXPECT_EQ(grid->Selection(), (Indices{4, 5, 6}));
+  EXPECT_EQ(grid->Current(), 4);
+  EXPECT_TRUE(Key(WXK_UP, true));
+  EXPECT_EQ(grid->Selection(), (Indices{3, 4})) << "the moving end went from 6 to 3";
+  EXPECT_TRUE(Key(WXK_HOME, true));
+  EXPECT_EQ(grid->Selection(), (Indices{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(Key(WXK_END, true));
+  EXPECT_EQ(grid->Selection().size(), 36u);
+  EXPECT_TRUE(InView(39));
+  EXPECT_TRUE(Key(WXK_LEFT));
+  EXPECT_EQ(grid->Selection(), Indices{3}) << "without Shift, one step from current";
+}
+
+TEST_F(GridTest, EscapeCancelsADrag) {
+  Fill(6);
+  Click(0);
+  Mouse(wxEVT_LEFT_DOWN, Centre(0));
+  Mouse(wxEVT_MOTION, Centre(4), kNone, true);
+  ASSERT_TRUE(grid->IsDragging());
+  EXPECT_TRUE(Key(WXK_ESCAPE));
+  EXPECT_FALSE(grid->IsDragging());
+  EXPECT_EQ(grid->DropIndex(), -1);
+  EXPECT_FALSE(grid->HasCapture());
+  Mouse(wxEVT_LEFT_UP, Centre(4));
+  EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_FALSE(document.IsModified());
+  EXPECT_FALSE(Key(WXK_ESCAPE)) << "without a drag Escape is passed on";
 }
 
 TEST_F(GridTest, DoubleAndRightClicks) {

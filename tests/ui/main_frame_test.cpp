@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -166,12 +167,22 @@ TEST(MainFrameToolBar, ToolsInOrderWithSharedIds) {
   struct Tool {
     int id;
     const char* label;
+    const char* tip;  // the name and the menu item's shortcut
   };
-  const Tool expected[] = {{wxID_NEW, "New"},    {wxID_OPEN, "Open"},          {wxID_SAVE, "Save"},
-                           {wxID_SEPARATOR, ""}, {ID_IMPORT_FRAMES, "Import"}, {ID_EXPORT_SELECTED, "Export"},
-                           {wxID_SEPARATOR, ""}, {ID_DUPLICATE, "Duplicate"},  {wxID_DELETE, "Delete"},
-                           {wxID_SEPARATOR, ""}, {ID_ZOOM_IN, "Zoom In"},      {ID_ZOOM_OUT, "Zoom Out"},
-                           {wxID_SEPARATOR, ""}, {ID_USER_GUIDE, "User Guide"}};
+  const Tool expected[] = {{wxID_NEW, "New", "New (Ctrl+N)"},
+                           {wxID_OPEN, "Open", "Open (Ctrl+O)"},
+                           {wxID_SAVE, "Save", "Save (Ctrl+S)"},
+                           {wxID_SEPARATOR, "", ""},
+                           {ID_IMPORT_FRAMES, "Import", "Import (Ctrl+I)"},
+                           {ID_EXPORT_SELECTED, "Export", "Export (Ctrl+E)"},
+                           {wxID_SEPARATOR, "", ""},
+                           {ID_DUPLICATE, "Duplicate", "Duplicate (Ctrl+D)"},
+                           {wxID_DELETE, "Delete", "Delete (Del)"},
+                           {wxID_SEPARATOR, "", ""},
+                           {ID_ZOOM_IN, "Zoom In", "Zoom In (Ctrl++)"},
+                           {ID_ZOOM_OUT, "Zoom Out", "Zoom Out (Ctrl+-)"},
+                           {wxID_SEPARATOR, "", ""},
+                           {ID_USER_GUIDE, "User Guide", "User Guide (F1)"}};
   ASSERT_EQ(tools->GetToolsCount(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
     const wxToolBarToolBase* tool = tools->GetToolByPos(static_cast<int>(i));
@@ -182,9 +193,15 @@ TEST(MainFrameToolBar, ToolsInOrderWithSharedIds) {
     }
     EXPECT_EQ(tool->GetId(), expected[i].id);
     EXPECT_EQ(tool->GetLabel(), expected[i].label);
-    EXPECT_EQ(tool->GetShortHelp(), expected[i].id == ID_USER_GUIDE ? "User Guide" : "");
+    EXPECT_EQ(tool->GetShortHelp(), expected[i].tip);
     EXPECT_TRUE(tool->GetNormalBitmap().IsOk());
   }
+  // Import has an icon of its own, not Open's.
+  const wxImage open = tools->FindById(wxID_OPEN)->GetNormalBitmap().ConvertToImage();
+  const wxImage import = tools->FindById(ID_IMPORT_FRAMES)->GetNormalBitmap().ConvertToImage();
+  ASSERT_TRUE(open.IsOk() && import.IsOk());
+  EXPECT_FALSE(open.GetSize() == import.GetSize() &&
+               std::equal(open.GetData(), open.GetData() + open.GetWidth() * open.GetHeight() * 3, import.GetData()));
 }
 
 TEST(MainFrameLayout, StatusBarSplitterAndSize) {

@@ -11,15 +11,15 @@
 #include <wx/tooltip.h>
 #include <wx/utils.h>
 
-#include "shell/appearance.h"
-#include "ui/theme/theme.h"
 #include "document/sprite_document.h"
 #include "fixtures.h"
 #include "gui_test.h"
+#include "shell/appearance.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
 #include "ui/preview_panel.h"
 #include "ui/sprite_grid_panel.h"
+#include "ui/theme/theme.h"
 
 namespace {
 
@@ -341,4 +341,30 @@ TEST(PreviewLink, AppearanceSwitchRethemesGridAndPreview) {
   }
   frame->Destroy();
   guitest::Pump();
+}
+
+TEST_F(CanvasTest, ASmallFrameIsCentredAndALargeOneStartsAtTheCorner) {
+  // 16 x 16 in 300 x 200 fits at zoom 12: 192 x 192, centred.
+  canvas->SetFrameImage(fixtures::PatternImage(16, 16));
+  const wxSize client = canvas->GetClientSize();
+  ASSERT_EQ(canvas->Zoom(), FitZoom(16, 16, client.x, client.y));
+  const int side = 16 * canvas->Zoom();
+  EXPECT_EQ(canvas->ImageOrigin(), wxPoint((client.x - side) / 2, (client.y - side) / 2));
+  canvas->SetFrameImage(fixtures::PatternImage(1000, 50));
+  EXPECT_EQ(canvas->ImageOrigin().x, 0) << "wider than the window: scrolled from the left edge";
+  EXPECT_EQ(canvas->ImageOrigin().y, (canvas->GetClientSize().y - 50) / 2);
+}
+
+TEST_F(PanelTest, TheZoomLevelIsShownBesideTheRate) {
+  EXPECT_EQ(panel->ZoomLabel()->GetLabel(), "") << "no frame, no zoom";
+  Fill(2);
+  panel->ShowFrame(0);
+  PreviewCanvas* canvas = panel->Canvas();
+  EXPECT_EQ(panel->ZoomLabel()->GetLabel(), wxString::Format("%d %%", canvas->Zoom() * 100));
+  for (int i = 0; i < 40; ++i) canvas->ZoomIn();
+  EXPECT_EQ(panel->ZoomLabel()->GetLabel(), "3200 %");
+  for (int i = 0; i < 40; ++i) canvas->ZoomOut();
+  EXPECT_EQ(panel->ZoomLabel()->GetLabel(), "100 %");
+  panel->ClearFrame();
+  EXPECT_EQ(panel->ZoomLabel()->GetLabel(), "");
 }

@@ -16,21 +16,51 @@ const ThemePalette& PaletteFor(bool dark) {
 
 const ThemePalette& CurrentPalette() { return PaletteFor(Appearance().dark); }
 
-wxString HelpIconSvg(const wxColour& colour) {
-  static const char kTemplate[] =
+namespace {
+
+// One 24 x 24 line icon: `lines` stroked and `dots` filled in colour.
+wxString LineIconSvg(const char* lines, const char* dots, const wxColour& colour) {
+  const wxString html = colour.GetAsString(wxC2S_HTML_SYNTAX);
+  return wxString::Format(
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\">"
       "<g fill=\"none\" stroke=\"%s\" stroke-width=\"1.9\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"
-      "<circle cx=\"12\" cy=\"12\" r=\"9.15\"/>"
-      "<path d=\"M9.05 9.35a2.95 2.95 0 1 1 3.95 2.78c-.62.24-1 .84-1 1.5v.52\"/>"
-      "</g>"
-      "<circle cx=\"12\" cy=\"17\" r=\"1.2\" fill=\"%s\"/>"
-      "</svg>";
-  wxString html = colour.GetAsString(wxC2S_HTML_SYNTAX);
-  return wxString::Format(kTemplate, html, html);
+      "%s</g><g fill=\"%s\">%s</g></svg>",
+      html, lines, html, dots);
 }
 
-wxBitmapBundle MakeHelpIcon(const wxColour& colour, const wxSize& size) {
-  wxBitmapBundle bundle = wxBitmapBundle::FromSVG(HelpIconSvg(colour).utf8_str().data(), size);
-  if (!bundle.IsOk()) bundle = wxArtProvider::GetBitmapBundle(wxART_HELP, wxART_TOOLBAR, size);
+}  // namespace
+
+wxString HelpIconSvg(const wxColour& colour) {
+  return LineIconSvg(
+      "<circle cx=\"12\" cy=\"12\" r=\"9.15\"/>"
+      "<path d=\"M9.05 9.35a2.95 2.95 0 1 1 3.95 2.78c-.62.24-1 .84-1 1.5v.52\"/>",
+      "<circle cx=\"12\" cy=\"17\" r=\"1.2\"/>", colour);
+}
+
+wxString ImportIconSvg(const wxColour& colour) {
+  // A picture with a plus beside its top corner: frames are added from files.
+  return LineIconSvg(
+      "<path d=\"M13 7.5H4.5a2 2 0 0 0-2 2v10a2 2 0 0 0 2 2h11a2 2 0 0 0 2-2V12\"/>"
+      "<path d=\"M5 19l3.6-4.2 2.6 2.6 1.9-1.9 2.4 3.5\"/>"
+      "<path d=\"M19 2v7M15.5 5.5h7\"/>",
+      "<circle cx=\"7.6\" cy=\"11.4\" r=\"1.3\"/>", colour);
+}
+
+namespace {
+
+// An icon from our SVG text, or the stock art when the SVG cannot be drawn.
+wxBitmapBundle ToolIcon(const wxString& svg, const wxArtID& fallback, const wxSize& size) {
+  wxBitmapBundle bundle = wxBitmapBundle::FromSVG(svg.utf8_str().data(), size);
+  if (!bundle.IsOk()) bundle = wxArtProvider::GetBitmapBundle(fallback, wxART_TOOLBAR, size);
   return bundle;
+}
+
+}  // namespace
+
+wxBitmapBundle MakeHelpIcon(const wxColour& colour, const wxSize& size) {
+  return ToolIcon(HelpIconSvg(colour), wxART_HELP, size);
+}
+
+wxBitmapBundle MakeImportIcon(const wxColour& colour, const wxSize& size) {
+  return ToolIcon(ImportIconSvg(colour), wxART_PLUS, size);
 }

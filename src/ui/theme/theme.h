@@ -25,3 +25,7 @@ wxBitmapBundle MakeHelpIcon(const wxColour& colour, const wxSize& size);
 
 // The SVG text MakeHelpIcon renders for colour (exposed for tests).
 wxString HelpIconSvg(const wxColour& colour);
+
+// The Import tool's icon: a picture with a plus, drawn in colour.
+wxBitmapBundle MakeImportIcon(const wxColour& colour, const wxSize& size);
+wxString ImportIconSvg(const wxColour& colour);
