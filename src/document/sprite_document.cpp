@@ -205,3 +205,9 @@ bool SpriteDocument::Redo() {
   modified = true;
   return true;
 }
+
+void SpriteDocument::MarkSaved(const wxString& savedPath, SpriteFormat savedFormat) {
+  path = savedPath;
+  format = savedFormat;
+  modified = false;
+}

@@ -79,8 +79,12 @@ class SpriteDocument {
 
   static constexpr size_t MaxUndoSteps = 100;
 
-  // Written directly by the main window: the pixel format menu (not an edit),
-  // and path, format and modified after a successful save.
+  // After a successful save to path in format: the document is that file
+  // now, with nothing unsaved. The histories stay, so Undo still works (and
+  // marks the document modified again).
+  void MarkSaved(const wxString& savedPath, SpriteFormat savedFormat);
+
+  // Written directly by the main window: the pixel format menu (not an edit).
   void SetPixelFormat(PixelFormat16 value) { pixelFormat = value; }
   void SetPath(const wxString& value) { path = value; }
   void SetFormat(SpriteFormat value) { format = value; }

@@ -120,9 +120,7 @@ void MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
     if (!cancelled) ShowFailure(this, error, "Save Failed", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Write));
     return;
   }
-  document.SetPath(path);
-  document.SetFormat(format);
-  document.SetModified(false);
+  document.MarkSaved(path, format);
   if (options.padded) {
     const PaddingNotice notice = PaddingNoticeFor(format);
     wxMessageBox(notice.text, notice.title, wxOK | wxICON_INFORMATION, this);

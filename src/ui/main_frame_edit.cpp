@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/frame_order.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
 #include "ui/plain_menu_item.h"
@@ -40,12 +41,7 @@ void MainFrame::MoveSelection(int direction) {
   std::vector<size_t> selected = SelectedIndices();
   if (selected.empty()) return;
   std::sort(selected.begin(), selected.end());
-  // The block goes before this position among the frames: one place before
-  // the first selected frame, or one place after the last.
-  long long target =
-      direction < 0 ? static_cast<long long>(selected.front()) - 1 : static_cast<long long>(selected.back()) + 2;
-  target = std::clamp<long long>(target, 0, static_cast<long long>(document.FrameCount()));
-  grid->MoveSelectionTo(static_cast<int>(target));
+  grid->MoveSelectionTo(static_cast<int>(StepPosition(document.FrameCount(), selected, direction)));
 }
 
 void MainFrame::OnMoveUp(wxCommandEvent&) { MoveSelection(-1); }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "document/frame_order.h"
+#include "document/frame_scale.h"
 #include "document/sprite_document.h"
 #include "shell/appearance.h"
 #include "ui/checkerboard.h"
@@ -77,9 +79,7 @@ int GridKeyTarget(int keyCode, int from, int n, int columns, int rowsInView) {
 wxImage MakeThumbnailImage(const wxImage& frame, int available) {
   if (!frame.IsOk()) return wxImage();
   const wxSize size = ThumbnailSize(frame.GetWidth(), frame.GetHeight(), available);
-  const bool enlarge = size.x >= frame.GetWidth() && size.y >= frame.GetHeight();
-  // HIGH averages over the covered area when both sides shrink.
-  return frame.Scale(size.x, size.y, enlarge ? wxIMAGE_QUALITY_NEAREST : wxIMAGE_QUALITY_HIGH);
+  return ScaleFrame(frame, size.x, size.y);
 }
 
 // clang-format off
@@ -481,31 +481,15 @@ void SpriteGridPanel::SetSingleSelection(int index, bool notify) {
 
 void SpriteGridPanel::MoveSelectionTo(int insertPosition) {
   if (!document || selection.empty()) return;
-  const size_t n = document->FrameCount();
-  std::vector<size_t> moved;
-  std::vector<size_t> others;
-  for (size_t i = 0, s = 0; i < n; ++i) {
-    while (s < selection.size() && selection[s] < i) ++s;
-    if (s < selection.size() && selection[s] == i) {
-      moved.push_back(i);
-    } else {
-      others.push_back(i);
-    }
-  }
-  if (moved.empty()) return;
-  const size_t p = static_cast<size_t>(std::max(0, insertPosition));
-  const size_t b = std::lower_bound(others.begin(), others.end(), p) - others.begin();
-  std::vector<size_t> order(others.begin(), others.begin() + b);
-  order.insert(order.end(), moved.begin(), moved.end());
-  order.insert(order.end(), others.begin() + b, others.end());
-  bool unchanged = true;
-  for (size_t i = 0; i < n && unchanged; ++i) unchanged = order[i] == i;
-  if (unchanged) return;
+  const BlockMove move = MoveBlock(document->FrameCount(), selection, static_cast<size_t>(std::max(0, insertPosition)));
+  if (move.order.empty()) return;
 
-  document->ReorderFrames(order);
+  const size_t moved = static_cast<size_t>(
+      std::count_if(selection.begin(), selection.end(), [&](uint64_t i) { return i < document->FrameCount(); }));
+  document->ReorderFrames(move.order);
   selection.clear();
-  for (size_t i = 0; i < moved.size(); ++i) selection.push_back(b + i);
-  current = static_cast<int>(b);
+  for (size_t i = 0; i < moved; ++i) selection.push_back(move.first + i);
+  current = static_cast<int>(move.first);
   RefreshFrames(true);
   if (onFramesReordered) onFramesReordered();
 }
