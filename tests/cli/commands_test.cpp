@@ -2,6 +2,9 @@
 // on small files made here: output, exit codes, messages, and what is (and is
 // not) written.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 
@@ -468,6 +471,36 @@ TEST_F(CliTest, ExportNeverReplacesItsInputAndReportsAnUnusableFolder) {
   ToolRun blocked = RunTool({"export", input, file});
   EXPECT_EQ(blocked.exitCode, 1);
   EXPECT_EQ(blocked.err, file + ": Could not create the folder.\n");
+}
+
+// The real thing: a small file system that fills up during the export.
+TEST_F(CliTest, ExportOntoAFullDiskStopsWithTheSystemsReason) {
+  const std::string disk = Path("disk");
+  ASSERT_TRUE(wxFileName::Mkdir(disk));
+  if (geteuid() != 0 || mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "mounting a small tmpfs needs root and the right to mount";
+  // Noise, so that the PNGs cannot be small.
+  FrameList frames;
+  uint32_t state = 1;
+  for (int i = 0; i < 12; ++i) {
+    wxImage frame(64, 64);
+    frame.InitAlpha();
+    for (int p = 0; p < 64 * 64 * 3; ++p)
+      frame.GetData()[p] = static_cast<unsigned char>((state = state * 1103515245 + 12345) >> 16);
+    frames.push_back(frame);
+  }
+  std::string sprite = WriteSprite("noise.s32", SpriteFormat::S32, frames);
+  ToolRun run = RunTool({"export", sprite, disk});
+  // Every file there is a whole picture; the one that did not fit is not there at all.
+  wxArrayString written;
+  wxDir::GetAllFiles(disk, &written, "", wxDIR_FILES | wxDIR_HIDDEN);
+  EXPECT_GT(written.size(), 0u);
+  EXPECT_LT(written.size(), frames.size());
+  for (const wxString& file : written) EXPECT_TRUE(wxImage(file, wxBITMAP_TYPE_PNG).IsOk()) << file;
+  umount(disk.c_str());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find(": Could not write the whole file: No space left on device.\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(" frames were exported before this one\n"), std::string::npos) << run.err;
 }
 
 TEST_F(CliTest, ExportStopsAtTheFirstFileItCannotWriteAndSaysHowManyAreWritten) {
