@@ -45,6 +45,11 @@ SliceDialog::SliceDialog(wxWindow* parent, const wxImage& sheetImage)
                                 maxValue, initial);
     grid->Add(spin, 0, wxEXPAND);
     spin->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { UpdateSummary(); });
+    // As the user types, not only on Enter or the arrows.
+    spin->Bind(wxEVT_TEXT, [this, spin](wxCommandEvent& event) {
+      long typed = 0;
+      if (event.GetString().Trim().Trim(false).ToLong(&typed)) UpdateSummary(spin, typed);
+    });
     return spin;
   };
   widthSpin = addSpin("Frame width:", W, S);
@@ -73,7 +78,18 @@ wxString SliceDialog::SheetText() const { return sheetLabel->GetLabel(); }
 
 wxString SliceDialog::SummaryText() const { return summary->GetLabel(); }
 
-void SliceDialog::UpdateSummary() {
+void SliceDialog::UpdateSummary() { UpdateSummary(nullptr, 0); }
+
+void SliceDialog::UpdateSummary(const wxSpinCtrl* typedSpin, long typedValue) {
+  // Setting the spins below sends text events of their own.
+  if (updating) return;
+  updating = true;
+  // The spin being typed in counts with its text (within its range); the
+  // others with their values.
+  auto value = [typedSpin, typedValue](const wxSpinCtrl* spin) {
+    if (spin != typedSpin) return spin->GetValue();
+    return static_cast<int>(std::clamp<long>(typedValue, spin->GetMin(), spin->GetMax()));
+  };
   const bool bySize = modeBox->GetSelection() == 0;
   widthSpin->Enable(bySize);
   heightSpin->Enable(bySize);
@@ -82,31 +98,39 @@ void SliceDialog::UpdateSummary() {
 
   int columns, rows, cellWidth, cellHeight;
   if (bySize) {
-    cellWidth = widthSpin->GetValue();
-    cellHeight = heightSpin->GetValue();
+    cellWidth = value(widthSpin);
+    cellHeight = value(heightSpin);
     columns = std::max(1, sheetWidth / cellWidth);
     rows = std::max(1, sheetHeight / cellHeight);
+    // The disabled spins show what the summary counts.
+    columnsSpin->SetValue(columns);
+    rowsSpin->SetValue(rows);
   } else {
-    columns = columnsSpin->GetValue();
-    rows = rowsSpin->GetValue();
+    columns = value(columnsSpin);
+    rows = value(rowsSpin);
     cellWidth = std::max(1, sheetWidth / columns);
     cellHeight = std::max(1, sheetHeight / rows);
+    widthSpin->SetValue(cellWidth);
+    heightSpin->SetValue(cellHeight);
   }
   // 64-bit: a very large sheet cut into single pixels has more cells than an int holds.
   const long long cells = static_cast<long long>(columns) * rows;
-  if (countSpin->GetValue() > cells || countSpin->GetValue() < 1) {
-    countSpin->SetValue(static_cast<int>(std::min<long long>(cells, kMaxFrameCount)));
+  int count = value(countSpin);
+  if (count > cells || count < 1) {
+    count = static_cast<int>(std::min<long long>(cells, kMaxFrameCount));
+    countSpin->SetValue(count);
   }
 
-  const int count = countSpin->GetValue();
   const wxString countText = count == 1 ? wxString("1 frame") : wxString::Format("%d frames", count);
   const wxString suffix = count == 1 ? wxString() : wxString(" each");
   summary->SetLabel(wxString::Format("%s, %d x %d pixels%s (%d %s, %d %s).", countText, cellWidth, cellHeight, suffix,
                                      columns, Plural(columns, "column", "columns"), rows, Plural(rows, "row", "rows")));
   Layout();
+  updating = false;
 }
 
 void SliceDialog::OnOk(wxCommandEvent& event) {
+  UpdateSummary();
   if (modeBox->GetSelection() == 1) {
     frameWidth = std::max(1, sheetWidth / columnsSpin->GetValue());
     frameHeight = std::max(1, sheetHeight / rowsSpin->GetValue());

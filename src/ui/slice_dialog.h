@@ -21,6 +21,8 @@ class SliceDialog : public wxDialog {
   // Recomputes the cells from the inputs, clamps the count and rewrites the
   // summary line.
   void UpdateSummary();
+  // The same while the user types value into spin, before it is committed.
+  void UpdateSummary(const wxSpinCtrl* typedSpin, long typedValue);
 
   // The controls, for tests that fill the dialog in place of a user.
   wxRadioBox* ModeBox() const { return modeBox; }
@@ -49,4 +51,5 @@ class SliceDialog : public wxDialog {
   wxSpinCtrl* rowsSpin = nullptr;
   wxSpinCtrl* countSpin = nullptr;
   wxStaticText* summary = nullptr;
+  bool updating = false;
 };

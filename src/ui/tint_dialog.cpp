@@ -29,6 +29,8 @@ const char* const kSearchFailedText =
     "Could not find matching TINT values. Enter them manually or change an HSL setting to retry.";
 const char* const kNoPixelsText = "No visible pixels in this frame. Choose another frame or the color chart.";
 const char* const kCopyFailedText = "Could not copy the command. The text is selected so you can copy it manually.";
+const char* const kDifferenceText =
+    "%sColor difference from the HSL preview (%.1f). Lower is closer. Zero is an exact match.";
 
 struct HslRow {
   const char* label;
@@ -158,7 +160,16 @@ void TintDialog::BuildLayout(int currentFrame) {
   tintBox->Add(tintGrid, 0, wxEXPAND | wxALL, half);
   top->Add(tintBox, 0, rowFlags, b);
 
+  // The line is as wide as its longest text, so no message is ever cut off:
+  // the dialog fits it at its default size and cannot be made narrower.
   controls.status = new wxStaticText(this, wxID_ANY, " ");
+  int widest = 0;
+  for (const wxString& text :
+       {wxString(kSearchingText), wxString(kSearchFailedText), wxString(kNoPixelsText), wxString(kCopyFailedText),
+        wxString::Format(kDifferenceText, "Manual TINT. ", 99999.9)}) {
+    widest = std::max(widest, controls.status->GetTextExtent(text).x);
+  }
+  controls.status->SetMinSize(wxSize(widest + FromDIP(4), -1));
   top->Add(controls.status, 0, rowFlags, b);
 
   auto* commandRow = new wxBoxSizer(wxHORIZONTAL);
@@ -428,9 +439,8 @@ void TintDialog::RefreshTint() {
     if (samples.empty()) {
       controls.status->SetLabel(kNoPixelsText);
     } else {
-      controls.status->SetLabel(
-          wxString::Format("%sColor difference from the HSL preview (%.1f). Lower is closer. Zero is an exact match.",
-                           manualTint ? "Manual TINT. " : "", tint::ColourDifferenceScore(samples, hsl, tint)));
+      controls.status->SetLabel(wxString::Format(kDifferenceText, manualTint ? "Manual TINT. " : "",
+                                                 tint::ColourDifferenceScore(samples, hsl, tint)));
     }
   } catch (...) {
     controls.status->SetLabel(kSearchFailedText);

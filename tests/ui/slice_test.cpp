@@ -1,5 +1,6 @@
 // The slice dialog, the cutting itself and the Slice Into Frames command.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/progdlg.h>
 #include <wx/radiobox.h>
 #include <wx/spinctrl.h>
@@ -127,6 +128,39 @@ TEST_F(SliceDialogTest, CountIsLoweredToTheCellsButNeverRaised) {
   EXPECT_EQ(dialog.FrameWidth(), 256);
   EXPECT_EQ(dialog.FrameHeight(), 128);
   EXPECT_EQ(dialog.FrameCount(), 2);
+}
+
+// Typing into a spin's entry as GTK reports it, without Enter or the arrows.
+void Type(wxSpinCtrl* spin, const char* text) {
+  gtk_entry_set_text(GTK_ENTRY(spin->GetHandle()), text);
+  guitest::Pump();
+}
+
+TEST_F(SliceDialogTest, TheSummaryFollowsTypingAndTheDisabledSpinsShowItsValues) {
+  SliceDialog dialog(parent, fixtures::PatternImage(256, 128));
+  dialog.Show();
+  guitest::Pump();
+  Type(dialog.WidthSpin(), "64");
+  EXPECT_EQ(dialog.SummaryText(), "1 frame, 64 x 128 pixels (4 columns, 1 row).");
+  EXPECT_EQ(dialog.ColumnsSpin()->GetValue(), 4) << "the disabled columns spin shows what is counted";
+  EXPECT_EQ(dialog.RowsSpin()->GetValue(), 1);
+  Type(dialog.HeightSpin(), "32");
+  Type(dialog.CountSpin(), "12");
+  EXPECT_EQ(dialog.SummaryText(), "12 frames, 64 x 32 pixels each (4 columns, 4 rows).");
+  EXPECT_EQ(dialog.RowsSpin()->GetValue(), 4);
+  Type(dialog.CountSpin(), "99");
+  EXPECT_EQ(dialog.CountSpin()->GetValue(), 16) << "the count limit follows as well";
+  Type(dialog.WidthSpin(), "");  // a half-typed entry changes nothing
+  EXPECT_EQ(dialog.SummaryText(), "16 frames, 64 x 32 pixels each (4 columns, 4 rows).");
+
+  ChooseMode(dialog.ModeBox(), 1);
+  Type(dialog.ColumnsSpin(), "8");
+  EXPECT_EQ(dialog.SummaryText(), "16 frames, 32 x 32 pixels each (8 columns, 4 rows).");
+  EXPECT_EQ(dialog.WidthSpin()->GetValue(), 32) << "the disabled size spins show the cell size";
+  EXPECT_EQ(dialog.HeightSpin()->GetValue(), 32);
+  PressOk(&dialog);
+  EXPECT_EQ(dialog.FrameWidth(), 32);
+  EXPECT_EQ(dialog.FrameCount(), 16);
 }
 
 TEST_F(SliceDialogTest, ByColumnsAndRowsDividesTheSheetDroppingTheRest) {

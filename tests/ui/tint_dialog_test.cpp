@@ -234,6 +234,26 @@ TEST_F(TintDialogTest, WithoutFramesOnlyTheChartAndNothingToApply) {
   EXPECT_TRUE(dialog->AppliesToAllFrames());
 }
 
+TEST_F(TintDialogTest, TheStatusLineHasRoomForItsLongestTextAtAnySize) {
+  Open(-1, 0);
+  dialog->Show();
+  guitest::Pump();
+  const wxString longest[] = {
+      "Manual TINT. Color difference from the HSL preview (12345.6). Lower is closer. Zero is an exact match.",
+      "Could not find matching TINT values. Enter them manually or change an HSL setting to retry.",
+      "Could not copy the command. The text is selected so you can copy it manually."};
+  for (const wxSize& size : {dialog->GetSize(), dialog->GetMinSize(), wxSize(200, 200)}) {
+    dialog->SetSize(size);  // never below the minimum size
+    dialog->Layout();
+    guitest::Pump();
+    for (const wxString& text : longest) {
+      C().status->SetLabel(text);
+      EXPECT_GE(C().status->GetSize().x, C().status->GetTextExtent(text).x) << text;
+      EXPECT_LE(C().status->GetRect().GetRight(), dialog->GetClientSize().x) << text;
+    }
+  }
+}
+
 TEST_F(TintDialogTest, ZeroHslShowsTheNeutralSetAtOnce) {
   AddFrames({Sprite(), Sprite(16)});
   Open(1, 1);
