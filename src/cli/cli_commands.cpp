@@ -8,6 +8,7 @@
 #include "cli/cli_complete.h"
 #include "document/document_names.h"
 #include "formats/frame_image.h"
+#include "formats/game_background.h"
 #include "formats/registry.h"
 #include "version.h"
 
@@ -133,8 +134,11 @@ int RunInfo(const std::vector<wxString>& args, const CliConsole& console) {
   CommandParser parser;
   parser.AddParam("FILE", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE);
   int exitCode = kExitOk;
-  if (!ParseCommand(parser, "info", "Prints one JSON object per file: file, format, pixelFormat and frames.", args,
-                    console, exitCode))
+  if (!ParseCommand(
+          parser, "info",
+          "Prints one JSON object per file: file, format, pixelFormat and frames, and for the games'\n"
+          "backgrounds kept in SPR and S16 files a background such as \"background 8352 x 1200 (464 tiles)\".",
+          args, console, exitCode))
     return exitCode;
 
   size_t count = parser.GetParamCount();
@@ -147,8 +151,12 @@ int RunInfo(const std::vector<wxString>& args, const CliConsole& console) {
       exitCode = FileError(console, path, result.error);
       continue;
     }
-    console.out(wxString::Format("{\"file\":%s,\"format\":%s,\"pixelFormat\":%s,\"frames\":%s}\n", JsonQuote(path),
-                                 JsonQuote(FormatDisplayName(result.format)),
+    // The games' backgrounds are named as such, between format and pixel format.
+    const std::optional<BackgroundLayout> layout = BackgroundTilesLayout(result.format, result.frames);
+    const wxString backgroundField =
+        layout ? wxString::Format(",\"background\":%s", JsonQuote(BackgroundDescription(*layout))) : wxString();
+    console.out(wxString::Format("{\"file\":%s,\"format\":%s%s,\"pixelFormat\":%s,\"frames\":%s}\n", JsonQuote(path),
+                                 JsonQuote(FormatDisplayName(result.format)), backgroundField,
                                  JsonQuote(result.pixelFormat == PixelFormat16::RGB555 ? "RGB555" : "RGB565"),
                                  JsonFrameSizes(result.frames)));
   }
@@ -211,6 +219,7 @@ int RunExport(const std::vector<wxString>& args, const CliConsole& console) {
   parser.Completes(ValueKind::Text);
   parser.AddLongOption("frames", "the frames to export, such as 0,3-5 (default: all)");
   parser.Completes(ValueKind::Text);
+  parser.AddLongSwitch("background", "write a game background's tiles as one picture, NAME.png");
   parser.AddParam("INPUT");
   parser.AddParam("OUTDIR");
   parser.Completes(ValueKind::Folder);
@@ -227,10 +236,23 @@ int RunExport(const std::vector<wxString>& args, const CliConsole& console) {
       (base.empty() || base.find_first_of(wxFileName::GetPathSeparators()) != wxString::npos))
     return UsageError(console, "export", "--name must be a file name without folders");
 
+  const bool background = parser.Found("background");
+  if (background && parser.Found("frames"))
+    return UsageError(console, "export", "--background exports no single frames");
+
   TerminalProgress progress(console);
   SpriteLoadResult result = LoadInput(input, 0, 1, progress);
   progress.Clear();
   if (!result.ok) return FileError(console, input, result.error);
+  if (background) {
+    const std::optional<BackgroundLayout> layout = BackgroundTilesLayout(result.format, result.frames);
+    if (!layout)
+      return FileError(console, input,
+                       "This file is not a background: an SPR of 464 or an S16 of 928 frames of 144 x 150.");
+    wxImage picture = JoinBackgroundTiles(result.frames, *layout);
+    if (!picture.IsOk()) return FileError(console, input, "There is not enough memory to put the background together.");
+    result.frames = {std::move(picture)};
+  }
   std::vector<size_t> chosen;
   if (parser.Found("frames", &framesText)) {
     wxString error;
@@ -243,7 +265,7 @@ int RunExport(const std::vector<wxString>& args, const CliConsole& console) {
     return FileError(console, folder, "Could not create the folder.");
   std::vector<wxString> targets;
   for (size_t index : chosen) {
-    targets.push_back(wxFileName(folder, ExportFrameFileName(base, index)).GetFullPath());
+    targets.push_back(wxFileName(folder, background ? base + ".png" : ExportFrameFileName(base, index)).GetFullPath());
     if (SameFile(targets.back(), input))
       return FileError(console, targets.back(),
                        "This is the input file; exporting would replace it. Choose another --name or folder.");

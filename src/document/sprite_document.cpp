@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "formats/game_background.h"
+
 void SpriteDocument::Reset() {
   frames.clear();
   path.clear();
@@ -34,6 +36,17 @@ bool SpriteDocument::Load(const wxString& filePath, wxString& error, const Progr
   modified = false;
   undoStack.clear();
   redoStack.clear();
+  return true;
+}
+
+bool SpriteDocument::LooksLikeBackground() const { return BackgroundTilesLayout(format, frames).has_value(); }
+
+bool SpriteDocument::OpenAsOnePicture() {
+  const std::optional<BackgroundLayout> layout = BackgroundTilesLayout(format, frames);
+  if (!layout) return false;
+  wxImage picture = JoinBackgroundTiles(frames, *layout);
+  if (!picture.IsOk()) return false;
+  frames = {std::move(picture)};
   return true;
 }
 

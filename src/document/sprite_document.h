@@ -26,6 +26,14 @@ class SpriteDocument {
   // Replaces the contents with the file's frames; on failure nothing changes.
   bool Load(const wxString& path, wxString& error, const ProgressCallback& progress);
 
+  // True when the frames are the tiles of one of the games' backgrounds
+  // (GameBackgroundLayout), which can be opened as one picture.
+  bool LooksLikeBackground() const;
+  // Right after Load: the tiles become the one picture they make, as if the
+  // file had been opened that way (no undo step, not modified). False, with
+  // nothing changed, when the frames are no background or memory runs out.
+  bool OpenAsOnePicture();
+
   const FrameList& Frames() const { return frames; }
   size_t FrameCount() const { return frames.size(); }
   const wxString& Path() const { return path; }

@@ -7,6 +7,7 @@
 #include "formats/bmp_sheet.h"
 #include "formats/byte_io.h"
 #include "formats/frame_image.h"
+#include "formats/game_background.h"
 #include "formats/limits.h"
 #include "formats/s16_c16.h"
 #include "formats/s32.h"
@@ -38,6 +39,23 @@ bool PngAfterRecords(const uint8_t* data, size_t size) {
 
 FormatReader Reader(SpriteLoadResult (*read)(const uint8_t*, size_t, const ProgressCallback&)) { return read; }
 
+// The writer of a format that also holds the game's backgrounds: one picture
+// of exactly the background's size is written as its tiles.
+FormatWriter WithBackgroundTiles(SpriteFormat format, FormatWriter write) {
+  return [format, write](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
+                         wxString& error, const ProgressCallback& progress) {
+    const std::optional<BackgroundLayout> layout = BackgroundPictureLayout(format, frames);
+    if (!layout) return write(frames, options, out, error, progress);
+    const FrameList tiles = CutBackgroundTiles(frames[0], *layout);
+    if (tiles.empty()) {
+      error = limits::OutOfMemoryWriting();
+      return false;
+    }
+    options.backgroundTiles = true;
+    return write(tiles, options, out, error, progress);
+  };
+}
+
 std::vector<FileFormat> BuiltInFormats() {
   std::vector<FileFormat> table;
   auto game = [&](std::string id, SpriteFormat format, std::string filterLabel, int offerOrder) -> FileFormat& {
@@ -53,21 +71,23 @@ std::vector<FileFormat> BuiltInFormats() {
   };
 
   // S16 and C16: one reader; the flags' bit 1 tells them apart, bit 0 the pixel layout.
-  auto sprite16 =
-      [&](std::string id, SpriteFormat format, std::string label, int offerOrder, uint32_t flags,
-          bool (*write)(const FrameList&, PixelFormat16, std::vector<uint8_t>&, wxString&, const ProgressCallback&)) {
-        FileFormat& f = game(id, format, std::move(label), offerOrder);
-        f.mimeType = "image/x-creatures-" + id;
-        f.mimeComment = "Creatures " + f.displayName + " sprite";
-        f.recognise = [flags](const uint8_t* d, size_t n) { return FlagsAre(d, n, flags, ~1u); };
-        f.caps.frames = f.caps.pixels16 = true;
-        f.read = Reader(ReadS16C16);
-        f.write = [write](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
-                          wxString& error, const ProgressCallback& progress) {
-          return write(frames, options.pixelFormat, out, error, progress);
-        };
-      };
-  sprite16("s16", SpriteFormat::S16, "S16 - 16-bit uncompressed", 2, 0, WriteS16);
+  auto sprite16 = [&](std::string id, SpriteFormat format, std::string label, int offerOrder, uint32_t flags,
+                      bool (*write)(const FrameList&, PixelFormat16, std::vector<uint8_t>&, wxString&,
+                                    const ProgressCallback&)) -> FileFormat& {
+    FileFormat& f = game(id, format, std::move(label), offerOrder);
+    f.mimeType = "image/x-creatures-" + id;
+    f.mimeComment = "Creatures " + f.displayName + " sprite";
+    f.recognise = [flags](const uint8_t* d, size_t n) { return FlagsAre(d, n, flags, ~1u); };
+    f.caps.frames = f.caps.pixels16 = true;
+    f.read = Reader(ReadS16C16);
+    f.write = [write](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
+                      const ProgressCallback& progress) {
+      return write(frames, options.pixelFormat, out, error, progress);
+    };
+    return f;
+  };
+  FileFormat& s16 = sprite16("s16", SpriteFormat::S16, "S16 - 16-bit uncompressed", 2, 0, WriteS16);
+  s16.write = WithBackgroundTiles(SpriteFormat::S16, s16.write);
   sprite16("c16", SpriteFormat::C16, "C16 - 16-bit compressed", 1, 2, WriteC16);
 
   FileFormat& s32 = game("s32", SpriteFormat::S32, "S32 - 32-bit RGBA, lossless", 0);
@@ -116,10 +136,11 @@ std::vector<FileFormat> BuiltInFormats() {
   spr.read = [](const uint8_t* data, size_t size, const ProgressCallback& progress) {
     return ReadSpr(data, size, SprColoursInUse()->palette, progress);
   };
-  spr.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
-                 const ProgressCallback& progress) {
-    return WriteSpr(frames, *SprColoursInUse(), out, options.mappedColours, error, progress);
-  };
+  spr.write = WithBackgroundTiles(
+      SpriteFormat::SPR, [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
+                            wxString& error, const ProgressCallback& progress) {
+        return WriteSpr(frames, *SprColoursInUse(), out, options.mappedColours, error, progress);
+      });
 
   // The sheet is an ordinary BMP; its frames come from the HED file beside it,
   // so it has no type of its own on the desktop.

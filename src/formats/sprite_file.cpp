@@ -39,6 +39,7 @@ bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& 
   // Only the background and sheet writers pad, and they set it again themselves.
   options.padded = false;
   options.mappedColours = 0;
+  options.backgroundTiles = false;
   const FileFormat* entry = FindFormat(format);
   if (!entry || !entry->Writable()) {
     error = ErrorText(FileError::UnsupportedOutput);

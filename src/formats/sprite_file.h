@@ -62,6 +62,7 @@ struct SpriteSaveOptions {
   int32_t sheetColumns = 0;                           // in: BMP sheet columns, <= 0 automatic
   bool padded = false;                                // out: the writer had to pad
   size_t mappedColours = 0;                           // out: SPR colours not in the palette, matched to the nearest
+  bool backgroundTiles = false;                       // out: one background picture was written as its tiles
 };
 
 SpriteFormat FormatFromExtension(const wxString& path);

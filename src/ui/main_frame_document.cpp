@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 
 #include "document/document_names.h"
+#include "formats/game_background.h"
 #include "ui/command_ids.h"
 #include "ui/file_failure.h"
 #include "ui/file_filters.h"
@@ -60,6 +61,13 @@ void MainFrame::OpenDocument(const wxString& path) {
     if (!cancelled)
       ShowFailure(this, error, "Could Not Open", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Read));
     return;
+  }
+  if (document.LooksLikeBackground() &&
+      wxMessageBox("This file looks like a background. Open it as one picture?", "Open Background",
+                   wxYES_NO | wxICON_QUESTION, this) == wxYES &&
+      !document.OpenAsOnePicture()) {
+    ShowFailure(this, "There is not enough memory to put the background together.", "Could Not Open",
+                wxOK | wxICON_ERROR, wxString());
   }
   CheckPixelFormatItem(GetMenuBar(), document.PixelFormat());
   AddRecentFile(path);
@@ -128,6 +136,9 @@ void MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
   AddRecentFile(path);
   UpdateTitle();
   UpdateStatus();
+  if (options.backgroundTiles)
+    ShowStatusNote(wxString::Format("Saved the background as its %zu tiles of 144 x 150.",
+                                    GameBackgroundLayout(format).value_or(BackgroundLayout{}).TileCount()));
   if (options.mappedColours > 0) ShowStatusNote(MappedColoursNotice(options.mappedColours));
 }
 

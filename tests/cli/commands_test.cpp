@@ -577,6 +577,72 @@ TEST_F(CliTest, TintToA16BitFileGivesTheGamesWordForEveryPixel) {
   }
 }
 
+// ---------------------------------------------------------------- SPR
+
+TEST_F(CliTest, SprConvertsWithTheStandardOrAUserPaletteAndSaysWhatItMatched) {
+  const std::string png =
+      WritePng("walk.png", Row({{252, 252, 252, 255}, {1, 2, 3, 255}, {9, 9, 250, 255}, {5, 5, 5, 0}}));
+  ToolRun run = RunTool({"convert", png, "-o", Path("walk.spr")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "2 colours were mapped to the nearest palette colour\n");
+  ToolRun info = RunTool({"info", Path("walk.spr")});
+  EXPECT_EQ(info.out,
+            "{\"file\":\"" + Path("walk.spr") +
+                "\",\"format\":\"SPR\",\"pixelFormat\":\"RGB565\",\"frames\":[{\"width\":4,\"height\":1}]}\n");
+  std::vector<uint8_t> bytes = ReadFileBytes(Path("walk.spr"));
+  ASSERT_EQ(bytes.size(), 14u);
+  EXPECT_EQ(bytes[10], 1);  // white is index 1 in the game's palette
+  EXPECT_EQ(bytes[13], 0);  // transparent
+
+  // A user palette: index 1 is (4, 8, 12), every other entry black.
+  std::vector<uint8_t> dta(768, 0);
+  dta[3] = 1, dta[4] = 2, dta[5] = 3;
+  std::ofstream(Path("palette.dta"), std::ios::binary).write(reinterpret_cast<const char*>(dta.data()), dta.size());
+  ToolRun exported = RunTool({"export", Path("walk.spr"), Path("out"), "--palette", Path("palette.dta")});
+  ASSERT_EQ(exported.exitCode, 0) << exported.err;
+  wxImage first(wxString::FromUTF8(Path("out/walk_0000.png")));
+  EXPECT_EQ(PixelAt(first, 0, 0), (Rgba{4, 8, 12, 255}));
+
+  std::ofstream(Path("bad.dta"), std::ios::binary).write(reinterpret_cast<const char*>(dta.data()), 767);
+  ToolRun bad = RunTool({"convert", png, "-o", Path("other.spr"), "--palette", Path("bad.dta")});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.err, Path("bad.dta") +
+                         ": A palette file holds exactly 768 bytes (256 colours of red, green and blue); this one has "
+                         "767.\n");
+  EXPECT_FALSE(Exists(Path("other.spr")));
+}
+
+TEST_F(CliTest, BackgroundsAreNamedByInfoAndExportedAsOnePicture) {
+  FrameList tiles;
+  for (int i = 0; i < 464; ++i) tiles.push_back(SolidImage(144, 150, 252, 252, 252));
+  tiles[9] = SolidImage(144, 150, 0, 0, 0, 0);
+  const std::string room = WriteSprite("room.spr", SpriteFormat::SPR, tiles);
+  ToolRun info = RunTool({"info", room});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("\"format\":\"SPR\",\"background\":\"background 8352 x 1200 (464 tiles)\","),
+            std::string::npos)
+      << info.out;
+  ToolRun exported = RunTool({"export", "--background", room, Path("bg")});
+  ASSERT_EQ(exported.exitCode, 0) << exported.err;
+  wxImage picture(wxString::FromUTF8(Path("bg/room.png")));
+  ASSERT_EQ(picture.GetSize(), wxSize(8352, 1200));
+  EXPECT_EQ(PixelAt(picture, 143, 149).a, 255);
+  EXPECT_EQ(PixelAt(picture, 144, 150).a, 0);  // tile 9: column 1, row 1
+  EXPECT_EQ(PixelAt(picture, 287, 299).a, 0);
+  EXPECT_EQ(PixelAt(picture, 288, 300).a, 255);
+
+  // Saved back as SPR, the one picture becomes the tiles again.
+  ToolRun back = RunTool({"convert", Path("bg/room.png"), "-o", Path("again.spr")});
+  ASSERT_EQ(back.exitCode, 0) << back.err;
+  EXPECT_EQ(ReadFileBytes(Path("again.spr")), ReadFileBytes(room));
+
+  const std::string sprite = WriteSprite("walk.s16", SpriteFormat::S16, {SolidImage(144, 150, 1, 2, 3)});
+  ToolRun notBackground = RunTool({"export", "--background", sprite, Path("bg")});
+  EXPECT_EQ(notBackground.exitCode, 1);
+  EXPECT_EQ(notBackground.err,
+            sprite + ": This file is not a background: an SPR of 464 or an S16 of 928 frames of 144 x 150.\n");
+}
+
 // ---------------------------------------------------------------- fit-tint
 
 std::string ExpectedFit(const wxImage& picture, const tint::HslAdjust& adjust) {
