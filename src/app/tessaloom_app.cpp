@@ -13,10 +13,16 @@
 #include "ui/main_frame.h"
 #include "version.h"
 
+#ifdef __WXMSW__
+// Windows starts the program through WinMain and has no display to wait for.
+wxIMPLEMENT_APP(TessaloomApp);
+#else
 wxIMPLEMENT_APP_NO_MAIN(TessaloomApp);
+#endif
 
 namespace {
 
+#ifndef __WXMSW__
 // What the editor opens, in the help and so in its manual page.
 wxString Description() {
   std::vector<wxString> formats;
@@ -49,6 +55,7 @@ void PrintUsage() {
   wxString text = usage.BeforeFirst('\n') + "\n\n" + Description() + "\nOptions:\n" + usage.AfterFirst('\n');
   std::fputs(text.utf8_str(), stdout);
 }
+#endif
 
 // A log buffer that never shows what it collected: switching the active
 // target back would otherwise flush it into a message box.
@@ -61,6 +68,7 @@ class DiscardingLogBuffer : public wxLogBuffer {
 
 TessaloomApp::~TessaloomApp() = default;
 
+#ifndef __WXMSW__
 // --help and --version are answered before the toolkit starts, since
 // starting it opens the display: both must work without one (over SSH, in a
 // terminal, or when the build writes the manual page from them).
@@ -75,6 +83,7 @@ int main(int argc, char** argv) {
   }
   return wxEntry(argc, argv);
 }
+#endif
 
 void TessaloomApp::OnInitCmdLine(wxCmdLineParser& parser) {
   wxApp::OnInitCmdLine(parser);
