@@ -49,26 +49,15 @@ TintDialog::TintDialog(wxWindow* parent, const SpriteDocument& document, int cur
       document(document),
       selectedCount(selectedCount),
       hueStrip(tint::MakeHueStrip()),
-      timer(this),
-      clock([] { return std::chrono::steady_clock::now(); }),
-      searchFunction([](std::vector<tint::ColourSample> s, tint::HslAdjust a, const std::atomic<bool>* cancel) {
-        return tint::FindClosestTint(s, a, cancel);
-      }) {
+      timer(this) {
   BuildLayout(currentFrame);
   Bind(wxEVT_TIMER, &TintDialog::OnTimer, this, timer.GetId());
   Bind(wxEVT_SYS_COLOUR_CHANGED, &TintDialog::OnSysColourChanged, this);
   UpdateSource();
 }
 
-TintDialog::~TintDialog() {
-  timer.Stop();
-  ++requestGeneration;
-  cancelFlag->store(true);
-  fitPending = false;
-  // The search checks its flag often, so this wait is short.
-  if (fitTask.valid()) fitTask.wait();
-  fitTask = {};
-}
+// The scheduler cancels a search in flight and waits for it.
+TintDialog::~TintDialog() { timer.Stop(); }
 
 void TintDialog::BuildLayout(int currentFrame) {
   const int b = FromDIP(8);
@@ -352,14 +341,12 @@ void TintDialog::UpdateSource() {
 // --- Search scheduling --------------------------------------------------------
 
 void TintDialog::SupersedeSearch() {
-  ++requestGeneration;
-  cancelFlag->store(true);
-  fitPending = false;
+  scheduler.Supersede();
   StopTimerIfIdle();
 }
 
 void TintDialog::StopTimerIfIdle() {
-  if (!fitPending && !fitTask.valid()) timer.Stop();
+  if (scheduler.Idle()) timer.Stop();
 }
 
 void TintDialog::RequestSearch() {
@@ -371,8 +358,7 @@ void TintDialog::RequestSearch() {
     RefreshTint();
     return;
   }
-  fitPending = true;
-  fitDeadline = clock() + kDebounce;
+  scheduler.Request(samples, hsl);
   controls.status->SetLabel(kSearchingText);
   UpdateEnabling();
   if (!timer.IsRunning()) timer.Start(kPollMs, wxTIMER_CONTINUOUS);
@@ -381,39 +367,14 @@ void TintDialog::RequestSearch() {
 void TintDialog::OnTimer(wxTimerEvent&) { OnTimerTick(); }
 
 void TintDialog::OnTimerTick() {
-  using namespace std::chrono_literals;
-  if (fitTask.valid() && fitTask.wait_for(0s) == std::future_status::ready) {
-    const bool current = runningGeneration == requestGeneration;
-    try {
-      const tint::FitResult result = fitTask.get();
-      if (current && !result.cancelled) {
-        tint = result.values;
-        SetTintControls();
-        RefreshTint();
-      }
-    } catch (...) {
-      fitTask = {};
-      if (current) ShowSearchFailure();
-    }
+  const tint::FitScheduler::Report report = scheduler.Poll();
+  if (report.found) {
+    tint = report.values;
+    SetTintControls();
+    RefreshTint();
   }
-  if (fitPending && !fitTask.valid() && clock() >= fitDeadline) StartSearch();
+  if (report.failed) ShowSearchFailure();
   StopTimerIfIdle();
-}
-
-void TintDialog::StartSearch() {
-  fitPending = false;
-  runningGeneration = requestGeneration;
-  cancelFlag = std::make_shared<std::atomic<bool>>(false);
-  try {
-    // The task keeps its own reference to the flag, so the flag outlives it.
-    fitTask = std::async(std::launch::async, [function = searchFunction, s = samples, a = hsl, flag = cancelFlag] {
-      return function(s, a, flag.get());
-    });
-    ++searchesStarted;
-  } catch (...) {
-    fitTask = {};
-    ShowSearchFailure();
-  }
 }
 
 void TintDialog::ShowSearchFailure() {
@@ -449,7 +410,7 @@ void TintDialog::RefreshTint() {
 }
 
 void TintDialog::UpdateEnabling() {
-  const bool ready = !fitPending && (!fitTask.valid() || runningGeneration != requestGeneration);
+  const bool ready = !scheduler.Busy();
   controls.copyButton->Enable(ready);
   controls.command->Enable(ready);
   const uint64_t count = AppliesToAllFrames() ? document.FrameCount() : selectedCount;

@@ -18,6 +18,7 @@
 
 #include "document/sprite_document.h"
 #include "tint/fit.h"
+#include "tint/fit_scheduler.h"
 
 class wxButton;
 class wxChoice;
@@ -30,9 +31,8 @@ class TintPreview;
 
 class TintDialog : public wxDialog {
  public:
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
-  using SearchFunction =
-      std::function<tint::FitResult(std::vector<tint::ColourSample>, tint::HslAdjust, const std::atomic<bool>*)>;
+  using Clock = tint::FitScheduler::Clock;
+  using SearchFunction = tint::FitScheduler::Search;
 
   // A search starts once the HSL values have rested this long; the timer
   // polls at the shorter period.
@@ -49,14 +49,14 @@ class TintDialog : public wxDialog {
 
   // Seams for tests: the time source of the debounce, the search run on the
   // worker thread (tint::FindClosestTint unless replaced), and one timer tick.
-  void SetClock(Clock newClock) { clock = std::move(newClock); }
-  void SetSearchFunction(SearchFunction function) { searchFunction = std::move(function); }
+  void SetClock(Clock newClock) { scheduler.SetClock(std::move(newClock)); }
+  void SetSearchFunction(SearchFunction function) { scheduler.SetSearch(std::move(function)); }
   void OnTimerTick();
 
   // State, for tests.
-  bool SearchPending() const { return fitPending; }
-  bool SearchInFlight() const { return fitTask.valid(); }
-  int SearchesStarted() const { return searchesStarted; }
+  bool SearchPending() const { return scheduler.Pending(); }
+  bool SearchInFlight() const { return scheduler.InFlight(); }
+  int SearchesStarted() const { return scheduler.Started(); }
   bool TimerRunning() const { return timer.IsRunning(); }
   bool IsManualTint() const { return manualTint; }
   int SourceId() const { return sourceId; }
@@ -109,7 +109,6 @@ class TintDialog : public wxDialog {
   // Makes a search in flight stale and cancels it; no search stays pending.
   void SupersedeSearch();
   void StopTimerIfIdle();
-  void StartSearch();
   void ShowSearchFailure();
   void SetTintControls();
   void RefreshTint();
@@ -124,17 +123,9 @@ class TintDialog : public wxDialog {
   std::vector<tint::ColourSample> samples;
   tint::HslAdjust hsl;
   tint::TintValues tint = tint::kNeutralTint;
-  bool fitPending = false;
   bool manualTint = false;
-  uint64_t requestGeneration = 0;
-  uint64_t runningGeneration = 0;
-  std::chrono::steady_clock::time_point fitDeadline;
-  std::shared_ptr<std::atomic<bool>> cancelFlag = std::make_shared<std::atomic<bool>>(false);
-  std::future<tint::FitResult> fitTask;
+  tint::FitScheduler scheduler{kDebounce};
   wxTimer timer;
-  Clock clock;
-  SearchFunction searchFunction;
-  int searchesStarted = 0;
   // Set while the dialog itself writes into its controls, so the controls'
   // change events are not taken for the user's.
   int updatingControls = 0;
