@@ -7,8 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::InitOnce();
   const size_t hedSize = size >= 12 ? 12 : 0;
   const std::vector<uint8_t> hed(data, data + hedSize);
-  SpriteLoadResult result =
-      DecodeBmpSheet(data + hedSize, size - hedSize, hed, [](int, int, const wxString&) { return true; });
+  SpriteLoadResult result = DecodeBmpSheet(data + hedSize, size - hedSize, hed, fuzzsupport::Options());
   if (result.ok)
     for (const wxImage& frame : result.frames)
       if (!frame.IsOk() || !frame.HasAlpha()) __builtin_trap();

@@ -4,7 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::InitOnce();
-  SpriteLoadResult result = ReadS32(data, size, [](int, int, const wxString&) { return true; });
+  SpriteLoadResult result = ReadS32(data, size, fuzzsupport::Options());
   if (result.ok)
     for (const wxImage& frame : result.frames)
       if (!frame.IsOk() || !frame.HasAlpha()) __builtin_trap();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/picture_decode.h"
 #include "formats/registry.h"
 #include "shell/appearance.h"
 #include "shell/settings.h"
@@ -99,7 +100,8 @@ bool TessaloomApp::OnCmdLineParsed(wxCmdLineParser& parser) {
 
 bool TessaloomApp::OnInit() {
   if (!wxApp::OnInit()) return false;
-  wxInitAllImageHandlers();
+  wxInitAllImageHandlers();  // the exports write PNG, BMP and TIFF
+  SetUpPictureDecoding();
   SetAppName("Tessaloom");
   SetVendorName("tessaloom.orvalde.org");
 

@@ -39,6 +39,8 @@ const char kCommandsHelp[] =
     "Options:\n"
     "  -h, --help                    show this help; 'tessaloom-cli COMMAND --help' for a command\n"
     "  --version                     show the version\n"
+    "  --max-memory SIZE             read files needing up to SIZE of memory, such as 8G\n"
+    "                                (default: a quarter of this machine's memory)\n"
     "\n"
     "Exit status: 0 on success, 1 when a file could not be read or written, 2 for wrong arguments.\n";
 
@@ -81,6 +83,13 @@ wxString JsonFrameSizes(const FrameList& frames) {
   return json + "]";
 }
 
+// An ordinary picture is named for what it is, not for the S32 document it opens as.
+wxString PictureOrFormatName(const SpriteLoadResult& result) {
+  if (result.format == SpriteFormat::S32 && result.picture != PictureType::Unknown)
+    return PictureTypeName(result.picture);
+  return FormatDisplayName(result.format);
+}
+
 bool IsSixteenBit(SpriteFormat format) {
   const FileFormat* entry = FindFormat(format);
   return entry && entry->caps.pixels16;
@@ -104,7 +113,19 @@ int RunCli(const std::vector<wxString>& args, const CliConsole& console) {
     return kExitOk;
   }
   for (const CommandEntry& command : kCommands) {
-    if (first == command.name) return command.run(std::vector<wxString>(args.begin() + 1, args.end()), console);
+    if (first != command.name) continue;
+    std::vector<wxString> rest(args.begin() + 1, args.end());
+    std::vector<wxString> memory;
+    bool found = false;
+    wxString error;
+    if (!TakeOptionValues(rest, "--max-memory", 1, memory, found, error))
+      return UsageError(console, command.name, error);
+    uint64_t pixels = limits::DefaultLoadPixels();
+    if (found && !ParseMemoryLimit(memory[0], pixels))
+      return UsageError(console, command.name,
+                        wxString::Format("--max-memory takes a size such as 8G or 512M, not '%s'", memory[0]));
+    SetLoadPixelLimit(pixels);
+    return command.run(rest, console);
   }
   return UsageError(console, "", wxString::Format("unknown command '%s'", first));
 }
@@ -156,7 +177,7 @@ int RunInfo(const std::vector<wxString>& args, const CliConsole& console) {
     const wxString backgroundField =
         layout ? wxString::Format(",\"background\":%s", JsonQuote(BackgroundDescription(*layout))) : wxString();
     console.out(wxString::Format("{\"file\":%s,\"format\":%s%s,\"pixelFormat\":%s,\"frames\":%s}\n", JsonQuote(path),
-                                 JsonQuote(FormatDisplayName(result.format)), backgroundField,
+                                 JsonQuote(PictureOrFormatName(result)), backgroundField,
                                  JsonQuote(result.pixelFormat == PixelFormat16::RGB555 ? "RGB555" : "RGB565"),
                                  JsonFrameSizes(result.frames)));
   }

@@ -6,6 +6,8 @@
 #include "formats/bmp_sheet.h"
 #include "formats/registry.h"
 
+#include <algorithm>
+
 namespace cli {
 
 namespace {
@@ -70,8 +72,38 @@ bool ParseCommand(CommandParser& parser, const wxString& command, const wxString
   return false;
 }
 
+namespace {
+// Set once per run from --max-memory; every input is read within it.
+uint64_t loadPixelLimit = limits::kMaxTotalPixels;
+}  // namespace
+
+bool ParseMemoryLimit(const wxString& text, uint64_t& pixels) {
+  wxString number = text.Upper();
+  uint64_t unit = 1;
+  if (number.EndsWith("IB"))
+    number.RemoveLast(2);
+  else if (number.EndsWith("B"))
+    number.RemoveLast();
+  const wxString units = "KMGT";
+  if (!number.empty() && units.Find(number.Last()) != wxNOT_FOUND) {
+    unit = uint64_t{1} << (10 * (units.Find(number.Last()) + 1));
+    number.RemoveLast();
+  }
+  double value = 0;
+  if (number.empty() || !number.ToCDouble(&value) || !(value > 0) || value > 1e18 / double(unit)) return false;
+  pixels = std::min<uint64_t>(limits::kMaxTotalPixels, static_cast<uint64_t>(value * double(unit)) / 4);
+  return true;
+}
+
+void SetLoadPixelLimit(uint64_t pixels) { loadPixelLimit = pixels; }
+
 SpriteLoadResult LoadInput(const wxString& path, size_t position, size_t count, TerminalProgress& progress) {
-  return LoadSpriteFile(path, progress.Callback(ImportFileLabel(position, count, path)));
+  LoadOptions options(progress.Callback(ImportFileLabel(position, count, path)));
+  options.maxPixels = loadPixelLimit;
+  SpriteLoadResult result = LoadSpriteFile(path, options);
+  if (!result.ok && result.neededPixels > options.maxPixels && result.neededPixels <= limits::kMaxTotalPixels)
+    result.error += " --max-memory raises the limit.";
+  return result;
 }
 
 int SaveOutput(const OutputTarget& target, const FrameList& frames, PixelFormat16 pixelFormat,

@@ -29,7 +29,14 @@ bool ParseCommand(CommandParser& parser, const wxString& command, const wxString
                   const std::vector<wxString>& args, const CliConsole& console, int& exitCode,
                   const wxString& usageExtra = wxString());
 
-// Loads the position-th of count inputs; the bar shows the editor's import
+// "8G", "512M", "2GiB", "1000000" (bytes): the memory limit of --max-memory
+// as RGBA pixels, never above what the program can hold at all.
+bool ParseMemoryLimit(const wxString& text, uint64_t& pixels);
+
+// The pixels every later LoadInput may decode.
+void SetLoadPixelLimit(uint64_t pixels);
+
+// Loads the position-th of count inputs within the pixel limit; the bar shows the editor's import
 // label before each message. One bar serves all inputs, as one progress
 // dialog serves a whole import.
 SpriteLoadResult LoadInput(const wxString& path, size_t position, size_t count, TerminalProgress& progress);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "cli/cli_commands.h"
+#include "formats/picture_decode.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   std::setlocale(LC_NUMERIC, "C");
-  wxInitAllImageHandlers();
+  wxInitAllImageHandlers();  // the exports write PNG, BMP and TIFF
+  SetUpPictureDecoding();
 
   std::vector<wxString> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

@@ -8,6 +8,7 @@
 #include "formats/byte_io.h"
 #include "formats/frame_image.h"
 #include "formats/limits.h"
+#include "formats/picture_decode.h"
 #include "formats/pixels16.h"
 
 namespace {
@@ -28,33 +29,53 @@ bool ReportTiles(const ProgressCallback& progress, unsigned from, unsigned to, u
   return true;
 }
 
-// BLK32: each tile a PNG stream, decoded in tile order and then pasted.
+// BLK32: each tile a PNG stream. Every tile's header is read and the whole
+// load measured first; then the tiles are decoded in tile order and pasted.
 SpriteLoadResult ReadPngTiles(const uint8_t* data, size_t size, unsigned columns, unsigned rows, unsigned count,
-                              const ProgressCallback& progress, SpriteLoadResult& result) {
-  limits::PixelBudget budget;
-  std::vector<wxImage> tiles(count);
+                              const LoadOptions& options, SpriteLoadResult& result) {
+  std::vector<PictureInfo> pngs(count);
   for (unsigned t = 0; t < count; ++t) {
-    if (!ReportProgress(progress, t, count, "Decoding tiles", result.failure)) return result;
     const uint8_t* record = data + kHeader + 8 * t;
     const unsigned width = byteio::U16(record + 4), height = byteio::U16(record + 6);
     if (width == 0 || height == 0) {
       result.Fail(FileError::TileSizeInvalid, Numbers(t, width, height));
       return result;
     }
-    uint32_t start = byteio::U32(record);
-    uint32_t end = t + 1 < count ? byteio::U32(record + 8) : static_cast<uint32_t>(size);
+    const uint32_t start = byteio::U32(record);
+    const uint32_t end = t + 1 < count ? byteio::U32(record + 8) : static_cast<uint32_t>(size);
     if (end <= start || end > size) {
       result.Fail(FileError::TilePngRangeInvalid, Numbers(t));
       return result;
     }
-    if (!DecodePicture(data + start, end - start, wxBITMAP_TYPE_PNG, wxString::Format("Background tile %u", t), budget,
-                       tiles[t], result.failure)) {
+    pngs[t] = ProbePicture(data + start, end - start);
+    if (pngs[t].type != PictureType::PNG || pngs[t].state != PictureInfo::State::Sized) {
+      result.Fail(FileError::TilePngUnreadable, Numbers(t));
+      return result;
+    }
+    if (!limits::CheckPictureSize(pngs[t].width, pngs[t].height, wxString::Format("Background tile %u", t),
+                                  result.failure))
+      return result;
+    result.neededPixels += pngs[t].width * pngs[t].height;
+  }
+  const uint64_t w0 = pngs[0].width, h0 = pngs[0].height;
+  const uint64_t bgWidth = uint64_t{columns} * w0, bgHeight = uint64_t{rows} * h0;
+  if (!limits::CheckPictureSize(bgWidth, bgHeight, "The background", result.failure)) return result;
+  result.neededPixels += bgWidth * bgHeight;
+  if (!limits::CheckLoadSize(result.neededPixels, options.maxPixels, result.failure)) return result;
+
+  limits::PixelBudget budget(options.maxPixels);
+  std::vector<wxImage> tiles(count);
+  for (unsigned t = 0; t < count; ++t) {
+    if (!ReportProgress(options.progress, t, count, "Decoding tiles", result.failure)) return result;
+    const uint8_t* record = data + kHeader + 8 * t;
+    const uint32_t start = byteio::U32(record);
+    const uint32_t end = t + 1 < count ? byteio::U32(record + 8) : static_cast<uint32_t>(size);
+    if (!DecodePicture(data + start, end - start, pngs[t], wxString::Format("Background tile %u", t), budget, tiles[t],
+                       result.failure)) {
       if (!result.failure) result.Fail(FileError::TilePngUnreadable, Numbers(t));
       return result;
     }
   }
-  const int64_t w0 = tiles[0].GetWidth(), h0 = tiles[0].GetHeight();
-  const uint64_t bgWidth = uint64_t{columns} * w0, bgHeight = uint64_t{rows} * h0;
   wxImage background;
   if (!budget.Take(bgWidth, bgHeight, "The background", result.failure)) return result;
   if (!CreateBlankFrame(static_cast<int>(bgWidth), static_cast<int>(bgHeight), background)) {
@@ -63,15 +84,16 @@ SpriteLoadResult ReadPngTiles(const uint8_t* data, size_t size, unsigned columns
   }
   for (unsigned t = 0; t < count; ++t) {
     const wxImage& tile = tiles[t];
-    CopyPixels(tile, 0, 0, background, int64_t{t / rows} * w0, int64_t{t % rows} * h0, tile.GetWidth(),
-               tile.GetHeight());
+    CopyPixels(tile, 0, 0, background, int64_t{t / rows} * int64_t(w0), int64_t{t % rows} * int64_t(h0),
+               tile.GetWidth(), tile.GetHeight());
   }
   result.frames.push_back(background);
   result.ok = true;
   return result;
 }
 
-SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const ProgressCallback& progress) {
+SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const LoadOptions& options) {
+  const ProgressCallback& progress = options.progress;
   SpriteLoadResult result;
   if (size < kHeader) {
     result.Fail(FileError::BlkHeaderTooSmall);
@@ -91,7 +113,7 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const ProgressCallb
     return result;
   }
 
-  if (blk32) return ReadPngTiles(data, size, columns, rows, count, progress, result);
+  if (blk32) return ReadPngTiles(data, size, columns, rows, count, options, result);
 
   // 16-bit tiles are checked first, in tile order, and then decoded straight
   // into their place in the background on every core. Nothing can fail once
@@ -130,7 +152,10 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const ProgressCallb
   for (const TileSize& tile : sizes) uniform = uniform && tile.width == w0 && tile.height == h0;
   Failure error;
   wxImage background;
-  if (!budget.Take(bgWidth, bgHeight, "The background", error)) {
+  // Only the background is made: the whole load, checked before any tile is decoded.
+  result.neededPixels = bgWidth * bgHeight;
+  if (!budget.Take(bgWidth, bgHeight, "The background", error) ||
+      !limits::CheckLoadSize(result.neededPixels, options.maxPixels, error)) {
     if (ReportTiles(progress, 0, count, count, result.failure)) result.failure = error;
     return result;
   }
@@ -170,8 +195,8 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const ProgressCallb
 
 }  // namespace
 
-SpriteLoadResult ReadBlk(const uint8_t* data, size_t size, const ProgressCallback& progress) {
-  return ReadTiles(data, size, progress).Finish();
+SpriteLoadResult ReadBlk(const uint8_t* data, size_t size, const LoadOptions& options) {
+  return ReadTiles(data, size, options).Finish();
 }
 
 bool WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteSaveOptions& options,

@@ -11,7 +11,7 @@
 constexpr int kBlkTileSide = 128;
 
 // One frame: the whole background.
-SpriteLoadResult ReadBlk(const uint8_t* data, size_t size, const ProgressCallback& progress);
+SpriteLoadResult ReadBlk(const uint8_t* data, size_t size, const LoadOptions& options);
 
 // Sets options.padded when the frame is not whole tiles.
 bool WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteSaveOptions& options,

@@ -12,6 +12,7 @@
 #include "formats/byte_io.h"
 #include "formats/frame_image.h"
 #include "formats/limits.h"
+#include "formats/picture_decode.h"
 #include "formats/pixels16.h"
 
 namespace {
@@ -36,15 +37,31 @@ std::vector<uint8_t> ReadHedFile(const wxString& path) {
 }
 
 SpriteLoadResult DecodeSheet(const uint8_t* data, size_t size, const std::vector<uint8_t>& hed,
-                             const ProgressCallback& progress) {
+                             const LoadOptions& options) {
   SpriteLoadResult result;
   result.format = SpriteFormat::BMP;
   result.pixelFormat = PixelFormat16::RGB565;
-  if (progress) progress(0, 0, "Loading image");
+  if (options.progress) options.progress(0, 0, "Loading image");
 
-  limits::PixelBudget budget;
+  const PictureInfo info = ProbePicture(data, size);
+  result.picture = info.type;
+  // A claim beyond what any load may hold is named as such, damaged or not.
+  if (!limits::CheckPictureSize(info.width, info.height, "The picture", result.failure)) return result;
+
+  // The sheet and every cell wanted are measured before the sheet is decoded.
+  int32_t cellWidth, cellHeight, count;
+  ParseHed(hed, cellWidth, cellHeight, count);
+  const bool sized = info.state == PictureInfo::State::Sized;
+  const bool sliced = sized && cellWidth > 0 && cellHeight > 0 && count > 0 && uint64_t(cellWidth) <= info.width &&
+                      uint64_t(cellHeight) <= info.height;
+  // A damaged HED may ask for any number of frames.
+  const uint64_t cells = sliced ? std::min<uint64_t>({uint64_t(count), limits::kMaxHedFrames, options.maxFrames}) : 0;
+  result.neededPixels = (sized ? info.width * info.height : 0) + cells * uint64_t(cellWidth) * uint64_t(cellHeight);
+  if (!limits::CheckLoadSize(result.neededPixels, options.maxPixels, result.failure)) return result;
+
+  limits::PixelBudget budget(options.maxPixels);
   wxImage sheet;
-  if (size == 0 || !DecodePicture(data, size, wxBITMAP_TYPE_ANY, "The picture", budget, sheet, result.failure)) {
+  if (!DecodePicture(data, size, info, "The picture", budget, sheet, result.failure)) {
     if (!result.failure) result.Fail(FileError::BmpUndecodable);
     return result;
   }
@@ -56,15 +73,11 @@ SpriteLoadResult DecodeSheet(const uint8_t* data, size_t size, const std::vector
   for (size_t i = 0; i < pixels; ++i, rgb += 3)
     alpha[i] = (rgb[0] < 8 && rgb[1] < 4 && rgb[2] < 8) ? wxIMAGE_ALPHA_TRANSPARENT : wxIMAGE_ALPHA_OPAQUE;
 
-  int32_t cellWidth, cellHeight, count;
-  ParseHed(hed, cellWidth, cellHeight, count);
-  if (cellWidth > 0 && cellHeight > 0 && count > 0 && cellWidth <= sheet.GetWidth() &&
-      cellHeight <= sheet.GetHeight()) {
-    // A damaged HED may ask for any number of frames.
-    count = std::min<int32_t>(count, static_cast<int32_t>(limits::kMaxHedFrames));
+  if (sliced && cellWidth <= sheet.GetWidth() && cellHeight <= sheet.GetHeight()) {
+    count = static_cast<int32_t>(cells);
     const int columns = std::max(1, sheet.GetWidth() / cellWidth);
     for (int32_t i = 0; i < count; ++i) {
-      if (!ReportProgress(progress, i, count, "Slicing frames", result.failure)) return result;
+      if (!ReportProgress(options.progress, i, count, "Slicing frames", result.failure)) return result;
       if (!budget.Take(static_cast<uint64_t>(cellWidth), static_cast<uint64_t>(cellHeight),
                        wxString::Format("Frame %d", i), result.failure))
         return result;
@@ -170,8 +183,8 @@ wxString HedPathFor(const wxString& path) {
 }
 
 SpriteLoadResult DecodeBmpSheet(const uint8_t* data, size_t size, const std::vector<uint8_t>& hed,
-                                const ProgressCallback& progress) {
-  return DecodeSheet(data, size, hed, progress).Finish();
+                                const LoadOptions& options) {
+  return DecodeSheet(data, size, hed, options).Finish();
 }
 
 bool EncodeBmpSheet(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& bmp,
@@ -179,13 +192,13 @@ bool EncodeBmpSheet(const FrameList& frames, SpriteSaveOptions& options, std::ve
   return EncodeSheet(frames, options, bmp, hed, error, progress);
 }
 
-SpriteLoadResult ReadBmpSheet(const wxString& path, const ProgressCallback& progress) {
+SpriteLoadResult ReadBmpSheet(const wxString& path, const LoadOptions& options) {
   // Any failure to read the sheet is named as a sheet that cannot be decoded.
   ByteBuffer bytes;
   wxString readError;
   if (!ReadWholeFile(path, bytes, readError)) bytes.clear();
   // The layout lies beside the real sheet, wherever a link to it points from.
-  return DecodeBmpSheet(bytes.data(), bytes.size(), ReadHedFile(HedPathFor(ResolveSymbolicLinks(path))), progress);
+  return DecodeBmpSheet(bytes.data(), bytes.size(), ReadHedFile(HedPathFor(ResolveSymbolicLinks(path))), options);
 }
 
 bool WriteBmpSheet(const wxString& path, const FrameList& frames, SpriteSaveOptions& options, wxString& error,

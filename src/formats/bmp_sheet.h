@@ -15,14 +15,14 @@ wxString HedPathFor(const wxString& path);
 // The sheet from its bytes and its HED file's (empty when there is none):
 // one frame per HED cell, or the whole sheet as one frame.
 SpriteLoadResult DecodeBmpSheet(const uint8_t* data, size_t size, const std::vector<uint8_t>& hed,
-                                const ProgressCallback& progress);
+                                const LoadOptions& options);
 
 // The BMP and HED files' bytes. Sets options.padded when frames differ in size.
 bool EncodeBmpSheet(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& bmp,
                     std::vector<uint8_t>& hed, wxString& error, const ProgressCallback& progress);
 
 // Reads the BMP at path and the HED beside it.
-SpriteLoadResult ReadBmpSheet(const wxString& path, const ProgressCallback& progress);
+SpriteLoadResult ReadBmpSheet(const wxString& path, const LoadOptions& options);
 
 // Writes the BMP and its HED as one save: neither file changes unless both
 // could be written out. Sets options.padded when frames differ in size.

@@ -1,5 +1,7 @@
 #include "formats/errors.h"
 
+#include "formats/limits.h"
+
 namespace {
 
 // Each code's text. "{what}" is the item named, "{0}" to "{2}" the numbers.
@@ -24,6 +26,8 @@ const char* Template(FileError code) {
       return "{what} would bring this file above {0} pixels in all, more than this program can hold in memory.";
     case FileError::StoredSideTooLarge:
       return "Frame {0} is {1} x {2} pixels; this file format holds frames of at most 65535 x 65535 pixels.";
+    case FileError::LoadTooLarge: return "Opening this file needs {mem0} of memory, more than the limit of {mem1}.";
+    case FileError::PictureUnsupported: return "This picture format is not supported.";
     case FileError::NoFramesToSave: return "There are no frames to save.";
     case FileError::SpriteHeaderTooSmall: return "File is too small to contain a sprite header.";
     case FileError::FrameHeadersCut: return "The file ends before all frame headers can be read.";
@@ -71,6 +75,8 @@ const char* Template(FileError code) {
 wxString ErrorText(FileError code, const ErrorDetail& detail) {
   wxString text = wxString::FromUTF8(Template(code));
   text.Replace("{what}", detail.what);
+  // Pixel counts shown as the memory their RGBA pixels take.
+  for (int i = 0; i < 2; ++i) text.Replace(wxString::Format("{mem%d}", i), limits::MemoryText(detail.n[i]));
   for (int i = 0; i < 3; ++i)
     text.Replace(wxString::Format("{%d}", i), wxString::Format("%llu", static_cast<unsigned long long>(detail.n[i])));
   return text;

@@ -27,6 +27,8 @@ enum class FileError {
   PictureTooLarge,     // what, width, height, limit
   TotalTooLarge,       // what, limit
   StoredSideTooLarge,  // frame index, width, height, limit
+  LoadTooLarge,        // pixels needed, pixels allowed
+  PictureUnsupported,  // a picture type no decoder here reads safely
   // Saving frames
   NoFramesToSave,
   // S16 and C16

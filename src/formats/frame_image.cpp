@@ -171,59 +171,6 @@ wxImage CropFrame(const wxImage& source, int x, int y, int width, int height) {
   return frame;
 }
 
-bool DecodePicture(const uint8_t* data, size_t size, wxBitmapType type, const wxString& what,
-                   limits::PixelBudget& budget, wxImage& out, wxString& error) {
-  Failure failure;
-  const bool decoded = DecodePicture(data, size, type, what, budget, out, failure);
-  error = failure.Text();
-  return decoded;
-}
-
-bool DecodePicture(const uint8_t* data, size_t size, wxBitmapType type, const wxString& what,
-                   limits::PixelBudget& budget, wxImage& out, Failure& failure) {
-  failure = Failure();
-  // A stream that must be a PNG and does not start like one is simply not a
-  // PNG; the size another format's header claims is no reason to name.
-  if (type == wxBITMAP_TYPE_PNG && !limits::HasPngSignature(data, size)) return false;
-  uint64_t width = 0, height = 0;
-  limits::PictureHeader header = limits::ProbePictureSize(data, size, width, height);
-  if (type == wxBITMAP_TYPE_ANY || type == wxBITMAP_TYPE_PNM) {
-    // Whatever the PNM reader would take must pass the strict reading too.
-    wxImageHandler* pnm = wxImage::FindHandler(wxBITMAP_TYPE_PNM);
-    wxMemoryInputStream probe(data, size);
-    if (pnm && pnm->CanRead(probe)) header = limits::ProbePnmHeader(data, size, width, height);
-  }
-  switch (header) {
-    case limits::PictureHeader::Damaged: return false;
-    case limits::PictureHeader::Sized: {
-      // Check without charging: the decoded size is charged below.
-      limits::PixelBudget probe = budget;
-      if (!probe.Take(width, height, what, failure)) return false;
-      break;
-    }
-    case limits::PictureHeader::Unknown: break;
-  }
-  wxImage image;
-  {
-    // The library logs its complaints and asserts on some damaged pictures
-    // (it then fails cleanly); readers never show anything.
-    wxLogNull quiet;
-    wxAssertHandler_t assertHandler = wxSetAssertHandler(nullptr);
-    wxMemoryInputStream stream(data, size);
-    bool loaded = image.LoadFile(stream, type) && image.IsOk();
-    wxSetAssertHandler(assertHandler);
-    if (!loaded) return false;
-  }
-  if (!budget.Take(static_cast<uint64_t>(image.GetWidth()), static_cast<uint64_t>(image.GetHeight()), what, failure))
-    return false;
-  if (!EnsureAlpha(image)) {
-    failure = {FileError::OutOfMemoryReading, {}};
-    return false;
-  }
-  out = image;
-  return true;
-}
-
 namespace {
 
 bool EncodePicture(const wxImage& image, wxBitmapType type, std::vector<uint8_t>& out) {

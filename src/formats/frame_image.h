@@ -45,17 +45,6 @@ void CopyPixels(const wxImage& source, int64_t sx, int64_t sy, wxImage& target, 
 // invalid image when memory runs out.
 wxImage CropFrame(const wxImage& source, int x, int y, int width, int height);
 
-// Decodes a picture stream of `type` (wxBITMAP_TYPE_ANY to let the library
-// recognise it) straight from memory and gives it an alpha channel. The size in
-// the stream's header, and after decoding the picture's own, is charged to
-// `budget` under the name `what`. On failure, `failure` (or its text, `error`)
-// is set when the picture was refused for its size or memory; it stays empty
-// when the stream could not be decoded, so the caller names that failure.
-bool DecodePicture(const uint8_t* data, size_t size, wxBitmapType type, const wxString& what,
-                   limits::PixelBudget& budget, wxImage& out, Failure& failure);
-bool DecodePicture(const uint8_t* data, size_t size, wxBitmapType type, const wxString& what,
-                   limits::PixelBudget& budget, wxImage& out, wxString& error);
-
 // Encodes `frame` as PNG with alpha (added, opaque, when missing) using the
 // library's default settings.
 bool EncodePng(const wxImage& frame, std::vector<uint8_t>& out);

@@ -34,6 +34,7 @@ bool CheckPictureSize(uint64_t width, uint64_t height, const wxString& what, wxS
 // The running pixel total of one load or one slicing.
 class PixelBudget {
  public:
+  explicit PixelBudget(uint64_t total = kMaxTotalPixels) : total_(total) {}
   // Checks one picture against the one-picture limit and the running total,
   // and counts it when it fits.
   bool Take(uint64_t width, uint64_t height, const wxString& what, Failure& failure);
@@ -41,28 +42,31 @@ class PixelBudget {
   uint64_t Used() const { return used_; }
 
  private:
+  uint64_t total_;
   uint64_t used_ = 0;
 };
+
+// False with "Opening this file needs 4.0 GB of memory, more than the limit of
+// 2.0 GB." when a load's pixels, added up from its headers before anything is
+// decoded, exceed what the caller allows.
+bool CheckLoadSize(uint64_t neededPixels, uint64_t maxPixels, Failure& failure);
+bool CheckLoadSize(uint64_t neededPixels, uint64_t maxPixels, wxString& error);
+
+// "4.0 GB" or "512.0 MB": the memory `pixels` RGBA pixels take (GB = 2^30 bytes).
+wxString MemoryText(uint64_t pixels);
+
+// Bytes of memory in this machine; a test may pretend another size (0 restores
+// the real one).
+uint64_t MachineMemory();
+void SetMachineMemoryForTesting(uint64_t bytes);
+
+// What an interactive load may take without asking: a quarter of the
+// machine's memory, never above kMaxTotalPixels.
+uint64_t DefaultLoadPixels();
 
 // False with a message when a frame is too large for a file that stores its
 // width and height in 16 bits.
 bool CheckStoredSides(const std::vector<wxImage>& frames, wxString& error);
-
-// What a picture stream's own header says, read without decoding it.
-enum class PictureHeader {
-  Unknown,  // none of the formats below: only the decoded size can be checked
-  Sized,    // width and height read (PNG, BMP, GIF, JPEG, TGA, PCX, PNM)
-  Damaged,  // a stream the image library's decoder is known to mishandle (a PNG
-            // cut short, a PNM with a zero size or sample range)
-};
-PictureHeader ProbePictureSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height);
-
-// True when the stream begins with the 8-byte PNG signature.
-bool HasPngSignature(const uint8_t* data, size_t size);
-
-// A stream read as PNM: Sized, or Damaged when it does not hold a header the
-// library's PNM reader can take safely.
-PictureHeader ProbePnmHeader(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height);
 
 // The texts for running out of memory while reading or writing.
 wxString OutOfMemoryReading();

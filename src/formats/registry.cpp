@@ -9,6 +9,7 @@
 #include "formats/frame_image.h"
 #include "formats/game_background.h"
 #include "formats/limits.h"
+#include "formats/picture_decode.h"
 #include "formats/s16_c16.h"
 #include "formats/s32.h"
 #include "formats/spr.h"
@@ -37,7 +38,7 @@ bool PngAfterRecords(const uint8_t* data, size_t size) {
   return false;
 }
 
-FormatReader Reader(SpriteLoadResult (*read)(const uint8_t*, size_t, const ProgressCallback&)) { return read; }
+FormatReader Reader(SpriteLoadResult (*read)(const uint8_t*, size_t, const LoadOptions&)) { return read; }
 
 // The writer of a format that also holds the game's backgrounds: one picture
 // of exactly the background's size is written as its tiles.
@@ -133,8 +134,8 @@ std::vector<FileFormat> BuiltInFormats() {
     return n >= 6 && byteio::U16(d) > 0 && byteio::U32(d + 2) == 2u + 8u * byteio::U16(d);
   };
   spr.caps.frames = spr.caps.palette8 = true;
-  spr.read = [](const uint8_t* data, size_t size, const ProgressCallback& progress) {
-    return ReadSpr(data, size, SprColoursInUse()->palette, progress);
+  spr.read = [](const uint8_t* data, size_t size, const LoadOptions& options) {
+    return ReadSpr(data, size, SprColoursInUse()->palette, options.progress);
   };
   spr.write = WithBackgroundTiles(
       SpriteFormat::SPR, [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
@@ -148,35 +149,33 @@ std::vector<FileFormat> BuiltInFormats() {
   bmp.proseName = "BMP sheets with HED";
   bmp.recognise = [](const uint8_t* d, size_t n) { return StartsWith(d, n, "BM", 2); };
   bmp.caps.frames = bmp.caps.hedSheet = true;
-  bmp.read = [](const uint8_t* data, size_t size, const ProgressCallback& progress) {
-    return DecodeBmpSheet(data, size, {}, progress);
+  bmp.read = [](const uint8_t* data, size_t size, const LoadOptions& options) {
+    return DecodeBmpSheet(data, size, {}, options);
   };
   bmp.loadFile = ReadBmpSheet;
   bmp.saveFile = WriteBmpSheet;
 
-  // Ordinary pictures, as the image library reads them. Only the first few
-  // are offered in the dialogs' lists; any other type the library knows opens too.
+  // Ordinary pictures, known by their leading bytes (TGA, which has none, by
+  // its extension) and read through the one decoder of their type. Only the
+  // first few are offered in the dialogs' lists.
   auto picture = [&](std::string id, std::string name, std::vector<std::string> extensions, int offerOrder,
-                     FormatRecogniser recognise) {
+                     PictureType type) {
     FileFormat& f = table.emplace_back();
     f.id = std::move(id);
     f.family = FormatFamily::Picture;
     f.displayName = std::move(name);
     f.extensions = std::move(extensions);
     f.offerOrder = offerOrder;
-    f.recognise = std::move(recognise);
-    f.read = Reader(ReadPicture);
+    const bool tga = type == PictureType::TGA;
+    if (!tga) f.recognise = [type](const uint8_t* d, size_t n) { return ProbePicture(d, n).type == type; };
+    f.read = [tga](const uint8_t* d, size_t n, const LoadOptions& options) { return ReadPicture(d, n, tga, options); };
   };
-  picture("png", "PNG", {"png"}, 0, [](const uint8_t* d, size_t n) { return limits::HasPngSignature(d, n); });
-  picture("jpeg", "JPEG", {"jpg", "jpeg"}, -1,
-          [](const uint8_t* d, size_t n) { return StartsWith(d, n, "\xFF\xD8\xFF", 3); });
-  picture("gif", "GIF", {"gif"}, -1,
-          [](const uint8_t* d, size_t n) { return StartsWith(d, n, "GIF87a", 6) || StartsWith(d, n, "GIF89a", 6); });
-  picture("tiff", "TIFF", {"tif", "tiff"}, 2,
-          [](const uint8_t* d, size_t n) { return StartsWith(d, n, "II*\0", 4) || StartsWith(d, n, "MM\0*", 4); });
-  // TGA has no signature: only its extension tells.
-  picture("tga", "TGA", {"tga"}, -1, {});
-  picture("bmp-picture", "BMP", {"bmp"}, 1, [](const uint8_t* d, size_t n) { return StartsWith(d, n, "BM", 2); });
+  picture("png", "PNG", {"png"}, 0, PictureType::PNG);
+  picture("jpeg", "JPEG", {"jpg", "jpeg"}, -1, PictureType::JPEG);
+  picture("gif", "GIF", {"gif"}, -1, PictureType::GIF);
+  picture("tiff", "TIFF", {"tif", "tiff"}, 2, PictureType::TIFF);
+  picture("tga", "TGA", {"tga"}, -1, PictureType::TGA);
+  picture("bmp-picture", "BMP", {"bmp"}, 1, PictureType::BMP);
   return table;
 }
 
@@ -293,20 +292,4 @@ wxString JoinWords(const std::vector<wxString>& words, const wxString& last) {
     out += words[i];
   }
   return out;
-}
-
-SpriteLoadResult ReadPicture(const uint8_t* data, size_t size, const ProgressCallback& progress) {
-  SpriteLoadResult result;
-  if (progress) progress(0, 0, "Loading image");
-  limits::PixelBudget budget;
-  wxImage image;
-  if (!DecodePicture(data, size, wxBITMAP_TYPE_ANY, "The picture", budget, image, result.failure)) {
-    if (!result.failure) result.Fail(FileError::PictureUnreadable);
-    return result.Finish();
-  }
-  result.frames.push_back(image);
-  result.format = SpriteFormat::S32;
-  result.pixelFormat = PixelFormat16::RGB565;
-  result.ok = true;
-  return result;
 }

@@ -28,12 +28,12 @@ struct FormatCapabilities {
 };
 
 // A reader takes the file's bytes; a writer builds the whole file in memory.
-using FormatReader = std::function<SpriteLoadResult(const uint8_t* data, size_t size, const ProgressCallback&)>;
+using FormatReader = std::function<SpriteLoadResult(const uint8_t* data, size_t size, const LoadOptions&)>;
 using FormatWriter = std::function<bool(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
                                         wxString& error, const ProgressCallback& progress)>;
 // A format kept in more than one file (a sheet and its HED) opens and saves
 // by path through these instead.
-using FormatFileLoader = std::function<SpriteLoadResult(const wxString& path, const ProgressCallback&)>;
+using FormatFileLoader = std::function<SpriteLoadResult(const wxString& path, const LoadOptions&)>;
 using FormatFileSaver = std::function<bool(const wxString& path, const FrameList& frames, SpriteSaveOptions& options,
                                            wxString& error, const ProgressCallback& progress)>;
 // True when the leading bytes look like the format.
@@ -106,7 +106,3 @@ std::vector<std::string> RegisteredMimeTypes();
 
 // "a, b or c" / "a, b and c".
 wxString JoinWords(const std::vector<wxString>& words, const wxString& last);
-
-// The reader of every ordinary picture: the image library recognises the
-// stream; one frame with alpha, format S32.
-SpriteLoadResult ReadPicture(const uint8_t* data, size_t size, const ProgressCallback& progress);

@@ -90,14 +90,15 @@ bool DecodeLine(const uint8_t* data, size_t size, uint64_t pos, uint64_t y, Pixe
   return true;
 }
 
-SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCallback& progress) {
+SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const LoadOptions& options) {
+  const ProgressCallback& progress = options.progress;
   SpriteLoadResult result;
   if (size < 6) {
     result.Fail(FileError::SpriteHeaderTooSmall);
     return result;
   }
   const uint32_t flags = byteio::U32(data);
-  if (flags & 4) return ReadS32(data, size, ProgressCallback());
+  if (flags & 4) return ReadS32(data, size, options);
   const unsigned count = byteio::U16(data + 4);
   const bool c16 = (flags & 2) != 0;
   result.format = c16 ? SpriteFormat::C16 : SpriteFormat::S16;
@@ -130,16 +131,27 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCall
   // decoded in parallel, and then each frame is reported in turn, the first
   // failure in frame order ending the read. Batches grow from one frame so that
   // the first frame shows quickly and a read cancelled early makes few frames.
+  // The frames wanted are measured together before any is decoded, up to the
+  // first whose own check fails (reported in frame order below).
+  const unsigned wanted = static_cast<unsigned>(std::min<size_t>(count, options.maxFrames));
+  for (unsigned i = 0; i < wanted; ++i) {
+    const FrameRecord& r = records[i];
+    Failure ignored;
+    if (r.width == 0 || r.height == 0 || !limits::CheckPictureSize(r.width, r.height, wxEmptyString, ignored)) break;
+    result.neededPixels += uint64_t{r.width} * r.height;
+  }
+  if (!limits::CheckLoadSize(result.neededPixels, options.maxPixels, result.failure)) return result;
+
   limits::PixelBudget budget;
   std::vector<FrameSize> sizes;
   std::vector<int32_t> malformedLine;  // per frame of the batch: the first malformed line, or -1
   uint64_t batchPixels = 1;
-  for (unsigned first = 0; first < count;) {
+  for (unsigned first = 0; first < wanted;) {
     Failure checkError;  // the failed check of the frame after the batch
     sizes.clear();
     uint64_t pixelsInBatch = 0;
     unsigned end = first;
-    for (; end < count && pixelsInBatch < batchPixels; ++end) {
+    for (; end < wanted && pixelsInBatch < batchPixels; ++end) {
       const FrameRecord& r = records[end];
       if (r.width == 0 || r.height == 0) {
         checkError = {FileError::FrameSizeInvalid, Numbers(end, r.width, r.height)};
@@ -248,8 +260,8 @@ void CompressFrame(const std::vector<uint16_t>& words, int width, int height, st
 
 }  // namespace
 
-SpriteLoadResult ReadS16C16(const uint8_t* data, size_t size, const ProgressCallback& progress) {
-  return ReadFrames(data, size, progress).Finish();
+SpriteLoadResult ReadS16C16(const uint8_t* data, size_t size, const LoadOptions& options) {
+  return ReadFrames(data, size, options).Finish();
 }
 
 bool WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out, wxString& error,

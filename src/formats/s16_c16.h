@@ -9,7 +9,7 @@
 
 #include "formats/sprite_file.h"
 
-SpriteLoadResult ReadS16C16(const uint8_t* data, size_t size, const ProgressCallback& progress);
+SpriteLoadResult ReadS16C16(const uint8_t* data, size_t size, const LoadOptions& options);
 
 bool WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out, wxString& error,
               const ProgressCallback& progress);

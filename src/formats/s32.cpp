@@ -1,14 +1,16 @@
 #include "formats/s32.h"
 
+#include <algorithm>
 #include <new>
 
 #include "formats/byte_io.h"
 #include "formats/frame_image.h"
 #include "formats/limits.h"
+#include "formats/picture_decode.h"
 
 namespace {
 
-SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCallback& progress) {
+SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const LoadOptions& options) {
   SpriteLoadResult result;
   result.format = SpriteFormat::S32;
   result.pixelFormat = PixelFormat16::RGB565;
@@ -25,17 +27,35 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCall
     result.Fail(FileError::FrameHeadersCut);
     return result;
   }
-  limits::PixelBudget budget;
-  for (unsigned i = 0; i < count; ++i) {
-    if (!ReportProgress(progress, i, count, "Decoding frames", result.failure)) return result;
-    uint32_t start = byteio::U32(data + 6 + 8 * i);
-    uint32_t end = i + 1 < count ? byteio::U32(data + 6 + 8 * (i + 1)) : static_cast<uint32_t>(size);
+  // Every frame wanted is located and its PNG header read, and the whole load
+  // measured, before any is decoded.
+  const unsigned wanted = static_cast<unsigned>(std::min<size_t>(count, options.maxFrames));
+  std::vector<PictureInfo> pngs(wanted);
+  for (unsigned i = 0; i < wanted; ++i) {
+    const uint32_t start = byteio::U32(data + 6 + 8 * i);
+    const uint32_t end = i + 1 < count ? byteio::U32(data + 6 + 8 * (i + 1)) : static_cast<uint32_t>(size);
     if (end <= start || end > size) {
       result.Fail(FileError::FramePngRangeInvalid, Numbers(i, start, end));
       return result;
     }
+    pngs[i] = ProbePicture(data + start, end - start);
+    if (pngs[i].type != PictureType::PNG || pngs[i].state != PictureInfo::State::Sized) {
+      result.Fail(FileError::FramePngUnreadable, Numbers(i));
+      return result;
+    }
+    if (!limits::CheckPictureSize(pngs[i].width, pngs[i].height, wxString::Format("Frame %u", i), result.failure))
+      return result;
+    result.neededPixels += pngs[i].width * pngs[i].height;
+  }
+  if (!limits::CheckLoadSize(result.neededPixels, options.maxPixels, result.failure)) return result;
+
+  limits::PixelBudget budget(options.maxPixels);
+  for (unsigned i = 0; i < wanted; ++i) {
+    if (!ReportProgress(options.progress, i, count, "Decoding frames", result.failure)) return result;
+    const uint32_t start = byteio::U32(data + 6 + 8 * i);
+    const uint32_t end = i + 1 < count ? byteio::U32(data + 6 + 8 * (i + 1)) : static_cast<uint32_t>(size);
     wxImage frame;
-    if (!DecodePicture(data + start, end - start, wxBITMAP_TYPE_PNG, wxString::Format("Frame %u", i), budget, frame,
+    if (!DecodePicture(data + start, end - start, pngs[i], wxString::Format("Frame %u", i), budget, frame,
                        result.failure)) {
       if (!result.failure) result.Fail(FileError::FramePngUnreadable, Numbers(i));
       return result;
@@ -48,8 +68,8 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const ProgressCall
 
 }  // namespace
 
-SpriteLoadResult ReadS32(const uint8_t* data, size_t size, const ProgressCallback& progress) {
-  return ReadFrames(data, size, progress).Finish();
+SpriteLoadResult ReadS32(const uint8_t* data, size_t size, const LoadOptions& options) {
+  return ReadFrames(data, size, options).Finish();
 }
 
 bool WriteS32(const FrameList& frames, std::vector<uint8_t>& out, wxString& error, const ProgressCallback& progress) {

@@ -8,6 +8,6 @@
 
 #include "formats/sprite_file.h"
 
-SpriteLoadResult ReadS32(const uint8_t* data, size_t size, const ProgressCallback& progress);
+SpriteLoadResult ReadS32(const uint8_t* data, size_t size, const LoadOptions& options);
 
 bool WriteS32(const FrameList& frames, std::vector<uint8_t>& out, wxString& error, const ProgressCallback& progress);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "formats/limits.h"
+#include "formats/picture_decode.h"
 #include "formats/registry.h"
 
 SpriteFormat FormatFromExtension(const wxString& path) {
@@ -12,7 +13,7 @@ SpriteFormat FormatFromExtension(const wxString& path) {
   return format ? format->format : SpriteFormat::None;
 }
 
-SpriteLoadResult LoadSpriteFile(const wxString& path, const ProgressCallback& progress) {
+SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options) {
   // The extension chooses the reader; a name no game format claims is read
   // as an ordinary picture.
   // The one place running out of memory while reading is caught.
@@ -20,12 +21,13 @@ SpriteLoadResult LoadSpriteFile(const wxString& path, const ProgressCallback& pr
   SpriteLoadResult result;
   try {
     if (format && format->loadFile) {
-      result = format->loadFile(path, progress);
+      result = format->loadFile(path, options);
     } else {
       ByteBuffer bytes;
       if (ReadWholeFile(path, bytes, result.error))
-        result = format && format->read ? format->read(bytes.data(), bytes.size(), progress)
-                                        : ReadPicture(bytes.data(), bytes.size(), progress);
+        result = format && format->read
+                     ? format->read(bytes.data(), bytes.size(), options)
+                     : ReadPicture(bytes.data(), bytes.size(), path.AfterLast('.').Lower() == "tga", options);
     }
   } catch (const std::bad_alloc&) {
     result = SpriteLoadResult();

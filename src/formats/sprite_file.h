@@ -5,13 +5,17 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "formats/file_io.h"
 #include "formats/errors.h"
+#include "formats/file_io.h"
+#include "formats/limits.h"
+#include "formats/picture_probe.h"
 
 enum class SpriteFormat : int32_t { None = 0, S16 = 1, C16 = 2, S32 = 3, BMP = 4, BLK = 5, BLK32 = 6, SPR = 7 };
 
@@ -40,6 +44,22 @@ inline bool ReportProgress(const ProgressCallback& progress, size_t done, size_t
   return false;
 }
 
+// What differs between the callers of one reader: how much it may decode, how
+// many frames it wants, and where it reports progress (whose false cancels).
+struct LoadOptions {
+  LoadOptions() = default;
+  // A bare progress callback: every other field at its default.
+  template <typename F, typename = std::enable_if_t<std::is_constructible_v<ProgressCallback, F>>>
+  LoadOptions(F&& callback) : progress(std::forward<F>(callback)) {}
+
+  // Pixels the whole load may decode, frames and working pictures together;
+  // checked against the headers before any frame is decoded.
+  uint64_t maxPixels = limits::kMaxTotalPixels;
+  // Frames wanted from the start of the file; the rest are not decoded.
+  size_t maxFrames = SIZE_MAX;
+  ProgressCallback progress;
+};
+
 struct SpriteLoadResult {
   bool ok = false;
   // The failure as a code and its detail, and its text. Readers set the
@@ -49,6 +69,11 @@ struct SpriteLoadResult {
   FrameList frames;
   SpriteFormat format = SpriteFormat::None;
   PixelFormat16 pixelFormat = PixelFormat16::RGB565;
+  // Pixels the load needs by its headers (0 when it failed before knowing):
+  // above the options' maxPixels when it was refused for its size.
+  uint64_t neededPixels = 0;
+  // What an ordinary picture (or a BMP sheet's picture) really is.
+  PictureType picture = PictureType::Unknown;
 
   void Fail(FileError code, ErrorDetail detail = {}) { failure = {code, std::move(detail)}; }
   SpriteLoadResult& Finish() {
@@ -67,7 +92,7 @@ struct SpriteSaveOptions {
 
 SpriteFormat FormatFromExtension(const wxString& path);
 
-SpriteLoadResult LoadSpriteFile(const wxString& path, const ProgressCallback& progress);
+SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options);
 
 bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames, SpriteSaveOptions& options,
                     wxString& error, const ProgressCallback& progress);

@@ -37,24 +37,14 @@ wxImage LoadThumbnailFrame(const wxString& path, wxString& error) {
     return wxImage();
   }
 
-  // Only the first frame is shown, so a sprite's decoding is stopped before
-  // its second frame. Backgrounds report tiles and are read whole.
-  bool stoppedEarly = false;
-  ProgressCallback firstFrameOnly = [&stoppedEarly](int done, int, const wxString& message) {
-    if (message == "Decoding frames" && done >= 1) {
-      stoppedEarly = true;
-      return false;
-    }
-    return true;
-  };
+  // Only the first frame is shown, and it must fit the thumbnailer's own
+  // budget: it runs unasked on every file a file manager lists.
+  LoadOptions options;
+  options.maxPixels = kMaxThumbnailPixels;
+  options.maxFrames = 1;
   wxLogNull quiet;  // the image library's own complaints would go to stderr
-  SpriteLoadResult result = LoadSpriteFile(path, firstFrameOnly);
-  if (!result.ok && stoppedEarly && result.frames.empty()) {
-    // A reader that keeps nothing of a cancelled read: read it all.
-    result = LoadSpriteFile(path, ProgressCallback());
-  }
-  const bool usable = result.ok || (stoppedEarly && !result.frames.empty());
-  if (!usable) {
+  SpriteLoadResult result = LoadSpriteFile(path, options);
+  if (!result.ok) {
     error = result.error.empty() ? wxString("The file could not be read.") : result.error;
     return wxImage();
   }

@@ -14,11 +14,15 @@
 // invalid image.
 wxImage FitThumbnail(const wxImage& frame, int size);
 
-// Files larger than this are refused before anything is read.
-constexpr int64_t kMaxThumbnailInputBytes = int64_t{256} << 20;
+// Files larger than this are refused before anything is read: with the frame
+// budget below, a thumbnail stays well under 300 MB.
+constexpr int64_t kMaxThumbnailInputBytes = int64_t{64} << 20;
+// The most pixels a thumbnail's load decodes (the frame shown and, for a
+// background, its tiles).
+constexpr uint64_t kMaxThumbnailPixels = uint64_t{1} << 24;
 
 // The first frame of the file at path; on failure an invalid image and the
-// reason in error. Stops decoding after the first frame of a sprite.
+// reason in error. Only that frame is decoded.
 wxImage LoadThumbnailFrame(const wxString& path, wxString& error);
 
 // Loads, scales and writes the thumbnail as PNG to outputPath. On failure

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "document/text_input.h"
+#include "formats/picture_decode.h"
 #include "formats/registry.h"
 #include "thumbnailer/thumbnail.h"
 #include "version.h"
@@ -82,9 +83,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tessaloom-thumbnailer: cannot initialise\n");
     return 1;
   }
-  // Only what the sprite formats need: PNG for S32 and BLK32 (BMP, for
-  // sheets, is always there).
-  wxImage::AddHandler(new wxPNGHandler);
+  SetUpPictureDecoding();
 
   wxString error;
   if (!WriteThumbnail(wxString::FromUTF8(paths[0]), wxString::FromUTF8(paths[1]), size, error)) {

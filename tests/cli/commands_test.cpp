@@ -229,7 +229,7 @@ TEST_F(CliTest, InfoPrintsOneJsonLinePerFile) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
             "{\"file\":\"" + png +
-                "\",\"format\":\"S32\",\"pixelFormat\":\"RGB565\",\"frames\":[{\"width\":3,\"height\":2}]}\n"
+                "\",\"format\":\"PNG\",\"pixelFormat\":\"RGB565\",\"frames\":[{\"width\":3,\"height\":2}]}\n"
                 "{\"file\":\"" +
                 c16 +
                 "\",\"format\":\"C16\",\"pixelFormat\":\"RGB555\",\"frames\":[{\"width\":4,\"height\":5},{\"width\":6,"
@@ -245,11 +245,11 @@ TEST_F(CliTest, InfoEscapesNamesAndReadsUtf8NamesWithoutALocale) {
   ToolRun run = RunTool({"info", odd, accented}, {{"LC_ALL", ""}, {"LANG", ""}, {"LC_CTYPE", ""}});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "{\"file\":\"" + dir +
-                         "/we\\\"ird\\\\na\\tme.png\",\"format\":\"S32\",\"pixelFormat\":\"RGB565\",\"frames\":[{"
+                         "/we\\\"ird\\\\na\\tme.png\",\"format\":\"PNG\",\"pixelFormat\":\"RGB565\",\"frames\":[{"
                          "\"width\":1,\"height\":1}]}\n"
                          "{\"file\":\"" +
                          accented +
-                         "\",\"format\":\"S32\",\"pixelFormat\":\"RGB565\",\"frames\":[{\"width\":2,\"height\":1}]}\n");
+                         "\",\"format\":\"PNG\",\"pixelFormat\":\"RGB565\",\"frames\":[{\"width\":2,\"height\":1}]}\n");
 }
 
 // ---------------------------------------------------------------- damaged files

@@ -36,7 +36,7 @@ TEST(FileErrors, ReadersReturnTheCodeAndTheDetail) {
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
-    SpriteLoadResult (*read)(const uint8_t*, size_t, const ProgressCallback&);
+    SpriteLoadResult (*read)(const uint8_t*, size_t, const LoadOptions&);
     FileError code;
     uint64_t first;
   } table[] = {

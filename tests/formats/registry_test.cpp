@@ -51,8 +51,8 @@ std::map<std::string, std::vector<uint8_t>> WrittenSamples() {
 std::vector<uint8_t> EncodedPicture(wxBitmapType type) {
   // The library writes GIF only from a palette; this is a 1 x 1 one.
   if (type == wxBITMAP_TYPE_GIF)
-    return {'G', 'I', 'F', '8', '9', 'a', 1,    0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0,    0x21, 0xF9, 4,
-            1,   0,   0,   0,   0,   0,   0x2C, 0, 0, 0, 0,    1, 0, 1,    0,    0,    2, 2, 0x44, 1,    0,    0x3B};
+    return {'G', 'I', 'F', '8', '9', 'a',  1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0,    0, 0x21, 0xF9, 4,
+            1,   0,   0,   0,   0,   0x2C, 0, 0, 0, 0, 1,    0, 1, 0,    0,    2,    2, 0x44, 1, 0,    0x3B};
   wxImage image = fixtures::PatternImage(5, 3);
   if (type == wxBITMAP_TYPE_JPEG || type == wxBITMAP_TYPE_BMP) image.ClearAlpha();
   wxMemoryOutputStream stream;
@@ -305,7 +305,7 @@ TEST(FormatRegistry, RegisteringAndRemovingAFormat) {
   dummy.format = static_cast<SpriteFormat>(99);
   dummy.displayName = "DMY";
   dummy.extensions = {"dmy"};
-  dummy.read = [](const uint8_t*, size_t, const ProgressCallback&) {
+  dummy.read = [](const uint8_t*, size_t, const LoadOptions&) {
     SpriteLoadResult r;
     r.error = "dummy";
     return r;

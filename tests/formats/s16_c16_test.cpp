@@ -216,7 +216,7 @@ TEST(S16C16, FlagsChooseTheFormat) {
   EXPECT_EQ(r.format, SpriteFormat::S32);
   EXPECT_EQ(r.pixelFormat, PixelFormat16::RGB565);
   EXPECT_TRUE(fixtures::SameImage(r.frames[0], fixtures::PatternImage(5, 4)));
-  EXPECT_TRUE(log.calls.empty());
+  EXPECT_TRUE(log.Counted(1, "Decoding frames"));
 }
 
 TEST(S16C16, ReadErrors) {

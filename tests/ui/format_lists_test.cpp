@@ -90,7 +90,7 @@ class DummyFormat : public ::testing::Test {
     f.caps.frames = true;
     f.caps.pixels16 = true;
     f.offerOrder = 7;
-    f.read = [](const uint8_t*, size_t, const ProgressCallback&) { return SpriteLoadResult(); };
+    f.read = [](const uint8_t*, size_t, const LoadOptions&) { return SpriteLoadResult(); };
     f.write = [](const FrameList&, SpriteSaveOptions&, std::vector<uint8_t>& out, wxString&, const ProgressCallback&) {
       out = {'D', 'M', 'Y'};
       return true;

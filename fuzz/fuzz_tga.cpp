@@ -1,0 +1,11 @@
+// Any bytes as a picture named .tga: TGA, which has no signature, is tried
+// only under that name.
+#include "formats/picture_decode.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzsupport::InitOnce();
+  SpriteLoadResult result = ReadPicture(data, size, true, fuzzsupport::Options());
+  if (result.ok && (result.frames.size() != 1 || !result.frames[0].HasAlpha())) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,35 @@
+// Ordinary pictures decoded through exactly one decoder, chosen by the type
+// their leading bytes name (picture_probe.h): the PNG, JPEG, GIF, TIFF and
+// WebP libraries, the toolkit's BMP and icon readers, stb_image for TGA and
+// binary PNM. No decoder is ever tried in turn, and none sees a stream whose
+// header is incomplete or claims more pixels than the budget allows.
+#pragma once
+
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/limits.h"
+#include "formats/picture_probe.h"
+#include "formats/sprite_file.h"
+
+// Registers the toolkit's image handlers the decoders use and routes the
+// toolkit's assertions to standard error: they are process-wide state, set
+// here once at start-up, and a damaged picture must never raise a dialog.
+void SetUpPictureDecoding();
+
+// Decodes the stream that `info` (ProbePicture of the same bytes) describes and
+// gives it an alpha channel. The header's size, and after decoding the
+// picture's own, is charged to `budget` under the name `what`. On failure
+// `failure` is set when the picture was refused (its size, its type, memory);
+// it stays empty when the stream could not be decoded, so the caller names
+// that failure for what the stream was (a frame's PNG, a sheet).
+bool DecodePicture(const uint8_t* data, size_t size, const PictureInfo& info, const wxString& what,
+                   limits::PixelBudget& budget, wxImage& out, Failure& failure);
+
+// An ordinary picture file's bytes as a one-frame result (format S32, the
+// picture's own type in `picture`), its size checked against the options
+// before it is decoded.
+SpriteLoadResult ReadPicture(const uint8_t* data, size_t size, bool nameSaysTga, const LoadOptions& options);
