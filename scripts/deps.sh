@@ -10,7 +10,7 @@ PACKAGES=(
   libwxgtk3.2-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libtbb-dev
-  xvfb xauth imagemagick libx11-dev
+  xvfb xauth imagemagick openbox libx11-dev
   desktop-file-utils libxml2-utils shared-mime-info
   libstb-dev libgif-dev libtiff-dev libwebp-dev
 )

@@ -331,3 +331,46 @@ TEST(MainFrameAppearance, MenuChoiceIsStoredAndSwitchesThePalette) {
   EXPECT_EQ(Appearance().dark, SystemIsDark());
   delete wxConfigBase::Set(nullptr);
 }
+
+TEST(MainFrameProcess, StartsWithoutGtkCriticalsOrWarnings) {
+  // The program itself, with a file, on a display of its own: alone, and
+  // under a window manager (openbox, when installed), where wx shows the
+  // first window differently. Its stderr must hold no GTK complaint.
+  const std::string dir = testenv::MakeTempDir("start");
+  const std::string sprite = dir + "/walk.png";
+  ASSERT_TRUE(wxImage(8, 8).SaveFile(sprite, wxBITMAP_TYPE_PNG));
+  const std::string script = dir + "/start.sh";
+  {
+    std::FILE* file = std::fopen(script.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(
+        "d=$1; exe=$2; sprite=$3; manager=$4\n"
+        "Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp >\"$d/display\" 2>/dev/null & x=$!\n"
+        "for i in $(seq 100); do [ -s \"$d/display\" ] && break; sleep 0.1; done\n"
+        "export DISPLAY=:$(cat \"$d/display\")\n"
+        "w=\n"
+        "if [ -n \"$manager\" ]; then \"$manager\" >/dev/null 2>&1 & w=$!; sleep 1; fi\n"
+        "timeout -s TERM 5 \"$exe\" \"$sprite\" >/dev/null 2>\"$d/stderr\"; echo \"exit $?\"\n"
+        "[ -n \"$w\" ] && kill $w\n"
+        "kill $x; wait\n"
+        "cat \"$d/stderr\"\n",
+        file);
+    std::fclose(file);
+  }
+  for (const char* manager : {"", "openbox"}) {
+    if (*manager && std::system("command -v openbox >/dev/null 2>&1") != 0) continue;
+    SCOPED_TRACE(*manager ? manager : "no window manager");
+    const std::string command =
+        "sh '" + script + "' '" + dir + "' '" TESSALOOM_EXE "' '" + sprite + "' '" + manager + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    pclose(pipe);
+    // Still running when it was stopped: it did start.
+    EXPECT_NE(output.find("exit 124"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Gtk-"), std::string::npos) << output;
+    EXPECT_EQ(output.find("CRITICAL"), std::string::npos) << output;
+  }
+}
