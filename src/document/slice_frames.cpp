@@ -39,3 +39,26 @@ std::vector<wxImage> SliceFrames(const wxImage& sheet, int frameWidth, int frame
   }
   return frames;
 }
+
+SliceGrid SliceGridBySize(int sheetWidth, int sheetHeight, int cellWidth, int cellHeight) {
+  SliceGrid grid;
+  grid.cellWidth = std::max(1, cellWidth);
+  grid.cellHeight = std::max(1, cellHeight);
+  grid.columns = std::max(1, sheetWidth / grid.cellWidth);
+  grid.rows = std::max(1, sheetHeight / grid.cellHeight);
+  return grid;
+}
+
+SliceGrid SliceGridByCount(int sheetWidth, int sheetHeight, int columns, int rows) {
+  SliceGrid grid;
+  grid.columns = std::max(1, columns);
+  grid.rows = std::max(1, rows);
+  grid.cellWidth = std::max(1, sheetWidth / grid.columns);
+  grid.cellHeight = std::max(1, sheetHeight / grid.rows);
+  return grid;
+}
+
+int SliceFrameCount(const SliceGrid& grid, int asked, int maxFrames) {
+  if (asked >= 1 && asked <= grid.Cells()) return asked;
+  return static_cast<int>(std::min<long long>(grid.Cells(), maxFrames));
+}

@@ -17,3 +17,18 @@
 // exceed the picture limits or memory runs out.
 std::vector<wxImage> SliceFrames(const wxImage& sheet, int frameWidth, int frameHeight, int count,
                                  const ProgressCallback& progress, wxString* error = nullptr);
+
+// The grid the slice dialog describes: the cell size and how many cells fit
+// across and down. Sizes and counts are at least 1.
+struct SliceGrid {
+  int cellWidth = 1, cellHeight = 1, columns = 1, rows = 1;
+  // 64-bit: a very large sheet cut into single pixels has more cells than an int holds.
+  long long Cells() const { return static_cast<long long>(columns) * rows; }
+};
+// By cell size: as many whole cells as fit (at least one each way).
+SliceGrid SliceGridBySize(int sheetWidth, int sheetHeight, int cellWidth, int cellHeight);
+// By columns and rows: the cell size that fits them (at least one pixel).
+SliceGrid SliceGridByCount(int sheetWidth, int sheetHeight, int columns, int rows);
+// The frame count to cut: the one asked for when it is between 1 and the
+// grid's cells, else every cell, at most maxFrames.
+int SliceFrameCount(const SliceGrid& grid, int asked, int maxFrames);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "document/slice_frames.h"
+
 namespace {
 
 constexpr int kMaxFrameCount = 65535;
@@ -96,30 +98,20 @@ void SliceDialog::UpdateSummary(const wxSpinCtrl* typedSpin, long typedValue) {
   columnsSpin->Enable(!bySize);
   rowsSpin->Enable(!bySize);
 
-  int columns, rows, cellWidth, cellHeight;
+  const SliceGrid grid = bySize ? SliceGridBySize(sheetWidth, sheetHeight, value(widthSpin), value(heightSpin))
+                                : SliceGridByCount(sheetWidth, sheetHeight, value(columnsSpin), value(rowsSpin));
+  // The disabled spins show what the summary counts.
   if (bySize) {
-    cellWidth = value(widthSpin);
-    cellHeight = value(heightSpin);
-    columns = std::max(1, sheetWidth / cellWidth);
-    rows = std::max(1, sheetHeight / cellHeight);
-    // The disabled spins show what the summary counts.
-    columnsSpin->SetValue(columns);
-    rowsSpin->SetValue(rows);
+    columnsSpin->SetValue(grid.columns);
+    rowsSpin->SetValue(grid.rows);
   } else {
-    columns = value(columnsSpin);
-    rows = value(rowsSpin);
-    cellWidth = std::max(1, sheetWidth / columns);
-    cellHeight = std::max(1, sheetHeight / rows);
-    widthSpin->SetValue(cellWidth);
-    heightSpin->SetValue(cellHeight);
+    widthSpin->SetValue(grid.cellWidth);
+    heightSpin->SetValue(grid.cellHeight);
   }
-  // 64-bit: a very large sheet cut into single pixels has more cells than an int holds.
-  const long long cells = static_cast<long long>(columns) * rows;
-  int count = value(countSpin);
-  if (count > cells || count < 1) {
-    count = static_cast<int>(std::min<long long>(cells, kMaxFrameCount));
-    countSpin->SetValue(count);
-  }
+  const int columns = grid.columns, rows = grid.rows, cellWidth = grid.cellWidth, cellHeight = grid.cellHeight;
+  const int asked = value(countSpin);
+  const int count = SliceFrameCount(grid, asked, kMaxFrameCount);
+  if (count != asked) countSpin->SetValue(count);
 
   const wxString countText = count == 1 ? wxString("1 frame") : wxString::Format("%d frames", count);
   const wxString suffix = count == 1 ? wxString() : wxString(" each");
@@ -132,8 +124,9 @@ void SliceDialog::UpdateSummary(const wxSpinCtrl* typedSpin, long typedValue) {
 void SliceDialog::OnOk(wxCommandEvent& event) {
   UpdateSummary();
   if (modeBox->GetSelection() == 1) {
-    frameWidth = std::max(1, sheetWidth / columnsSpin->GetValue());
-    frameHeight = std::max(1, sheetHeight / rowsSpin->GetValue());
+    const SliceGrid grid = SliceGridByCount(sheetWidth, sheetHeight, columnsSpin->GetValue(), rowsSpin->GetValue());
+    frameWidth = grid.cellWidth;
+    frameHeight = grid.cellHeight;
   } else {
     frameWidth = widthSpin->GetValue();
     frameHeight = heightSpin->GetValue();
