@@ -82,7 +82,17 @@ class NativeDriver : public wxTimer {
       steps[next++](reinterpret_cast<Native*>(shown));
       return;
     }
-    Stop();
+    // Still shown after its answer: GTK can pass over an answer while it is
+    // busy (a folder still loading on a loaded machine), so answer again each
+    // second, and give up with a cancel rather than hang the test program.
+    if (++waitedAfterAnswer % 20 != 0) return;
+    if (waitedAfterAnswer >= 200) {
+      Stop();
+      ADD_FAILURE() << "the native dialog stayed open after its answer";
+      if (GTK_IS_DIALOG(shown)) gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_CANCEL);
+      return;
+    }
+    steps.back()(reinterpret_cast<Native*>(shown));
   }
 
   size_t StepsRun() const { return next; }
@@ -92,6 +102,7 @@ class NativeDriver : public wxTimer {
   std::vector<Step> steps;
   size_t next = 0;
   int ticks = 0;
+  int waitedAfterAnswer = 0;
 };
 
 class ChooserDriver : public NativeDriver<GtkFileChooser> {
