@@ -293,33 +293,42 @@ bool WriteC16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t
               const ProgressCallback& progress) {
   if (!CheckFrames(frames, FileError::C16TooManyFrames, error)) return false;
   const size_t count = frames.size();
-  std::vector<std::vector<uint8_t>> buffers(count);
-  std::vector<std::vector<uint32_t>> lineStarts(count);
+  // The records' length depends only on the heights, so each frame is
+  // compressed straight after the ones before it and its records patched:
+  // the file is never held twice. The most a frame can compress to is
+  // reserved first (untouched, it costs no memory), so nothing is copied as
+  // the file grows.
+  uint64_t header = 6, room = 0;
+  for (const wxImage& f : frames) {
+    const uint64_t w = f.IsOk() ? f.GetWidth() : 0, h = f.IsOk() ? f.GetHeight() : 0;
+    header += h > 0 ? 8 + 4 * (h - 1) : 8;
+    room += 4 * (w + 2) * h + 2;
+  }
+  if (!FitsOffsets(header, error)) return false;
+  out.clear();
+  out.reserve(static_cast<size_t>(std::min<uint64_t>(header + room, 0xFFFFFFFFu)));
+  byteio::AppendU32(out, format == PixelFormat16::RGB565 ? 3 : 2);
+  byteio::AppendU16(out, static_cast<uint32_t>(count));
+  std::vector<size_t> records(count);
+  for (size_t i = 0; i < count; ++i) {
+    records[i] = out.size();
+    const uint32_t height = static_cast<uint32_t>(frames[i].GetHeight());
+    byteio::AppendU32(out, 0);
+    byteio::AppendU16(out, static_cast<uint32_t>(frames[i].GetWidth()));
+    byteio::AppendU16(out, height);
+    for (uint32_t y = 1; y < height; ++y) byteio::AppendU32(out, 0);
+  }
+  std::vector<uint32_t> starts;
   for (size_t i = 0; i < count; ++i) {
     if (!ReportProgress(progress, i, count, "Compressing frames", error)) return false;
     const wxImage& f = frames[i];
-    CompressFrame(PackPixels16(f, format), f.IsOk() ? f.GetWidth() : 0, f.IsOk() ? f.GetHeight() : 0, buffers[i],
-                  lineStarts[i]);
+    const uint64_t base = out.size();
+    starts.clear();
+    CompressFrame(PackPixels16(f, format), f.IsOk() ? f.GetWidth() : 0, f.IsOk() ? f.GetHeight() : 0, out, starts);
+    if (!FitsOffsets(out.size(), error)) return false;
+    byteio::PatchU32(out, records[i], static_cast<uint32_t>(base + (starts.empty() ? 0 : starts[0])));
+    for (size_t y = 1; y < starts.size(); ++y)
+      byteio::PatchU32(out, records[i] + 8 + 4 * (y - 1), static_cast<uint32_t>(base + starts[y]));
   }
-  uint64_t header = 6;
-  for (const wxImage& f : frames) header += f.GetHeight() > 0 ? 8 + 4ull * (f.GetHeight() - 1) : 8;
-  uint64_t total = header;
-  for (const auto& b : buffers) total += b.size();
-  if (!FitsOffsets(total, error)) return false;
-
-  out.clear();
-  out.reserve(static_cast<size_t>(total));
-  byteio::AppendU32(out, format == PixelFormat16::RGB565 ? 3 : 2);
-  byteio::AppendU16(out, static_cast<uint32_t>(count));
-  uint32_t base = static_cast<uint32_t>(header);
-  for (size_t i = 0; i < count; ++i) {
-    const std::vector<uint32_t>& starts = lineStarts[i];
-    byteio::AppendU32(out, base + (starts.empty() ? 0 : starts[0]));
-    byteio::AppendU16(out, static_cast<uint32_t>(frames[i].GetWidth()));
-    byteio::AppendU16(out, static_cast<uint32_t>(frames[i].GetHeight()));
-    for (size_t y = 1; y < starts.size(); ++y) byteio::AppendU32(out, base + starts[y]);
-    base += static_cast<uint32_t>(buffers[i].size());
-  }
-  for (const auto& b : buffers) out.insert(out.end(), b.begin(), b.end());
   return true;
 }

@@ -83,31 +83,35 @@ bool WriteS32(const FrameList& frames, std::vector<uint8_t>& out, wxString& erro
   }
   if (!limits::CheckStoredSides(frames, error)) return false;
   const size_t count = frames.size();
-  std::vector<std::vector<uint8_t>> pngs(count);
+  // Each frame's PNG is appended as soon as it is made and then released, so
+  // the file is never held twice. Room for the largest PNG each frame can give
+  // is reserved first: untouched, it costs no memory, and the file is never
+  // copied as it grows.
+  uint64_t room = 6 + 8 * count;
+  for (const wxImage& f : frames)
+    if (f.IsOk()) room += uint64_t(f.GetWidth() + 1) * f.GetHeight() * 4 * 101 / 100 + 4096;
+  out.clear();
+  out.reserve(static_cast<size_t>(std::min<uint64_t>(room, 0xFFFFFFFFu)));
+  byteio::AppendU32(out, 4);
+  byteio::AppendU16(out, static_cast<uint32_t>(count));
+  for (size_t i = 0; i < count; ++i) {
+    byteio::AppendU32(out, 0);
+    byteio::AppendU16(out, static_cast<uint32_t>(frames[i].GetWidth()) & 0xFFFFu);
+    byteio::AppendU16(out, static_cast<uint32_t>(frames[i].GetHeight()) & 0xFFFFu);
+  }
   for (size_t i = 0; i < count; ++i) {
     if (!ReportProgress(progress, i, count, "Encoding frames", error)) return false;
-    if (!EncodePng(frames[i], pngs[i])) {
+    std::vector<uint8_t> png;
+    if (!EncodePng(frames[i], png)) {
       error = ErrorText(FileError::FramePngUnwritable, Numbers(i));
       return false;
     }
+    if (out.size() + png.size() > 0xFFFFFFFFu) {
+      error = ErrorText(FileError::S32BeyondOffsets);
+      return false;
+    }
+    byteio::PatchU32(out, 6 + 8 * i, static_cast<uint32_t>(out.size()));
+    out.insert(out.end(), png.begin(), png.end());
   }
-  uint64_t total = 6 + 8 * count;
-  for (const auto& png : pngs) total += png.size();
-  if (total > 0xFFFFFFFFu) {
-    error = ErrorText(FileError::S32BeyondOffsets);
-    return false;
-  }
-  out.clear();
-  out.reserve(static_cast<size_t>(total));
-  byteio::AppendU32(out, 4);
-  byteio::AppendU16(out, static_cast<uint32_t>(count));
-  uint32_t offset = static_cast<uint32_t>(6 + 8 * count);
-  for (size_t i = 0; i < count; ++i) {
-    byteio::AppendU32(out, offset);
-    byteio::AppendU16(out, static_cast<uint32_t>(frames[i].GetWidth()) & 0xFFFFu);
-    byteio::AppendU16(out, static_cast<uint32_t>(frames[i].GetHeight()) & 0xFFFFu);
-    offset += static_cast<uint32_t>(pngs[i].size());
-  }
-  for (const auto& png : pngs) out.insert(out.end(), png.begin(), png.end());
   return true;
 }
