@@ -127,7 +127,7 @@ std::vector<FileFormat> BuiltInFormats() {
 
   // Creatures 1 sprites. No flags word: the first record's offset pointing
   // right past the records is only a hint.
-  FileFormat& spr = game("spr", SpriteFormat::SPR, "SPR - Creatures 1, 256-colour palette", 6);
+  FileFormat& spr = game("spr", SpriteFormat::SPR, "SPR - Creatures 1, 256-color palette", 6);
   spr.mimeType = "image/x-creatures-spr";
   spr.mimeComment = "Creatures 1 SPR sprite";
   spr.recognise = [](const uint8_t* d, size_t n) {

@@ -23,7 +23,7 @@ struct FormatCapabilities {
   bool frames = false;    // several frames: a sprite
   bool tiles = false;     // one picture cut into tiles: a background
   bool pixels16 = false;  // 16-bit pixels in RGB565 or RGB555
-  bool palette8 = false;  // 8-bit indices into a 256-colour palette
+  bool palette8 = false;  // 8-bit indices into a 256-color palette
   bool hedSheet = false;  // frames as cells of one sheet, laid out by a companion HED file
 };
 

@@ -98,7 +98,7 @@ const SprPalette& StandardSprPalette() {
 bool ReadPaletteDta(const uint8_t* data, size_t size, SprPalette& palette, wxString& error) {
   if (size != 768) {
     error = wxString::Format(
-        "A palette file holds exactly 768 bytes (256 colours of red, green and blue); this one has %zu.", size);
+        "A palette file holds exactly 768 bytes (256 colors of red, green and blue); this one has %zu.", size);
     return false;
   }
   for (size_t i = 0; i < 768; ++i) {

@@ -1,6 +1,6 @@
 // Creatures 1 SPR sprites: a 16-bit frame count, one record per frame (32-bit
 // offset of its data, 16-bit width and height), then each frame as width x
-// height bytes, each an index into a 256-colour palette. Index 0 is
+// height bytes, each an index into a 256-color palette. Index 0 is
 // transparent; every other index is an opaque colour. The palette is not in
 // the file: it is the game's standard one unless the user chose another
 // palette.dta.

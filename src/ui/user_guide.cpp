@@ -14,7 +14,7 @@ namespace {
 const char* const kBeforeFormats = R"guide(SPRITES AND BACKGROUNDS
 -----------------------
   - A sprite has one frame or several. It is saved as S32, C16, S16 or a
-    BMP sheet (with its .hed file).
+    BMP sheet (with its .hed file), or as SPR for Creatures 1.
   - A background uses one image. Saving it as BLK or BLK32 divides it into
     128 x 128 pixel tiles.
 
@@ -93,6 +93,40 @@ EXPORT FRAMES AS IMAGES
   - File > Export All Frames... writes every frame as a numbered PNG.
 
 
+CREATURES 1 SPR SPRITES AND PALETTES
+------------------------------------
+An SPR file stores each pixel as one of 256 palette colors; color 0 is
+transparent. The palette is not in the file: SPR files are read and saved
+with the game's standard palette, built into Tessaloom, unless you choose
+another one.
+  - Options > Choose SPR Palette... uses a palette.dta file (768 bytes,
+    256 colors of red, green and blue from 0 to 63). Options > Standard
+    SPR Palette goes back to the built-in one. The choice is remembered and
+    applies to SPR files opened and saved afterwards.
+  - Saving as SPR makes pixels with alpha below 128 transparent and gives
+    every other pixel the nearest palette color (by perceived difference).
+    When some colors were not in the palette, the status bar says how many
+    were mapped.
+  - An SPR file opened and saved unchanged is written back byte for byte.
+  - tessaloom-cli takes the palette as --palette FILE.
+
+
+THE GAMES' BACKGROUNDS IN SPRITE FILES
+--------------------------------------
+The backgrounds of Creatures 1 are SPR files of 464 frames of 144 x 150;
+those of Creatures 2 are S16 files of 928 such frames. Both are one picture
+cut into columns of tiles, 8 rows high for SPR (8352 x 1200) and 16 rows
+for S16 (8352 x 2400).
+  - Opening such a file asks "This file looks like a background. Open it as
+    one picture?" Yes shows the whole picture as one frame; No shows the
+    tiles as frames.
+  - Saving one 8352 x 1200 frame as SPR, or one 8352 x 2400 frame as S16,
+    writes the tiles again, and the status bar says so. Any other frames
+    are saved as frames.
+  - tessaloom-cli info names the background, and export --background writes
+    it as one PNG.
+
+
 REOPEN A RECENT FILE
 --------------------
 File > Open Recent lists up to 12 files opened or saved, newest first.
@@ -135,7 +169,7 @@ KEYBOARD SHORTCUTS
 std::string Holds(const FileFormat& f) {
   if (f.caps.hedSheet) return "frames in a sheet with a .hed file";
   std::string what = f.caps.tiles ? "one background in tiles" : f.caps.frames ? "frames" : "one image";
-  return what + (f.caps.pixels16 ? ", 16-bit" : f.caps.palette8 ? ", 256-colour palette" : ", 32-bit RGBA");
+  return what + (f.caps.pixels16 ? ", 16-bit" : f.caps.palette8 ? ", 256-color palette" : ", 32-bit RGBA");
 }
 
 std::string Pad(std::string text, size_t width) {

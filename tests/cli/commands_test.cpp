@@ -607,7 +607,7 @@ TEST_F(CliTest, SprConvertsWithTheStandardOrAUserPaletteAndSaysWhatItMatched) {
   ToolRun bad = RunTool({"convert", png, "-o", Path("other.spr"), "--palette", Path("bad.dta")});
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_EQ(bad.err, Path("bad.dta") +
-                         ": A palette file holds exactly 768 bytes (256 colours of red, green and blue); this one has "
+                         ": A palette file holds exactly 768 bytes (256 colors of red, green and blue); this one has "
                          "767.\n");
   EXPECT_FALSE(Exists(Path("other.spr")));
 }

@@ -199,9 +199,9 @@ TEST(Spr, PaletteDta) {
     const char* error;
   };
   const Case table[] = {
-      {767, 768, "A palette file holds exactly 768 bytes (256 colours of red, green and blue); this one has 767."},
-      {769, 768, "A palette file holds exactly 768 bytes (256 colours of red, green and blue); this one has 769."},
-      {0, 768, "A palette file holds exactly 768 bytes (256 colours of red, green and blue); this one has 0."},
+      {767, 768, "A palette file holds exactly 768 bytes (256 colors of red, green and blue); this one has 767."},
+      {769, 768, "A palette file holds exactly 768 bytes (256 colors of red, green and blue); this one has 769."},
+      {0, 768, "A palette file holds exactly 768 bytes (256 colors of red, green and blue); this one has 0."},
       {768, 5, "A palette file holds values from 0 to 63; byte 5 is 64."},
   };
   for (const Case& c : table) {

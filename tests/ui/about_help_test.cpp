@@ -100,6 +100,8 @@ const std::vector<std::string> kHeadings = {
     "CONVERT BETWEEN FORMATS",
     "FIND A TINT COMMAND OR RECOLOR FRAMES",
     "EXPORT FRAMES AS IMAGES",
+    "CREATURES 1 SPR SPRITES AND PALETTES",
+    "THE GAMES' BACKGROUNDS IN SPRITE FILES",
     "REOPEN A RECENT FILE",
     "LIGHT AND DARK",
     "KEYBOARD SHORTCUTS",
@@ -233,7 +235,7 @@ TEST(UserGuideText, AsciiSectionsInOrderWithUnderlinesAndSpacing) {
   }
   EXPECT_EQ(text.back(), '\n');
   EXPECT_GT(text.size(), 3500u);
-  EXPECT_LT(text.size(), 6000u);
+  EXPECT_LT(text.size(), 8000u);
 
   std::vector<Section> sections = Sections(text);
   ASSERT_EQ(sections.size(), kHeadings.size());
@@ -265,7 +267,7 @@ TEST(UserGuideText, AsciiSectionsInOrderWithUnderlinesAndSpacing) {
 
 TEST(UserGuideText, SectionsStateTheirFacts) {
   std::vector<Section> sections = Sections(UserGuideText());
-  ASSERT_EQ(sections.size(), 10u);
+  ASSERT_EQ(sections.size(), 12u);
   const std::vector<std::vector<std::string>> facts = {
       {"S32, C16, S16 or a BMP sheet", "one image", "BLK or BLK32", "128 x 128 pixel tiles"},
       {"onto the frame grid", "File > Open", "File > Import Frames", "Keep only the frame", "File > Save As...",
@@ -287,6 +289,14 @@ TEST(UserGuideText, SectionsStateTheirFacts) {
        "applies the tint twice"},
       {"File > Export Selected Frames...", "one frame as PNG, BMP or TIFF", "several frames as numbered PNGs",
        "in a folder", "File > Export All Frames... writes every frame as a numbered PNG"},
+      {"256 palette colors", "color 0 is transparent", "the game's standard palette, built into Tessaloom",
+       "Options > Choose SPR Palette... uses a palette.dta file", "Options > Standard SPR Palette",
+       "The choice is remembered", "alpha below 128 transparent", "nearest palette color",
+       "the status bar says how many were mapped", "written back byte for byte", "--palette FILE"},
+      {"SPR files of 464 frames of 144 x 150", "S16 files of 928 such frames", "8 rows high for SPR (8352 x 1200)",
+       "16 rows for S16 (8352 x 2400)", "\"This file looks like a background. Open it as one picture?\"",
+       "Saving one 8352 x 1200 frame as SPR, or one 8352 x 2400 frame as S16, writes the tiles again",
+       "export --background"},
       {"File > Open Recent", "up to 12 files opened or saved", "newest first", "removes it from the list",
        "Clear Recent Files empties it"},
       {"View > Appearance", "Match System follows the system", "Light or Dark override it", "The choice is remembered",
@@ -300,7 +310,7 @@ TEST(UserGuideText, SectionsStateTheirFacts) {
     }
   }
   const std::string note = "\n(On macOS, use Cmd in place of Ctrl.)\n";
-  const std::string& last = sections[9].body;
+  const std::string& last = sections[11].body;
   EXPECT_EQ(last.substr(last.size() - note.size()), note) << "the note closes the shortcut table";
 }
 
@@ -311,7 +321,7 @@ TEST(UserGuideText, MenuPathsAndShortcutsMatchTheMainWindow) {
   const std::string text = Flatten(UserGuideText());
 
   // "Menu > Item": some item of that menu must begin the text after the ">".
-  std::regex path("\\b(File|Edit|Frame|View|Help) > ");
+  std::regex path("\\b(File|Edit|Frame|View|Options|Help) > ");
   int paths = 0;
   for (std::sregex_iterator it(text.begin(), text.end(), path), end; it != end; ++it, ++paths) {
     std::string after = text.substr(it->position(0) + it->length(0));
@@ -325,10 +335,10 @@ TEST(UserGuideText, MenuPathsAndShortcutsMatchTheMainWindow) {
 
   // The shortcut table: "  KEY  COMMAND  MENU" rows against the accelerators.
   std::vector<Section> sections = Sections(UserGuideText());
-  ASSERT_EQ(sections.size(), 10u);
+  ASSERT_EQ(sections.size(), 12u);
   std::regex row("^  (\\S+) {2,}(\\S.*\\S) {2,}(File|Edit|Frame|View|Help)$");
   std::vector<std::string> keys;
-  for (const std::string& line : Lines(sections[9].body)) {
+  for (const std::string& line : Lines(sections[11].body)) {
     std::smatch m;
     if (!std::regex_match(line, m, row)) continue;
     keys.push_back(m[1]);

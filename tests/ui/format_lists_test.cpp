@@ -41,7 +41,7 @@ TEST(FormatLists, BuiltInListsReadAsBefore) {
             "BMP sprite sheet with .hed file (*.bmp)|*.bmp|"
             "BLK32 background - 32-bit RGBA, lossless (*.blk32)|*.blk32|"
             "BLK background - 16-bit (*.blk)|*.blk|"
-            "SPR - Creatures 1, 256-colour palette (*.spr)|*.spr");
+            "SPR - Creatures 1, 256-color palette (*.spr)|*.spr");
   EXPECT_EQ(Str(ExportFrameWildcard()), "PNG (*.png)|*.png|BMP (*.bmp)|*.bmp|TIFF (*.tif)|*.tif");
 
   const std::string head =
@@ -64,7 +64,7 @@ TEST(FormatLists, BuiltInListsReadAsBefore) {
                        "  S32     .s32    frames, 32-bit RGBA                   Save As\n"
                        "  BLK     .blk    one background in tiles, 16-bit       Save As\n"
                        "  BLK32   .blk32  one background in tiles, 32-bit RGBA  Save As\n"
-                       "  SPR     .spr    frames, 256-colour palette            Save As\n"
+                       "  SPR     .spr    frames, 256-color palette             Save As\n"
                        "  BMP     .bmp    frames in a sheet with a .hed file    Save As\n"
                        "\n"
                        "Pictures (.png, .jpg, .jpeg, .gif, .tif, .tiff, .tga, .bmp) open as one\n"
@@ -110,7 +110,7 @@ TEST_F(DummyFormat, AppearsInEveryList) {
 
   // Save As: the eighth filter, with its rules.
   EXPECT_TRUE(SaveAsWildcard().EndsWith(
-      "|SPR - Creatures 1, 256-colour palette (*.spr)|*.spr|DMY - a test format (*.dmy)|*.dmy"));
+      "|SPR - Creatures 1, 256-color palette (*.spr)|*.spr|DMY - a test format (*.dmy)|*.dmy"));
   EXPECT_EQ(SaveAsFilterIndex(kDummy), 7);
   EXPECT_EQ(SaveAsFilterFormat(7), kDummy);
   EXPECT_EQ(Str(SaveAsFilterExtension(7)), "dmy");
