@@ -23,8 +23,10 @@ wxString SpriteDocument::DisplayName() const {
   return wxFileName(path).GetFullName();
 }
 
-bool SpriteDocument::Load(const wxString& filePath, wxString& error, const ProgressCallback& progress) {
-  SpriteLoadResult result = LoadSpriteFile(filePath, progress);
+bool SpriteDocument::Load(const wxString& filePath, wxString& error, const LoadOptions& options,
+                          uint64_t* neededPixels) {
+  SpriteLoadResult result = LoadSpriteFile(filePath, options);
+  if (neededPixels) *neededPixels = result.neededPixels;
   if (!result.ok) {
     error = result.error;
     return false;

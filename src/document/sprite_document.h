@@ -24,7 +24,9 @@ class SpriteDocument {
   wxString DisplayName() const;
 
   // Replaces the contents with the file's frames; on failure nothing changes.
-  bool Load(const wxString& path, wxString& error, const ProgressCallback& progress);
+  // `neededPixels`, when given, receives what the file needs by its headers
+  // (above options.maxPixels when it was refused for its size).
+  bool Load(const wxString& path, wxString& error, const LoadOptions& options, uint64_t* neededPixels = nullptr);
 
   // True when the frames are the tiles of one of the games' backgrounds
   // (GameBackgroundLayout), which can be opened as one picture.

@@ -7,6 +7,7 @@
 
 #include "document/document_names.h"
 #include "formats/game_background.h"
+#include "formats/limits.h"
 #include "ui/command_ids.h"
 #include "ui/file_failure.h"
 #include "ui/file_filters.h"
@@ -52,10 +53,24 @@ void MainFrame::OpenDocument(const wxString& path) {
   wxString error;
   bool ok;
   bool cancelled;
-  {
-    ProgressReporter reporter(this, "Opening");
-    ok = document.Load(path, error, reporter.Callback());
-    cancelled = reporter.Cancelled();
+  // A file that needs more than a quarter of this machine's memory (by its
+  // headers, before anything is decoded) is opened only when the user agrees.
+  uint64_t maxPixels = limits::DefaultLoadPixels();
+  for (;;) {
+    uint64_t needed = 0;
+    {
+      ProgressReporter reporter(this, "Opening");
+      LoadOptions options(reporter.Callback());
+      options.maxPixels = maxPixels;
+      ok = document.Load(path, error, options, &needed);
+      cancelled = reporter.Cancelled();
+    }
+    if (ok || needed <= maxPixels || needed > limits::kMaxTotalPixels || maxPixels >= limits::kMaxTotalPixels) break;
+    if (wxMessageBox(
+            wxString::Format("Opening this file needs %s of memory. Open it anyway?", limits::MemoryText(needed)),
+            "Large File", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
+      return;
+    maxPixels = limits::kMaxTotalPixels;
   }
   if (!ok) {
     if (!cancelled)

@@ -1,6 +1,7 @@
 // The file managers' thumbnailer: scaling, and the real program run on every
 // format, on damaged and hostile files and on bad arguments.
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 
 #include <sys/stat.h>
@@ -10,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "thumbnailer/thumbnail.h"
 #include "fixtures.h"
 #include "formats/sprite_file.h"
 #include "test_env.h"
+#include "thumbnailer/thumbnail.h"
 
 namespace {
 
@@ -291,6 +292,26 @@ TEST(Thumbnailer, DamagedAndHostileFilesFailCleanlyWithoutOutput) {
   EXPECT_EQ(RunThumbnailer({"-s", "64", dir + "/missing.s16", kept}, dir).exitCode, 1);
   EXPECT_EQ(RunThumbnailer({"-s", "64", dir + "/empty.c16", kept}, dir).exitCode, 1);
   EXPECT_EQ(fixtures::ReadFileBytes(kept), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+// Every hostile file of the corpus: a thumbnail, or a clean failure without
+// output (the file manager then shows its generic icon); never a crash.
+TEST(Thumbnailer, EveryCorpusFileGivesAThumbnailOrNothing) {
+  const std::string dir = testenv::MakeTempDir("corpus");
+  wxArrayString files;
+  wxDir::GetAllFiles(wxString(TESSALOOM_SOURCE_DIR) + "/tests/corpus/files", &files, wxEmptyString, wxDIR_FILES);
+  ASSERT_GT(files.size(), 50u);
+  size_t shown = 0;
+  for (const wxString& in : files) {
+    SCOPED_TRACE(std::string(in.utf8_str()));
+    const std::string out = dir + "/thumb.png";
+    Outcome run = RunThumbnailer({"-s", "128", std::string(in.fn_str()), out}, dir);
+    ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.stderrText;
+    EXPECT_EQ(Exists(out), run.exitCode == 0);
+    if (run.exitCode == 0) ++shown;
+    wxRemoveFile(out);
+  }
+  EXPECT_GT(shown, 0u);
 }
 
 TEST(Thumbnailer, BadArgumentsPrintUsage) {

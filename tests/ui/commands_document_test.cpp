@@ -220,6 +220,26 @@ TEST_F(DocumentCommands, AFileThatCannotBeReadLeavesTheDocumentAsItWas) {
   EXPECT_EQ(frame->FileHistory().GetCount(), 1u);
 }
 
+// A file that needs more than a quarter of the machine's memory is opened
+// only when the user says so; No leaves the document as it was.
+TEST_F(DocumentCommands, AFileNeedingAQuarterOfTheMachinesMemoryAsksBeforeOpening) {
+  const wxString small = WritePng("small.png", fixtures::PatternImage(4, 4));
+  frame->OpenDocument(small);
+  const wxString big = WritePng("big.png", fixtures::PatternImage(1100, 1000));  // 4.2 MB of RGBA
+  limits::SetMachineMemoryForTesting(uint64_t{16} << 20);                        // a quarter is 4 MB
+  const wxString question = "Opening this file needs 4.2 MB of memory. Open it anyway?";
+  const long style = wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION;
+  wxTEST_DIALOG(frame->OpenDocument(big), ExpectMessage("Large File", question, style, wxID_NO));
+  EXPECT_EQ(Doc().Path(), small);
+  EXPECT_EQ(Doc().FrameCount(), 1u);
+  wxTEST_DIALOG(frame->OpenDocument(big), ExpectMessage("Large File", question, style, wxID_YES));
+  EXPECT_EQ(Doc().Path(), big);
+  EXPECT_EQ(Doc().Frames()[0].GetWidth(), 1100);
+  limits::SetMachineMemoryForTesting(0);
+  frame->OpenDocument(small);  // the real machine: no question
+  EXPECT_EQ(Doc().Path(), small);
+}
+
 TEST_F(DocumentCommands, FailuresTheSystemRefusesGiveThePathAndTheSystemsReason) {
   const wxString missing = wxString(dir) + "/gone/walk.c16";
   const wxString openError = LoadSpriteFile(missing, ProgressCallback()).error;
