@@ -26,6 +26,6 @@ enum CommandId {
   ID_HSL_TO_TINT = 6020,
   ID_SPR_PALETTE_FILE = 6060,      // Options > Choose SPR Palette...
   ID_SPR_PALETTE_STANDARD = 6061,  // Options > Standard SPR Palette
-  ID_RECENT_FIRST = 6100,  // Open Recent entry i has ID_RECENT_FIRST + i
+  ID_RECENT_FIRST = 6100,          // Open Recent entry i has ID_RECENT_FIRST + i
   ID_RECENT_LAST = 6131,
 };

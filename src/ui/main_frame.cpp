@@ -224,7 +224,7 @@ void MainFrame::BuildToolBar() {
   toolBar->AddTool(wxID_OPEN, "Open", art(wxART_FILE_OPEN));
   toolBar->AddTool(wxID_SAVE, "Save", art(wxART_FILE_SAVE));
   toolBar->AddSeparator();
-  toolBar->AddTool(ID_IMPORT_FRAMES, "Import", MakeImportIcon(CurrentPalette().iconStroke, toolBitmapSize));
+  toolBar->AddTool(ID_IMPORT_FRAMES, "Import", MakeImportIcon(NativeIconColour(), toolBitmapSize));
   toolBar->AddTool(ID_EXPORT_SELECTED, "Export", art(wxART_FILE_SAVE_AS));
   toolBar->AddSeparator();
   toolBar->AddTool(ID_DUPLICATE, "Duplicate", art(wxART_COPY));
@@ -233,7 +233,7 @@ void MainFrame::BuildToolBar() {
   toolBar->AddTool(ID_ZOOM_IN, "Zoom In", art(wxART_PLUS));
   toolBar->AddTool(ID_ZOOM_OUT, "Zoom Out", art(wxART_MINUS));
   toolBar->AddSeparator();
-  toolBar->AddTool(ID_USER_GUIDE, "User Guide", MakeHelpIcon(CurrentPalette().iconStroke, toolBitmapSize));
+  toolBar->AddTool(ID_USER_GUIDE, "User Guide", MakeHelpIcon(NativeIconColour(), toolBitmapSize));
   SetToolTips();
   toolBar->Realize();
 }
@@ -344,11 +344,25 @@ void MainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
   }
 }
 
+bool NativePartsAreDark() {
+  const wxVisualAttributes native = wxToolBar::GetClassDefaultAttributes();
+  if (!native.colBg.IsOk() || !native.colFg.IsOk()) return SystemIsDark();
+  return RelativeLuminance(native.colBg) < RelativeLuminance(native.colFg);
+}
+
+wxColour NativeIconColour() {
+  const wxColour text = wxToolBar::GetClassDefaultAttributes().colFg;
+  return text.IsOk() ? text : CurrentPalette().iconStroke;
+}
+
 void MainFrame::OnAppearance(wxCommandEvent& event) {
   auto mode = static_cast<ThemeMode>(event.GetId() - ID_THEME_SYSTEM);
   AppearanceResult result = SaveAppearance(mode);
   ApplyTheme();
-  if (result == AppearanceResult::CannotChange && !appearanceNoticeShown) {
+  // A theme that has one variant only (Arc-Dark, or one forced through
+  // GTK_THEME) keeps menus, toolbar and buttons as they are whatever is asked.
+  const bool nativeLags = mode != ThemeMode::System && NativePartsAreDark() != Appearance().dark;
+  if ((result == AppearanceResult::CannotChange || nativeLags) && !appearanceNoticeShown) {
     wxMessageBox("Restart Tessaloom to apply this appearance to menus, dialogs, and window borders.", "Appearance",
                  wxOK | wxICON_INFORMATION, this);
     appearanceNoticeShown = true;
@@ -369,8 +383,10 @@ void MainFrame::OnSysColourChanged(wxSysColourChangedEvent& event) {
 
 void MainFrame::ApplyTheme() {
   if (toolBar) {
-    toolBar->SetToolNormalBitmap(ID_USER_GUIDE, MakeHelpIcon(CurrentPalette().iconStroke, toolBitmapSize));
-    toolBar->SetToolNormalBitmap(ID_IMPORT_FRAMES, MakeImportIcon(CurrentPalette().iconStroke, toolBitmapSize));
+    // The toolbar is native: its icons take the toolkit's colours in effect,
+    // whatever the program's own drawing uses.
+    toolBar->SetToolNormalBitmap(ID_USER_GUIDE, MakeHelpIcon(NativeIconColour(), toolBitmapSize));
+    toolBar->SetToolNormalBitmap(ID_IMPORT_FRAMES, MakeImportIcon(NativeIconColour(), toolBitmapSize));
   }
   if (grid) grid->ApplyTheme();
   if (preview) preview->ApplyTheme();

@@ -13,6 +13,7 @@
 //   main_frame_palette.cpp       the SPR palette (Options menu)
 #pragma once
 
+#include <wx/colour.h>
 #include <wx/filehistory.h>
 #include <wx/frame.h>
 
@@ -28,6 +29,11 @@ class wxSplitterWindow;
 class wxToolBar;
 class SpriteGridPanel;
 class PreviewPanel;
+
+// Whether the toolkit draws its own parts (menus, toolbar, buttons) dark at
+// this moment, and the colour of its toolbar text, for icons drawn on it.
+bool NativePartsAreDark();
+wxColour NativeIconColour();
 
 class MainFrame : public wxFrame {
  public:

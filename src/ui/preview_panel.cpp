@@ -172,7 +172,6 @@ PreviewPanel::PreviewPanel(wxWindow* parent, SpriteDocument* document)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE),
       document(document),
       timer(this, ID_PREVIEW_TIMER) {
-  SetBackgroundColour(CurrentPalette().background);
   canvas = new PreviewCanvas(this);
   controlsBar = new wxPanel(this);
 
@@ -261,10 +260,9 @@ void PreviewPanel::ShowFrame(int index) {
 void PreviewPanel::ClearFrame() { ShowFrame(-1); }
 
 void PreviewPanel::ApplyTheme() {
-  const wxColour& background = CurrentPalette().background;
-  SetBackgroundColour(background);
-  // The bar took the panel's colour when it was made; it must follow too.
-  controlsBar->SetBackgroundColour(background);
+  // Only the canvas is ours to colour: the bar of native buttons and labels
+  // keeps the toolkit's background, so its text stays readable when the
+  // native parts cannot follow the chosen appearance.
   canvas->ApplyTheme();
   Refresh();
 }

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "shell/appearance.h"
-#include "ui/theme/theme.h"
 #include "ui/checkerboard.h"
+#include "ui/theme/theme.h"
 
 TintPreview::TintPreview(wxWindow* parent, bool strip)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), strip(strip) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/modalhook.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -23,6 +24,18 @@ bool IsCommandEnabled(wxWindow* window, int id);
 // Runs the toolkit's own loop until cond holds or milliseconds pass; real
 // paints need the toolkit's frame clock, which Pump alone does not drive.
 bool WaitFor(const std::function<bool()>& cond, int milliseconds = 3000);
+
+// While alive, every modal dialog is answered with OK without being shown,
+// for tests to which a possible notice is beside the point.
+class AnswerAnyDialog : public wxModalDialogHook {
+ public:
+  AnswerAnyDialog() { Register(); }
+  ~AnswerAnyDialog() override { Unregister(); }
+
+ protected:
+  int Enter(wxDialog*) override { return wxID_OK; }
+  void Exit(wxDialog*) override {}
+};
 
 // Owns a top-level window for one test and destroys it at the end.
 struct DestroyWindow {

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include <wx/stattext.h>
+#include "command_test_support.h"
 #include "gui_test.h"
 #include "shell/appearance.h"
 #include "test_env.h"
@@ -22,12 +24,28 @@
 #include "ui/main_frame.h"
 #include "ui/preview_panel.h"
 #include "ui/sprite_grid_panel.h"
+#include "ui/theme/theme.h"
 
 namespace {
 
 using FramePtr = guitest::WindowPtr<MainFrame>;
 
 FramePtr MakeFrame() { return guitest::Shown(new MainFrame); }
+
+// GTK reads its scale and theme when it starts, so some checks run one test
+// of this program afresh with an environment setting.
+void ExpectPassesInAFreshRun(const std::string& setting, const std::string& test) {
+  const std::string command =
+      setting + " '/proc/" + std::to_string(getpid()) + "/exe' --gtest_filter=" + test + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  const int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
 
 }  // namespace
 
@@ -246,16 +264,7 @@ TEST(MainFrameLayout, SizeHoldsAtDoubleDisplayScale) {
   if (wxGetenv("GDK_SCALE")) GTEST_SKIP() << "already the scaled run";
   // GTK reads the scale when it starts, so the window is checked in a fresh
   // run of this program.
-  const std::string command = "GDK_SCALE=2 '/proc/" + std::to_string(getpid()) +
-                              "/exe' --gtest_filter=MainFrameLayout.OpensAt1280By760DeviceIndependentPixels 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int status = pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+  ExpectPassesInAFreshRun("GDK_SCALE=2", "MainFrameLayout.OpensAt1280By760DeviceIndependentPixels");
 }
 
 TEST(MainFrameState, NewDocumentTitleStatusAndEnabling) {
@@ -311,10 +320,17 @@ TEST(MainFrameAppearance, MenuChoiceIsStoredAndSwitchesThePalette) {
   const wxString path = wxString(testenv::MakeTempDir("theme")) + "/preferences.ini";
   delete wxConfigBase::Set(new wxFileConfig("", "", path, "", wxCONFIG_USE_LOCAL_FILE));
   FramePtr frame = MakeFrame();
-  guitest::SendCommand(frame.get(), ID_THEME_DARK);
+  // The tests force the light Adwaita through GTK_THEME, so native parts
+  // cannot turn dark: the restart notice says so, once.
+  ASSERT_FALSE(NativePartsAreDark());
+  wxTEST_DIALOG(guitest::SendCommand(frame.get(), ID_THEME_DARK),
+                cmdtest::ExpectMessage(
+                    "Appearance", "Restart Tessaloom to apply this appearance to menus, dialogs, and window borders.",
+                    wxOK | wxICON_INFORMATION));
   EXPECT_EQ(Appearance().mode, ThemeMode::Dark);
   EXPECT_TRUE(Appearance().dark);
-  EXPECT_FALSE(frame->AppearanceNoticeShown());  // GTK switches native parts at once
+  EXPECT_TRUE(frame->AppearanceNoticeShown());
+  guitest::SendCommand(frame.get(), ID_THEME_DARK);  // no second notice
   guitest::SendCommand(frame.get(), ID_THEME_LIGHT);
   EXPECT_FALSE(Appearance().dark);
   wxFileConfig onDisk("", "", path, "", wxCONFIG_USE_LOCAL_FILE);
@@ -373,4 +389,38 @@ TEST(MainFrameProcess, StartsWithoutGtkCriticalsOrWarnings) {
     EXPECT_EQ(output.find("Gtk-"), std::string::npos) << output;
     EXPECT_EQ(output.find("CRITICAL"), std::string::npos) << output;
   }
+}
+
+// Text and icons against what they are drawn on, in this process's GTK theme
+// (light; the run below repeats it dark) and each of the program's modes.
+TEST(MainFrameAppearance, TextAndIconsKeepAContrastOfAtLeastFourAndAHalf) {
+  FramePtr frame = MakeFrame();
+  frame->Document().InsertFrames({wxImage(8, 8)}, 0);
+  frame->Grid()->RefreshFrames(false);
+  for (ThemeMode mode : {ThemeMode::System, ThemeMode::Light, ThemeMode::Dark}) {
+    SCOPED_TRACE(ThemeModeWord(mode));
+    {
+      guitest::AnswerAnyDialog anyNotice;
+      SaveAppearance(mode);
+      frame->ApplyTheme();
+    }
+    const ThemePalette& palette = CurrentPalette();
+    // Ours on ours: grid labels and the empty grid's hint.
+    EXPECT_GE(ContrastRatio(palette.text, frame->Grid()->GetBackgroundColour()), 4.5);
+    // Native on native: the rate and zoom labels on the preview's bar, the
+    // status bar, and the toolbar icons drawn in the toolbar's text colour.
+    wxWindow* rate = frame->Preview()->RateLabel();
+    EXPECT_GE(ContrastRatio(rate->GetForegroundColour(), rate->GetParent()->GetBackgroundColour()), 4.5);
+    wxWindow* zoom = frame->Preview()->ZoomLabel();
+    EXPECT_GE(ContrastRatio(zoom->GetForegroundColour(), zoom->GetParent()->GetBackgroundColour()), 4.5);
+    EXPECT_GE(ContrastRatio(NativeIconColour(), frame->ToolBar()->GetBackgroundColour()), 4.5);
+    wxWindow* status = frame->GetStatusBar();
+    EXPECT_GE(ContrastRatio(status->GetForegroundColour(), status->GetBackgroundColour()), 4.5);
+  }
+  SaveAppearance(ThemeMode::System);
+}
+
+TEST(MainFrameAppearance, ReadableUnderADarkGtkThemeToo) {
+  if (wxString(wxGetenv("GTK_THEME")) == "Adwaita:dark") GTEST_SKIP() << "already the dark run";
+  ExpectPassesInAFreshRun("GTK_THEME=Adwaita:dark", "MainFrameAppearance.TextAndIcons*");
 }

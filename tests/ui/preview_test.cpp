@@ -332,12 +332,18 @@ TEST(PreviewLink, AppearanceSwitchRethemesGridAndPreview) {
   auto* frame = new MainFrame;
   frame->Show();
   guitest::Pump();
+  const wxColour nativeBar = frame->Preview()->RateLabel()->GetParent()->GetBackgroundColour();
   for (bool dark : {true, false}) {
-    guitest::SendCommand(frame, dark ? ID_THEME_DARK : ID_THEME_LIGHT);
+    {
+      // The restart notice, when native parts cannot follow, is beside the point.
+      guitest::AnswerAnyDialog anyNotice;
+      guitest::SendCommand(frame, dark ? ID_THEME_DARK : ID_THEME_LIGHT);
+    }
     const wxColour background = PaletteFor(dark).background;
     EXPECT_EQ(frame->Grid()->GetBackgroundColour(), background);
-    EXPECT_EQ(frame->Preview()->GetBackgroundColour(), background);
     EXPECT_EQ(frame->Preview()->Canvas()->GetBackgroundColour(), background);
+    // The bar of native buttons and labels keeps the toolkit's colours.
+    EXPECT_EQ(frame->Preview()->RateLabel()->GetParent()->GetBackgroundColour(), nativeBar);
   }
   frame->Destroy();
   guitest::Pump();

@@ -2,6 +2,9 @@
 
 #include <wx/artprov.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "shell/appearance.h"
 
 const ThemePalette& PaletteFor(bool dark) {
@@ -12,6 +15,20 @@ const ThemePalette& PaletteFor(bool dark) {
                                         wxColour(255, 196, 0),  wxColour(210, 210, 210), wxColour(160, 160, 160),
                                         wxColour(222, 222, 226)};
   return dark ? darkPalette : light;
+}
+
+double RelativeLuminance(const wxColour& colour) {
+  auto channel = [](unsigned char value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour.Red()) + 0.7152 * channel(colour.Green()) + 0.0722 * channel(colour.Blue());
+}
+
+double ContrastRatio(const wxColour& a, const wxColour& b) {
+  const double la = RelativeLuminance(a);
+  const double lb = RelativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 const ThemePalette& CurrentPalette() { return PaletteFor(Appearance().dark); }

@@ -16,6 +16,11 @@ struct ThemePalette {
   wxColour iconStroke;
 };
 
+// The WCAG relative luminance of a colour (0 black ... 1 white) and the
+// contrast ratio of two colours (1 ... 21; text wants at least 4.5).
+double RelativeLuminance(const wxColour& colour);
+double ContrastRatio(const wxColour& a, const wxColour& b);
+
 // The palette for the current AppearanceState::dark.
 const ThemePalette& CurrentPalette();
 const ThemePalette& PaletteFor(bool dark);
