@@ -40,22 +40,20 @@ std::vector<wxImage> SliceFrames(const wxImage& sheet, int frameWidth, int frame
   return frames;
 }
 
+namespace {
+
+// Cutting extent into cells of size `part` and into `part` cells is the same division.
+int Split(int extent, int part) { return std::max(1, extent / std::max(1, part)); }
+
+}  // namespace
+
 SliceGrid SliceGridBySize(int sheetWidth, int sheetHeight, int cellWidth, int cellHeight) {
-  SliceGrid grid;
-  grid.cellWidth = std::max(1, cellWidth);
-  grid.cellHeight = std::max(1, cellHeight);
-  grid.columns = std::max(1, sheetWidth / grid.cellWidth);
-  grid.rows = std::max(1, sheetHeight / grid.cellHeight);
-  return grid;
+  return {std::max(1, cellWidth), std::max(1, cellHeight), Split(sheetWidth, cellWidth),
+          Split(sheetHeight, cellHeight)};
 }
 
 SliceGrid SliceGridByCount(int sheetWidth, int sheetHeight, int columns, int rows) {
-  SliceGrid grid;
-  grid.columns = std::max(1, columns);
-  grid.rows = std::max(1, rows);
-  grid.cellWidth = std::max(1, sheetWidth / grid.columns);
-  grid.cellHeight = std::max(1, sheetHeight / grid.rows);
-  return grid;
+  return {Split(sheetWidth, columns), Split(sheetHeight, rows), std::max(1, columns), std::max(1, rows)};
 }
 
 int SliceFrameCount(const SliceGrid& grid, int asked, int maxFrames) {
