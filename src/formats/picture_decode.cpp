@@ -18,11 +18,13 @@
 
 #include "formats/frame_image.h"
 
-// stb_image for TGA and binary PNM, whose toolkit decoders crash on hostile
-// files; only those, so nothing else of it is reachable. (Its GIF decoder
-// corrupted memory under fuzzing: GIF goes to giflib.)
+// stb_image for BMP, TGA and binary PNM, whose toolkit decoders crash or
+// write past their pictures on hostile files; only those, so nothing else of
+// it is reachable. (Its GIF decoder corrupted memory under fuzzing: GIF goes
+// to giflib.)
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
+#define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
 #define STBI_ONLY_PNM
 #define STBI_NO_STDIO
@@ -217,9 +219,8 @@ void PrintAssert(const wxString& file, int line, const wxString& func, const wxS
 void SetUpPictureDecoding() {
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+  // BMP for the sheets the writer encodes.
   if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);
-  if (!wxImage::FindHandler(wxBITMAP_TYPE_ICO)) wxImage::AddHandler(new wxICOHandler);
-  if (!wxImage::FindHandler(wxBITMAP_TYPE_CUR)) wxImage::AddHandler(new wxCURHandler);
   wxSetAssertHandler(PrintAssert);
 }
 
@@ -245,10 +246,8 @@ bool DecodePicture(const uint8_t* data, size_t size, const PictureInfo& info, co
     switch (info.type) {
       case PictureType::PNG: decoded = DecodeWithToolkit(data, size, wxBITMAP_TYPE_PNG, image); break;
       case PictureType::JPEG: decoded = DecodeWithToolkit(data, size, wxBITMAP_TYPE_JPEG, image); break;
-      case PictureType::BMP: decoded = DecodeWithToolkit(data, size, wxBITMAP_TYPE_BMP, image); break;
-      case PictureType::ICO: decoded = DecodeWithToolkit(data, size, wxBITMAP_TYPE_ICO, image); break;
-      case PictureType::CUR: decoded = DecodeWithToolkit(data, size, wxBITMAP_TYPE_CUR, image); break;
       case PictureType::GIF: decoded = DecodeGif(data, size, info, image); break;
+      case PictureType::BMP:
       case PictureType::TGA:
       case PictureType::PNM: decoded = DecodeWithStb(data, size, image); break;
       case PictureType::TIFF: decoded = DecodeTiff(data, size, info, image); break;

@@ -1,7 +1,6 @@
 // Ordinary pictures decoded through exactly one decoder, chosen by the type
 // their leading bytes name (picture_probe.h): the PNG, JPEG, GIF, TIFF and
-// WebP libraries, the toolkit's BMP and icon readers, stb_image for TGA and
-// binary PNM. No decoder is ever tried in turn, and none sees a stream whose
+// WebP libraries, stb_image for BMP, TGA and binary PNM. No decoder is ever tried in turn, and none sees a stream whose
 // header is incomplete or claims more pixels than the budget allows.
 #pragma once
 

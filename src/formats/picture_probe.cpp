@@ -172,6 +172,9 @@ PictureInfo ProbeDib(PictureType type, const uint8_t* data, size_t size, size_t 
   const bool rle = (compression == 1 && bpp == 8) || (compression == 2 && bpp == 4);
   if (!(compression == 0 || rle || (compression == 3 && (bpp == 16 || bpp == 32)))) return cut;
   if (rle && (topDown || inIcon)) return cut;
+  // The decoder of run-length bitmaps wrote past its picture under fuzzing;
+  // no safe one is at hand.
+  if (rle) return Make(type, State::Unsupported, width, height);
   if (bpp <= 8 && colours > (1u << bpp)) return cut;
   const uint64_t paletteEntries = bpp <= 8 ? (colours ? colours : (1u << bpp)) : colours;
   const uint64_t masks = compression == 3 && headerSize == 40 ? 12 : 0;
@@ -191,29 +194,6 @@ PictureInfo ProbeDib(PictureType type, const uint8_t* data, size_t size, size_t 
 PictureInfo ProbeBmp(const uint8_t* data, size_t size) {
   if (size < 18) return Make(PictureType::BMP, State::Damaged);
   return ProbeDib(PictureType::BMP, data, size, 14, Le32(data + 10), false);
-}
-
-// ICO and CUR: every entry must lie inside the file and hold a PNG or a
-// bitmap; the size is the largest entry's (the decoder picks one of them).
-PictureInfo ProbeIcon(PictureType type, const uint8_t* data, size_t size) {
-  const PictureInfo damaged = Make(type, State::Damaged);
-  const unsigned count = Le16(data + 4);
-  if (count == 0 || !Fits(6, 16ull * count, size)) return damaged;
-  uint64_t width = 0, height = 0;
-  for (unsigned i = 0; i < count; ++i) {
-    const uint8_t* entry = data + 6 + 16 * i;
-    const uint32_t length = Le32(entry + 8), offset = Le32(entry + 12);
-    if (offset < 6 + 16ull * count || length < 12 || !Fits(offset, length, size)) return damaged;
-    const uint8_t* image = data + offset;
-    PictureInfo one = StartsWith(image, length, "\x89PNG\r\n\x1a\n", 8) ? ProbePng(image, length)
-                                                                        : ProbeDib(type, image, length, 0, 0, true);
-    if (one.state != State::Sized) return damaged;
-    if (one.width * one.height > width * height) {
-      width = one.width;
-      height = one.height;
-    }
-  }
-  return Sized(type, width, height);
 }
 
 // TIFF: the first directory's ImageWidth and ImageLength. The decoder checks
@@ -359,7 +339,7 @@ PictureInfo ProbePicture(const uint8_t* data, size_t size, bool nameSaysTga) {
   }
   if (size >= 6 && (StartsWith(data, size, "\0\0\1\0", 4) || StartsWith(data, size, "\0\0\2\0", 4)) &&
       Le16(data + 4) > 0)
-    return ProbeIcon(data[2] == 1 ? PictureType::ICO : PictureType::CUR, data, size);
+    return Make(data[2] == 1 ? PictureType::ICO : PictureType::CUR, State::Unsupported);
   if (size >= 3 && data[0] == 'P' && data[1] >= '1' && data[1] <= '7' &&
       (data[2] == ' ' || data[2] == '\t' || data[2] == '\r' || data[2] == '\n' || data[2] == '#'))
     return ProbePnm(data, size);

@@ -18,9 +18,9 @@ enum class PictureType : int32_t {
   WebP,
   TGA,
   PNM,
+  // Recognised but refused: no decoder here is safe on hostile files.
   ICO,
   CUR,
-  // Recognised but refused: no decoder here is safe on hostile files.
   PCX,
   IFF,
   ANI,
@@ -36,8 +36,7 @@ struct PictureInfo {
   };
   PictureType type = PictureType::Unknown;
   State state = State::Unknown;
-  // The picture a decoder would make (for icons, the largest entry); also
-  // set for a damaged stream whose header got as far as its size.
+  // The picture a decoder would make; also set for a damaged stream whose header got as far as its size.
   uint64_t width = 0, height = 0;
 };
 
