@@ -9,20 +9,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SprPalette palette = StandardSprPalette();
   wxString error;
   const bool paletteRead = ReadPaletteDta(data, size, palette, error);
-  if (paletteRead == error.empty() && !paletteRead) __builtin_trap();
-  // Frames may share their bytes, so a small input can claim the reader's
-  // whole pixel budget (gigabytes): the unit tests cover that refusal, and
-  // here such inputs are left out to stay within the fuzzer's memory limit.
-  if (size >= 2) {
-    const size_t count = data[0] | (data[1] << 8);
-    uint64_t claimed = 0;
-    for (size_t i = 0; i < count && 2 + 8 * i + 8 <= size; ++i) {
-      const uint8_t* r = data + 2 + 8 * i;
-      claimed += uint64_t(r[4] | (r[5] << 8)) * uint64_t(r[6] | (r[7] << 8));
-    }
-    if (claimed > (uint64_t{1} << 24)) return 0;
-  }
-  SpriteLoadResult result = ReadSpr(data, size, palette, [](int, int, const wxString&) { return true; });
+  if (!paletteRead && error.empty()) __builtin_trap();
+  // Within the fuzzer's memory limit: larger claims are refused from the
+  // records, as the unit tests check.
+  LoadOptions options([](int, int, const wxString&) { return true; });
+  options.maxPixels = uint64_t{1} << 24;
+  SpriteLoadResult result = ReadSpr(data, size, palette, options);
   if (!result.ok) {
     if (result.error.empty()) __builtin_trap();
     return 0;

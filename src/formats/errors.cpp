@@ -66,6 +66,13 @@ const char* Template(FileError code) {
     case FileError::BmpUnwritable: return "Failed to write the BMP file.";
     case FileError::HedUnwritable: return "The BMP was saved. Its companion .hed frame layout file could not be saved.";
     case FileError::FramesHaveNoPixels: return "Frames have no pixels.";
+    case FileError::SprHeaderTooSmall: return "File is too small to contain an SPR header.";
+    case FileError::SprTooManyFrames: return "An SPR file cannot hold more than 65535 frames.";
+    case FileError::SprEmptyFrame: return "An SPR file cannot hold an empty frame.";
+    case FileError::SprNoMatching: return "No palette matching is set up for SPR files.";
+    case FileError::PaletteWrongSize:
+      return "A palette file holds exactly 768 bytes (256 colors of red, green and blue); this one has {0}.";
+    case FileError::PaletteValueTooHigh: return "A palette file holds values from 0 to 63; byte {0} is {1}.";
   }
   return "";
 }

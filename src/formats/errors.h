@@ -62,6 +62,13 @@ enum class FileError {
   BackgroundTooManyTiles,
   TilePngUnwritable,  // tile
   TilesBeyondOffsets,
+  // SPR and palettes
+  SprHeaderTooSmall,
+  SprTooManyFrames,
+  SprEmptyFrame,
+  SprNoMatching,
+  PaletteWrongSize,     // size
+  PaletteValueTooHigh,  // byte, value
   // BMP sheets
   BmpUndecodable,
   BmpUnwritable,

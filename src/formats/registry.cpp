@@ -135,7 +135,7 @@ std::vector<FileFormat> BuiltInFormats() {
   };
   spr.caps.frames = spr.caps.palette8 = true;
   spr.read = [](const uint8_t* data, size_t size, const LoadOptions& options) {
-    return ReadSpr(data, size, SprColoursInUse()->palette, options.progress);
+    return ReadSpr(data, size, SprColoursInUse()->palette, options);
   };
   spr.write = WithBackgroundTiles(
       SpriteFormat::SPR, [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,

@@ -1,10 +1,12 @@
 #include "formats/spr.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <unordered_map>
 
 #include "formats/byte_io.h"
+#include "formats/errors.h"
 #include "formats/frame_image.h"
 #include "formats/limits.h"
 
@@ -23,45 +25,45 @@ std::shared_ptr<const SprColours>& CurrentColours() {
 constexpr size_t kHeader = 2;
 constexpr size_t kRecord = 8;
 
-SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const SprPalette& palette,
-                            const ProgressCallback& progress) {
+SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const SprPalette& palette, const LoadOptions& options) {
   SpriteLoadResult result;
   result.format = SpriteFormat::SPR;
   result.pixelFormat = PixelFormat16::RGB565;
   if (size < kHeader) {
-    result.error = "File is too small to contain an SPR header.";
+    result.Fail(FileError::SprHeaderTooSmall);
     return result;
   }
   const unsigned count = byteio::U16(data);
   if (!byteio::InRange(kHeader, uint64_t{kRecord} * count, size)) {
-    result.error = "The file ends before all frame headers can be read.";
+    result.Fail(FileError::FrameHeadersCut);
     return result;
   }
-  // Every record is checked, and the whole sprite charged to the budget,
-  // before any frame is made: a small file can claim gigapixels.
-  limits::PixelBudget budget;
-  for (unsigned i = 0; i < count; ++i) {
+  // Every frame wanted is checked, and the whole load measured, before any is
+  // made: frames may share their bytes, so a small file can claim gigapixels.
+  const unsigned wanted = static_cast<unsigned>(std::min<size_t>(count, options.maxFrames));
+  for (unsigned i = 0; i < wanted; ++i) {
     const uint8_t* record = data + kHeader + kRecord * i;
     const uint32_t offset = byteio::U32(record);
     const unsigned width = byteio::U16(record + 4), height = byteio::U16(record + 6);
     if (width == 0 || height == 0) {
-      result.error = wxString::Format("Frame %u has invalid size %ux%u.", i, width, height);
+      result.Fail(FileError::FrameSizeInvalid, Numbers(i, width, height));
       return result;
     }
     if (!byteio::InRange(offset, uint64_t{width} * height, size)) {
-      result.error = wxString::Format("Frame %u pixel data lies outside the file.", i);
+      result.Fail(FileError::FramePixelsPastEnd, Numbers(i));
       return result;
     }
-    if (!budget.Take(width, height, wxString::Format("Frame %u", i), result.error)) return result;
+    result.neededPixels += uint64_t{width} * height;
   }
-  for (unsigned i = 0; i < count; ++i) {
-    if (!ReportProgress(progress, i, count, "Decoding frames", result.error)) return result;
+  if (!limits::CheckLoadSize(result.neededPixels, options.maxPixels, result.failure)) return result;
+  for (unsigned i = 0; i < wanted; ++i) {
+    if (!ReportProgress(options.progress, i, count, "Decoding frames", result.failure)) return result;
     const uint8_t* record = data + kHeader + kRecord * i;
     const uint32_t offset = byteio::U32(record);
     const unsigned width = byteio::U16(record + 4), height = byteio::U16(record + 6);
     wxImage frame;
     if (!AllocateFrame(static_cast<int>(width), static_cast<int>(height), frame)) {
-      result.error = limits::OutOfMemoryReading();
+      result.Fail(FileError::OutOfMemoryReading);
       return result;
     }
     const uint8_t* index = data + offset;
@@ -97,13 +99,12 @@ const SprPalette& StandardSprPalette() {
 
 bool ReadPaletteDta(const uint8_t* data, size_t size, SprPalette& palette, wxString& error) {
   if (size != 768) {
-    error = wxString::Format(
-        "A palette file holds exactly 768 bytes (256 colors of red, green and blue); this one has %zu.", size);
+    error = ErrorText(FileError::PaletteWrongSize, Numbers(size));
     return false;
   }
   for (size_t i = 0; i < 768; ++i) {
     if (data[i] > 63) {
-      error = wxString::Format("A palette file holds values from 0 to 63; byte %zu is %u.", i, unsigned{data[i]});
+      error = ErrorText(FileError::PaletteValueTooHigh, Numbers(i, data[i]));
       return false;
     }
   }
@@ -127,15 +128,14 @@ uint8_t ExactPaletteIndex(const SprPalette& palette, uint8_t r, uint8_t g, uint8
   return 0;
 }
 
-SpriteLoadResult ReadSpr(const uint8_t* data, size_t size, const SprPalette& palette,
-                         const ProgressCallback& progress) {
+SpriteLoadResult ReadSpr(const uint8_t* data, size_t size, const SprPalette& palette, const LoadOptions& options) {
   try {
-    return ReadFrames(data, size, palette, progress);
+    return ReadFrames(data, size, palette, options).Finish();
   } catch (const std::bad_alloc&) {
     SpriteLoadResult result;
     result.format = SpriteFormat::SPR;
-    result.error = limits::OutOfMemoryReading();
-    return result;
+    result.Fail(FileError::OutOfMemoryReading);
+    return result.Finish();
   }
 }
 
@@ -143,11 +143,11 @@ bool WriteSpr(const FrameList& frames, const SprColours& colours, std::vector<ui
               wxString& error, const ProgressCallback& progress) {
   mappedColours = 0;
   if (frames.empty()) {
-    error = "There are no frames to save.";
+    error = ErrorText(FileError::NoFramesToSave);
     return false;
   }
   if (frames.size() > 65535) {
-    error = "An SPR file cannot hold more than 65535 frames.";
+    error = ErrorText(FileError::SprTooManyFrames);
     return false;
   }
   if (!limits::CheckStoredSides(frames, error)) return false;
@@ -155,13 +155,13 @@ bool WriteSpr(const FrameList& frames, const SprColours& colours, std::vector<ui
   uint64_t total = kHeader + kRecord * count;
   for (const wxImage& frame : frames) {
     if (!frame.IsOk() || frame.GetWidth() <= 0 || frame.GetHeight() <= 0) {
-      error = "An SPR file cannot hold an empty frame.";
+      error = ErrorText(FileError::SprEmptyFrame);
       return false;
     }
     total += uint64_t(frame.GetWidth()) * uint64_t(frame.GetHeight());
   }
   if (total > 0xFFFFFFFFu) {
-    error = "The frames do not fit in one SPR file: its offsets cannot reach beyond 4 GiB.";
+    error = ErrorText(FileError::FramesBeyondOffsets);
     return false;
   }
   try {
@@ -195,7 +195,7 @@ bool WriteSpr(const FrameList& frames, const SprColours& colours, std::vector<ui
           uint8_t k = ExactPaletteIndex(colours.palette, r, g, b);
           if (k == 0) {
             if (!colours.nearest) {
-              error = "No palette matching is set up for SPR files.";
+              error = ErrorText(FileError::SprNoMatching);
               return false;
             }
             k = colours.nearest(r, g, b);
@@ -209,7 +209,7 @@ bool WriteSpr(const FrameList& frames, const SprColours& colours, std::vector<ui
     }
     return true;
   } catch (const std::bad_alloc&) {
-    error = limits::OutOfMemoryWriting();
+    error = ErrorText(FileError::OutOfMemoryWriting);
     return false;
   }
 }

@@ -46,7 +46,7 @@ void UseSprColours(std::shared_ptr<const SprColours> colours);
 // The first index from 1 to 255 whose colour is exactly (r, g, b), or 0.
 uint8_t ExactPaletteIndex(const SprPalette& palette, uint8_t r, uint8_t g, uint8_t b);
 
-SpriteLoadResult ReadSpr(const uint8_t* data, size_t size, const SprPalette& palette, const ProgressCallback& progress);
+SpriteLoadResult ReadSpr(const uint8_t* data, size_t size, const SprPalette& palette, const LoadOptions& options);
 
 // Alpha below 128 becomes index 0, every other pixel its exact palette index
 // or colours.nearest's. `mappedColours` counts the distinct opaque colours that

@@ -135,26 +135,28 @@ TEST(Spr, ReadErrors) {
       {"zero width", Bytes().u16(1).u32(10).u16(0).u16(5).data, "Frame 0 has invalid size 0x5."},
       {"zero height", Bytes().u16(1).u32(10).u16(4).u16(0).u8(1).data, "Frame 0 has invalid size 4x0."},
       {"pixels past the end", Bytes().u16(1).u32(10).u16(2).u16(2).u8(1).u8(1).u8(1).data,
-       "Frame 0 pixel data lies outside the file."},
+       "Frame 0 pixel data runs past the end of the file."},
       {"offset past the end", Bytes().u16(1).u32(0xFFFFFFFFu).u16(1).u16(1).u8(1).data,
-       "Frame 0 pixel data lies outside the file."},
+       "Frame 0 pixel data runs past the end of the file."},
       {"second frame bad", Bytes().u16(2).u32(18).u16(1).u16(1).u32(19).u16(1).u16(1).u8(5).data,
-       "Frame 1 pixel data lies outside the file."},
+       "Frame 1 pixel data runs past the end of the file."},
   };
   for (const Case& c : table) {
     SpriteLoadResult r = Read(c.bytes);
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(Str(r.error), c.error) << c.name;
   }
-  // 65535 frames of 65535 x 65535 all sharing one byte range cannot fit the
-  // file, and many frames that share their pixels still meet the budget.
+  // 65535 frames of 256 x 256 sharing one byte range: a small file claiming
+  // 4 Gpx is refused from its records, before any frame is made.
   Bytes shared;
   shared.u16(65535);
   for (int i = 0; i < 65535; ++i) shared.u32(2 + 8 * 65535).u16(256).u16(256);
   shared.raw(std::vector<uint8_t>(65536, 3));
   SpriteLoadResult r = Read(shared.data);
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(Str(r.error).find("Frame"), std::string::npos) << Str(r.error);
+  EXPECT_EQ(r.failure.code, FileError::LoadTooLarge) << Str(r.error);
+  EXPECT_EQ(r.neededPixels, 65535u * 65536u);
+  EXPECT_TRUE(r.frames.empty());
   // No frames at all is a valid, empty sprite.
   r = Read(Bytes().u16(0).data);
   EXPECT_TRUE(r.ok);
