@@ -23,6 +23,7 @@ struct CommandEntry {
 
 constexpr CommandEntry kCommands[] = {
     {"info", RunInfo}, {"convert", RunConvert}, {"export", RunExport}, {"tint", RunTint}, {"fit-tint", RunFitTint},
+    {"transform", RunTransform},
 };
 
 const char kCommandsHelp[] =
@@ -35,6 +36,8 @@ const char kCommandsHelp[] =
     "                                recolour frames exactly as the game's tint command\n"
     "  fit-tint [INPUT] --hue H --saturation S --lightness L\n"
     "                                the tint command closest to an HSL change\n"
+    "  transform INPUT -o OUTPUT --flip-h|--flip-v|--rotate 90|270|--trim [--common]\n"
+    "                                flip, rotate or trim frames as the Frame menu does\n"
     "\n"
     "Options:\n"
     "  -h, --help                    show this help; 'tessaloom-cli COMMAND --help' for a command\n"

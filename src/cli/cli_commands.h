@@ -25,5 +25,6 @@ int RunConvert(const std::vector<wxString>& args, const CliConsole& console);
 int RunExport(const std::vector<wxString>& args, const CliConsole& console);
 int RunTint(const std::vector<wxString>& args, const CliConsole& console);
 int RunFitTint(const std::vector<wxString>& args, const CliConsole& console);
+int RunTransform(const std::vector<wxString>& args, const CliConsole& console);
 
 }  // namespace cli

@@ -26,6 +26,15 @@ enum CommandId {
   ID_HSL_TO_TINT = 6020,
   ID_SPR_PALETTE_FILE = 6060,      // Options > Choose SPR Palette...
   ID_SPR_PALETTE_STANDARD = 6061,  // Options > Standard SPR Palette
+  // Sharing and whole-frame geometry (Cut, Copy and Paste use wxID_CUT, ...).
+  ID_EXPORT_ANIMATION = 6040,
+  ID_EXPORT_SHEET = 6041,
+  ID_FLIP_HORIZONTAL = 6042,
+  ID_FLIP_VERTICAL = 6043,
+  ID_ROTATE_CLOCKWISE = 6044,
+  ID_ROTATE_ANTICLOCKWISE = 6045,
+  ID_TRIM = 6046,
+  ID_TRIM_COMMON = 6047,
   ID_RECENT_FIRST = 6100,          // Open Recent entry i has ID_RECENT_FIRST + i
   ID_RECENT_LAST = 6131,
 };

@@ -41,6 +41,12 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
   EVT_MENU(ID_MOVE_DOWN, MainFrame::OnMoveDown)
   EVT_MENU(ID_SLICE, MainFrame::OnSlice)
   EVT_MENU(ID_HSL_TO_TINT, MainFrame::OnHslToTint)
+  EVT_MENU_RANGE(ID_FLIP_HORIZONTAL, ID_TRIM_COMMON, MainFrame::OnTransform)
+  EVT_MENU(wxID_CUT, MainFrame::OnCut)
+  EVT_MENU(wxID_COPY, MainFrame::OnCopy)
+  EVT_MENU(wxID_PASTE, MainFrame::OnPaste)
+  EVT_MENU(ID_EXPORT_ANIMATION, MainFrame::OnExportAnimation)
+  EVT_MENU(ID_EXPORT_SHEET, MainFrame::OnExportSheet)
   EVT_MENU(wxID_UNDO, MainFrame::OnUndo)
   EVT_MENU(wxID_REDO, MainFrame::OnRedo)
   EVT_MENU(wxID_SELECTALL, MainFrame::OnSelectAll)
@@ -59,6 +65,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
   EVT_MENU(wxID_ABOUT, MainFrame::OnAbout)
   EVT_MENU(wxID_EXIT, MainFrame::OnExit)
   EVT_CLOSE(MainFrame::OnClose)
+  EVT_ACTIVATE(MainFrame::OnActivate)
   EVT_SYS_COLOUR_CHANGED(MainFrame::OnSysColourChanged)
   EVT_UPDATE_UI_RANGE(5000, 6064, MainFrame::OnUpdateUI)
 wxEND_EVENT_TABLE()
@@ -129,6 +136,7 @@ MainFrame::MainFrame()
   splitter->SplitVertically(grid, preview, -FromDIP(560));
 
   BindPanelCallbacks();
+  RefreshPasteState();
   UpdateTitle();
   UpdateStatus();
   // Every part laid out at the window's size before GTK first allocates it,
@@ -160,12 +168,18 @@ void MainFrame::BuildMenuBar() {
   AppendPlainItem(file, ID_IMPORT_FRAMES, "&Import Frames...\tCtrl+I");
   AppendPlainItem(file, ID_EXPORT_SELECTED, "&Export Selected Frames...\tCtrl+E");
   AppendPlainItem(file, ID_EXPORT_ALL, "Export A&ll Frames...");
+  AppendPlainItem(file, ID_EXPORT_ANIMATION, "Export Ani&mation...\tCtrl+Shift+E");
+  AppendPlainItem(file, ID_EXPORT_SHEET, "Export Shee&t...\tCtrl+Alt+E");
   file->AppendSeparator();
   AppendPlainItem(file, wxID_EXIT, "E&xit\tCtrl+Q");
 
   auto* edit = new wxMenu;
   AppendPlainItem(edit, wxID_UNDO, "&Undo\tCtrl+Z");
   AppendPlainItem(edit, wxID_REDO, "&Redo\tCtrl+Shift+Z");
+  edit->AppendSeparator();
+  AppendPlainItem(edit, wxID_CUT, "Cu&t\tCtrl+X");
+  AppendPlainItem(edit, wxID_COPY, "&Copy\tCtrl+C");
+  AppendPlainItem(edit, wxID_PASTE, "&Paste\tCtrl+V");
   edit->AppendSeparator();
   AppendPlainItem(edit, ID_DUPLICATE, "&Duplicate\tCtrl+D");
   AppendPlainItem(edit, wxID_DELETE, "De&lete\tDel");
@@ -175,6 +189,13 @@ void MainFrame::BuildMenuBar() {
   AppendPlainItem(frame, ID_REPLACE_FRAME, "&Replace Frame Image...");
   AppendPlainItem(frame, ID_MOVE_UP, "Move &Up\tCtrl+[");
   AppendPlainItem(frame, ID_MOVE_DOWN, "Move &Down\tCtrl+]");
+  frame->AppendSeparator();
+  AppendPlainItem(frame, ID_FLIP_HORIZONTAL, "&Flip Horizontal\tCtrl+Shift+H");
+  AppendPlainItem(frame, ID_FLIP_VERTICAL, "Flip &Vertical\tCtrl+Shift+V");
+  AppendPlainItem(frame, ID_ROTATE_CLOCKWISE, L"R&otate 90\u00B0 Clockwise\tCtrl+R");
+  AppendPlainItem(frame, ID_ROTATE_ANTICLOCKWISE, L"Rotate 90\u00B0 &Anticlockwise\tCtrl+Shift+R");
+  AppendPlainItem(frame, ID_TRIM, "&Trim\tCtrl+T");
+  AppendPlainItem(frame, ID_TRIM_COMMON, "Trim to &Common Bounds\tCtrl+Shift+T");
   frame->AppendSeparator();
   AppendPlainItem(frame, ID_SLICE, "&Slice Into Frames...");
   AppendPlainItem(frame, ID_HSL_TO_TINT, "&HSL to TINT...");
@@ -330,12 +351,26 @@ void MainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
   switch (event.GetId()) {
     case wxID_SAVE:
     case wxID_SAVEAS:
-    case ID_EXPORT_ALL: event.Enable(hasFrames); break;
+    case ID_EXPORT_ALL:
+    case ID_EXPORT_ANIMATION:
+    case ID_EXPORT_SHEET: event.Enable(hasFrames); break;
+    case wxID_PASTE:
+      pasteAvailable = ClipboardHasImage();
+      event.Enable(pasteAvailable);
+      break;
     case wxID_UNDO: event.Enable(document.CanUndo()); break;
     case wxID_REDO: event.Enable(document.CanRedo()); break;
     case wxID_DELETE:
     case ID_EXPORT_SELECTED:
     case ID_DUPLICATE:
+    case wxID_CUT:
+    case wxID_COPY:
+    case ID_FLIP_HORIZONTAL:
+    case ID_FLIP_VERTICAL:
+    case ID_ROTATE_CLOCKWISE:
+    case ID_ROTATE_ANTICLOCKWISE:
+    case ID_TRIM:
+    case ID_TRIM_COMMON:
     case ID_MOVE_UP:
     case ID_MOVE_DOWN: event.Enable(selected > 0); break;
     case ID_REPLACE_FRAME:

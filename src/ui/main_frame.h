@@ -9,6 +9,7 @@
 //   main_frame_edit.cpp          frame editing, zoom, pixel format, context menu
 //   main_frame_slice.cpp         Slice Into Frames
 //   main_frame_tint.cpp          HSL to TINT
+//   main_frame_share.cpp         clipboard, flip/rotate/trim, animation and sheet export
 //   main_frame_help.cpp          appearance, About, User Guide
 //   main_frame_palette.cpp       the SPR palette (Options menu)
 #pragma once
@@ -69,6 +70,12 @@ class MainFrame : public wxFrame {
   void MoveSelection(int direction);
   void ShowFrameContextMenu(int index, const wxPoint& screenPos);
 
+  // Clipboard: whether it holds a picture now (asks the clipboard), and
+  // enabling Paste accordingly.
+  bool ClipboardHasImage();
+  void RefreshPasteState();
+  bool PasteAvailable() const { return pasteAvailable; }
+
   // Re-themes the help icon, the grid and the preview, then repaints.
   void ApplyTheme();
 
@@ -98,6 +105,10 @@ class MainFrame : public wxFrame {
   void RefreshAfterFrameChange(bool keepSelection);
   // The same with the frames an edit leaves selected.
   void RefreshAfterFrameChange(const FrameSelection& selection);
+  // The frame Copy and Cut take: the current frame when it is selected, else
+  // the first selected one; -1 when none.
+  int ClipboardFrameIndex() const;
+  bool CopyFrameToClipboard();
 
   // Command handlers (ids and event table in main_frame.cpp).
   void OnNew(wxCommandEvent& event);
@@ -114,6 +125,12 @@ class MainFrame : public wxFrame {
   void OnMoveDown(wxCommandEvent& event);
   void OnSlice(wxCommandEvent& event);
   void OnHslToTint(wxCommandEvent& event);
+  void OnTransform(wxCommandEvent& event);
+  void OnCut(wxCommandEvent& event);
+  void OnCopy(wxCommandEvent& event);
+  void OnPaste(wxCommandEvent& event);
+  void OnExportAnimation(wxCommandEvent& event);
+  void OnExportSheet(wxCommandEvent& event);
   void OnUndo(wxCommandEvent& event);
   void OnRedo(wxCommandEvent& event);
   void OnSelectAll(wxCommandEvent& event);
@@ -136,6 +153,7 @@ class MainFrame : public wxFrame {
   void OnClose(wxCloseEvent& event);
   void OnSysColourChanged(wxSysColourChangedEvent& event);
   void OnUpdateUI(wxUpdateUIEvent& event);
+  void OnActivate(wxActivateEvent& event);
 
   SpriteDocument document;
   SpriteGridPanel* grid = nullptr;
@@ -145,6 +163,7 @@ class MainFrame : public wxFrame {
   wxMenu* recentMenu = nullptr;
   wxFileHistory fileHistory;
   bool appearanceNoticeShown = false;
+  bool pasteAvailable = false;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -1,0 +1,83 @@
+// transform: flip, rotate or trim frames, as the editor's Frame menu does, and save.
+#include "cli/cli_commands.h"
+#include "cli/cli_common.h"
+#include "document/document_names.h"
+#include "document/frame_transform.h"
+
+namespace cli {
+
+int RunTransform(const std::vector<wxString>& args, const CliConsole& console) {
+  wxCmdLineParser parser;
+  parser.AddOption("o", "output", "the file to write (may be INPUT itself)", wxCMD_LINE_VAL_STRING,
+                   wxCMD_LINE_OPTION_MANDATORY);
+  parser.AddLongSwitch("flip-h", "mirror left to right");
+  parser.AddLongSwitch("flip-v", "mirror top to bottom");
+  parser.AddLongOption("rotate", "90 (clockwise) or 270 (anticlockwise)");
+  parser.AddLongSwitch("trim", "remove fully transparent rows and columns at the edges");
+  parser.AddLongSwitch("common", "with --trim: trim every chosen frame to the union of their content");
+  parser.AddLongOption("frames", "the frames to change, such as 0,3-5 (default: all)");
+  parser.AddLongOption("format", "s16, c16, s32, bmp, blk or blk32 (else the output's extension decides)");
+  parser.AddLongOption("pixel-format", "565 or 555 for 16-bit output (else the input's)");
+  parser.AddParam("INPUT");
+  int exitCode = kExitOk;
+  if (!ParseCommand(parser, "transform",
+                    "Flips, rotates or trims frames exactly as the editor's Frame menu does and saves them.\n"
+                    "Give one of --flip-h, --flip-v, --rotate or --trim; frames not listed in --frames are\n"
+                    "saved unchanged.",
+                    args, console, exitCode))
+    return exitCode;
+
+  std::vector<FrameTransform> chosen;
+  if (parser.FoundSwitch("flip-h") == wxCMD_SWITCH_ON) chosen.push_back(FrameTransform::FlipHorizontal);
+  if (parser.FoundSwitch("flip-v") == wxCMD_SWITCH_ON) chosen.push_back(FrameTransform::FlipVertical);
+  wxString rotation;
+  if (parser.Found("rotate", &rotation)) {
+    if (rotation == "90") {
+      chosen.push_back(FrameTransform::RotateClockwise);
+    } else if (rotation == "270") {
+      chosen.push_back(FrameTransform::RotateAnticlockwise);
+    } else {
+      return UsageError(console, "transform", wxString::Format("--rotate takes 90 or 270, not '%s'", rotation));
+    }
+  }
+  const bool common = parser.FoundSwitch("common") == wxCMD_SWITCH_ON;
+  if (parser.FoundSwitch("trim") == wxCMD_SWITCH_ON)
+    chosen.push_back(common ? FrameTransform::TrimCommon : FrameTransform::Trim);
+  else if (common)
+    return UsageError(console, "transform", "--common goes with --trim");
+  if (chosen.size() != 1)
+    return UsageError(console, "transform", "give exactly one of --flip-h, --flip-v, --rotate or --trim");
+
+  wxString input = parser.GetParam(0), output, formatName, pixelName, framesText, error;
+  parser.Found("output", &output);
+  parser.Found("format", &formatName);
+  OutputTarget target;
+  if (!ResolveOutputTarget(output, formatName, target, error)) return UsageError(console, "transform", error);
+  PixelFormat16 pixelFormat = PixelFormat16::RGB565;
+  const bool pixelFormatGiven = parser.Found("pixel-format", &pixelName);
+  if (pixelFormatGiven && !ParsePixelFormatName(pixelName, pixelFormat))
+    return UsageError(console, "transform", wxString::Format("unknown pixel format '%s'; use 565 or 555", pixelName));
+
+  TerminalProgress progress(console);
+  SpriteLoadResult loaded = LoadInput(input, 0, 1, progress);
+  progress.Clear();
+  if (!loaded.ok) return FileError(console, input, loaded.error);
+  std::vector<size_t> indices;
+  if (parser.Found("frames", &framesText)) {
+    if (!ParseFrameList(framesText, loaded.frames.size(), indices, error))
+      return UsageError(console, "transform", error);
+  } else {
+    for (size_t i = 0; i < loaded.frames.size(); ++i) indices.push_back(i);
+  }
+  FrameList picked;
+  for (size_t k : indices) picked.push_back(loaded.frames[k]);
+  const FrameList changed = TransformFrameList(picked, chosen.front());
+  for (size_t i = 0; i < indices.size(); ++i) {
+    if (picked[i].IsOk() && !changed[i].IsOk()) return FileError(console, input, "Not enough memory to change the frames.");
+    loaded.frames[indices[i]] = changed[i];
+  }
+  if (!pixelFormatGiven) pixelFormat = loaded.pixelFormat;
+  return SaveOutput(target, loaded.frames, pixelFormat, {input}, console);
+}
+
+}  // namespace cli

@@ -1,0 +1,26 @@
+// Animated GIF output for showing sprites on forums and wikis: every frame at
+// the top-left of one canvas the size of the largest frame, looping forever.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "formats/sprite_file.h"
+
+// Hundredths of a second between frames at fps, rounded: 20 fps gives 5.
+int GifFrameDelay(int fps);
+
+// Encodes the frames as one looping GIF. Each frame has its own palette: its
+// colours exactly when it has 255 or fewer, else 255 chosen by the image
+// library's quantiser; one more index is transparent, for pixels with alpha
+// below 128 and the canvas outside a smaller frame. False with error set when
+// there are no frames, the canvas is too large for a GIF, progress cancels, or
+// the encoder fails.
+bool EncodeAnimatedGif(const FrameList& frames, int delayHundredths, std::vector<uint8_t>& out, wxString& error,
+                       const ProgressCallback& progress);
+
+// Encodes and writes the file, the old one left as it was on any failure.
+bool SaveAnimatedGif(const wxString& path, const FrameList& frames, int delayHundredths, wxString& error,
+                     const ProgressCallback& progress);
