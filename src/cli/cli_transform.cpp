@@ -73,7 +73,8 @@ int RunTransform(const std::vector<wxString>& args, const CliConsole& console) {
   for (size_t k : indices) picked.push_back(loaded.frames[k]);
   const FrameList changed = TransformFrameList(picked, chosen.front());
   for (size_t i = 0; i < indices.size(); ++i) {
-    if (picked[i].IsOk() && !changed[i].IsOk()) return FileError(console, input, "Not enough memory to change the frames.");
+    if (picked[i].IsOk() && !changed[i].IsOk())
+      return FileError(console, input, "Not enough memory to change the frames.");
     loaded.frames[indices[i]] = changed[i];
   }
   if (!pixelFormatGiven) pixelFormat = loaded.pixelFormat;

@@ -71,10 +71,12 @@ bool QuantisedPalette(const wxImage& frame, std::vector<GifColorType>& palette, 
   unsigned char colours[kMaxColours * 3] = {};
   wxQuantize::DoQuantize(width, height, inRows.data(), outRows.data(), colours, kMaxColours);
   palette.resize(kMaxColours);
-  for (int i = 0; i < kMaxColours; ++i) palette[i] = GifColorType{colours[i * 3], colours[i * 3 + 1], colours[i * 3 + 2]};
+  for (int i = 0; i < kMaxColours; ++i)
+    palette[i] = GifColorType{colours[i * 3], colours[i * 3 + 1], colours[i * 3 + 2]};
   index.assign(count, -1);
   for (size_t i = 0; i < count; ++i)
-    if (Opaque(frame, static_cast<int>(i % width), static_cast<int>(i / width))) index[i] = std::min<int>(out[i], kMaxColours - 1);
+    if (Opaque(frame, static_cast<int>(i % width), static_cast<int>(i / width)))
+      index[i] = std::min<int>(out[i], kMaxColours - 1);
   return true;
 }
 
@@ -94,7 +96,8 @@ IndexedFrame IndexFrame(const wxImage& frame, int canvasWidth, int canvasHeight)
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const int v = index[static_cast<size_t>(y) * width + x];
-      result.pixels[static_cast<size_t>(y) * canvasWidth + x] = static_cast<GifPixelType>(v < 0 ? result.transparent : v);
+      result.pixels[static_cast<size_t>(y) * canvasWidth + x] =
+          static_cast<GifPixelType>(v < 0 ? result.transparent : v);
     }
   }
   return result;

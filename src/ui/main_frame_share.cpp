@@ -4,8 +4,8 @@
 #include <wx/dataobj.h>
 #include <wx/menu.h>
 
-#include <algorithm>
 #include <wx/msgdlg.h>
+#include <algorithm>
 
 #include "document/frame_transform.h"
 #include "formats/frame_image.h"

@@ -97,7 +97,8 @@ TEST(AnimatedGif, AFrameWithManyColoursIsQuantisedCloseToIt) {
   many.SetAlpha(0, 0, 0);
   std::set<long> distinct;
   for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 40; ++x) distinct.insert(many.GetRed(x, y) * 65536L + many.GetGreen(x, y) * 256 + many.GetBlue(x, y));
+    for (int x = 0; x < 40; ++x)
+      distinct.insert(many.GetRed(x, y) * 65536L + many.GetGreen(x, y) * 256 + many.GetBlue(x, y));
   ASSERT_GT(distinct.size(), 255u) << "the fixture must need quantising";
   std::vector<uint8_t> bytes;
   wxString error;
