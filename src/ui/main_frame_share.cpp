@@ -6,6 +6,8 @@
 
 #include <wx/msgdlg.h>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "document/frame_transform.h"
 #include "formats/frame_image.h"
@@ -14,6 +16,11 @@
 #include "ui/sprite_grid_panel.h"
 
 namespace {
+
+// The clipboard carries frames as PNG bytes under the MIME type paint
+// programs offer and look for; the toolkit's PNG format id is not known to
+// its GTK port, and encoding here keeps the alpha channel byte for byte.
+wxDataFormat PngFormat() { return wxDataFormat("image/png"); }
 
 FrameTransform TransformOf(int id) {
   switch (id) {
@@ -52,9 +59,16 @@ int MainFrame::ClipboardFrameIndex() const {
 bool MainFrame::CopyFrameToClipboard() {
   const int index = ClipboardFrameIndex();
   if (index < 0) return false;
-  wxClipboardLocker locker;
-  // The image goes out as PNG with its alpha channel, which paint programs read.
-  if (!locker || !wxTheClipboard->SetData(new wxImageDataObject(document.Frames()[index]))) {
+  std::vector<uint8_t> png;
+  bool placed = false;
+  if (EncodePng(document.Frames()[index], png)) {
+    auto data = std::make_unique<wxCustomDataObject>(PngFormat());
+    data->SetData(png.size(), png.data());
+    wxClipboardLocker locker;
+    // The clipboard owns the data once it has been handed over, placed or not.
+    placed = !!locker && wxTheClipboard->SetData(data.release());
+  }
+  if (!placed) {
     wxMessageBox("Could not put the frame on the clipboard.", "Copy", wxOK | wxICON_ERROR, this);
     return false;
   }
@@ -78,7 +92,7 @@ void MainFrame::OnCut(wxCommandEvent&) {
 
 bool MainFrame::ClipboardHasImage() {
   wxClipboardLocker locker;
-  return !!locker && wxTheClipboard->IsSupported(wxDataFormat(wxDF_PNG));
+  return !!locker && wxTheClipboard->IsSupported(PngFormat());
 }
 
 void MainFrame::RefreshPasteState() {
@@ -94,7 +108,7 @@ void MainFrame::OnActivate(wxActivateEvent& event) {
 }
 
 void MainFrame::OnPaste(wxCommandEvent&) {
-  wxCustomDataObject png{wxDataFormat(wxDF_PNG)};
+  wxCustomDataObject png{PngFormat()};
   bool got = false;
   {
     wxClipboardLocker locker;

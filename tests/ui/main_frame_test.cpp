@@ -70,10 +70,16 @@ TEST(MainFrameMenus, LabelsAcceleratorsAndIdsInOrder) {
        {ID_IMPORT_FRAMES, "&Import Frames...\tCtrl+I"},
        {ID_EXPORT_SELECTED, "&Export Selected Frames...\tCtrl+E"},
        {ID_EXPORT_ALL, "Export A&ll Frames..."},
+       {ID_EXPORT_ANIMATION, "Export Ani&mation...\tCtrl+Shift+E"},
+       {ID_EXPORT_SHEET, "Export Shee&t...\tCtrl+Alt+E"},
        {wxID_SEPARATOR, ""},
        {wxID_EXIT, "E&xit\tCtrl+Q"}},
       {{wxID_UNDO, "&Undo\tCtrl+Z"},
        {wxID_REDO, "&Redo\tCtrl+Shift+Z"},
+       {wxID_SEPARATOR, ""},
+       {wxID_CUT, "Cu&t\tCtrl+X"},
+       {wxID_COPY, "&Copy\tCtrl+C"},
+       {wxID_PASTE, "&Paste\tCtrl+V"},
        {wxID_SEPARATOR, ""},
        {ID_DUPLICATE, "&Duplicate\tCtrl+D"},
        {wxID_DELETE, "De&lete\tDel"},
@@ -81,6 +87,13 @@ TEST(MainFrameMenus, LabelsAcceleratorsAndIdsInOrder) {
       {{ID_REPLACE_FRAME, "&Replace Frame Image..."},
        {ID_MOVE_UP, "Move &Up\tCtrl+["},
        {ID_MOVE_DOWN, "Move &Down\tCtrl+]"},
+       {wxID_SEPARATOR, ""},
+       {ID_FLIP_HORIZONTAL, "&Flip Horizontal\tCtrl+Shift+H"},
+       {ID_FLIP_VERTICAL, "Flip &Vertical\tCtrl+Shift+V"},
+       {ID_ROTATE_CLOCKWISE, "R&otate 90\u00B0 Clockwise\tCtrl+R"},
+       {ID_ROTATE_ANTICLOCKWISE, "Rotate 90\u00B0 &Anticlockwise\tCtrl+Shift+R"},
+       {ID_TRIM, "&Trim\tCtrl+T"},
+       {ID_TRIM_COMMON, "Trim to &Common Bounds\tCtrl+Shift+T"},
        {wxID_SEPARATOR, ""},
        {ID_SLICE, "&Slice Into Frames..."},
        {ID_HSL_TO_TINT, "&HSL to TINT..."},
@@ -105,7 +118,7 @@ TEST(MainFrameMenus, LabelsAcceleratorsAndIdsInOrder) {
         EXPECT_TRUE(item->IsSeparator());
         continue;
       }
-      EXPECT_EQ(item->GetItemLabel(), want.label);
+      EXPECT_EQ(item->GetItemLabel(), wxString::FromUTF8(want.label));
       EXPECT_EQ(item->GetHelp(), "");
       if (want.id == wxID_ANY) {
         EXPECT_TRUE(item->IsSubMenu());
