@@ -32,6 +32,8 @@ const char kCommandsHelp[] =
     "  info FILE...                  format, pixel format and frame sizes, one JSON line per file\n"
     "  convert INPUT... -o OUTPUT    the frames of all inputs, in order, saved as one file\n"
     "  export INPUT OUTDIR           frames as PNG files named like Export All Frames\n"
+    "  export INPUT --gif OUT.gif | --sheet OUT.png\n"
+    "                                one looping animated GIF, or a sheet PNG with its JSON\n"
     "  tint INPUT -o OUTPUT --values R G B ROT SWAP\n"
     "                                recolour frames exactly as the game's tint command\n"
     "  fit-tint [INPUT] --hue H --saturation S --lightness L\n"
@@ -244,15 +246,20 @@ int RunExport(const std::vector<wxString>& args, const CliConsole& console) {
   parser.AddLongOption("frames", "the frames to export, such as 0,3-5 (default: all)");
   parser.Completes(ValueKind::Text);
   parser.AddLongSwitch("background", "write a game background's tiles as one picture, NAME.png");
+  AddMediaExportOptions(parser);
   parser.AddParam("INPUT");
-  parser.AddParam("OUTDIR");
+  parser.AddParam("OUTDIR", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
   parser.Completes(ValueKind::Folder);
   int exitCode = kExitOk;
   if (!ParseCommand(parser, "export",
                     "Writes frames as PNG files named like the editor's Export All Frames: NAME_0000.png,\n"
-                    "NAME_0001.png, ... (the number is the frame's index). OUTDIR is created when missing.",
+                    "NAME_0001.png, ... (the number is the frame's index). OUTDIR is created when missing.\n"
+                    "With --gif or --sheet (no OUTDIR) the frames go into one animated GIF or one sheet PNG\n"
+                    "with its JSON frame list beside it, as the editor's Export Animation and Export Sheet.",
                     args, console, exitCode))
     return exitCode;
+  if (WantsMediaExport(parser)) return RunMediaExport(parser, console);
+  if (parser.GetParamCount() < 2) return UsageError(console, "export", "OUTDIR is missing");
 
   wxString input = parser.GetParam(0), folder = parser.GetParam(1);
   wxString base = ExportBaseName(input), framesText;

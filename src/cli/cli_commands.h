@@ -27,4 +27,11 @@ int RunTint(const std::vector<wxString>& args, const CliConsole& console);
 int RunFitTint(const std::vector<wxString>& args, const CliConsole& console);
 int RunTransform(const std::vector<wxString>& args, const CliConsole& console);
 
+class CommandParser;
+// export --gif and --sheet (cli_export_media.cpp): the options they add to
+// export's parser, whether one was given, and the export itself.
+void AddMediaExportOptions(CommandParser& parser);
+bool WantsMediaExport(const CommandParser& parser);
+int RunMediaExport(const CommandParser& parser, const CliConsole& console);
+
 }  // namespace cli

@@ -7,17 +7,22 @@
 namespace cli {
 
 int RunTransform(const std::vector<wxString>& args, const CliConsole& console) {
-  wxCmdLineParser parser;
+  CommandParser parser;
   parser.AddOption("o", "output", "the file to write (may be INPUT itself)", wxCMD_LINE_VAL_STRING,
                    wxCMD_LINE_OPTION_MANDATORY);
+  parser.Completes(ValueKind::WriteFile);
   parser.AddLongSwitch("flip-h", "mirror left to right");
   parser.AddLongSwitch("flip-v", "mirror top to bottom");
   parser.AddLongOption("rotate", "90 (clockwise) or 270 (anticlockwise)");
+  parser.Completes(ValueKind::Words, {"90", "270"});
   parser.AddLongSwitch("trim", "remove fully transparent rows and columns at the edges");
   parser.AddLongSwitch("common", "with --trim: trim every chosen frame to the union of their content");
   parser.AddLongOption("frames", "the frames to change, such as 0,3-5 (default: all)");
+  parser.Completes(ValueKind::Text);
   parser.AddLongOption("format", "s16, c16, s32, bmp, blk or blk32 (else the output's extension decides)");
+  parser.Completes(ValueKind::Words, WritableFormatNames());
   parser.AddLongOption("pixel-format", "565 or 555 for 16-bit output (else the input's)");
+  parser.Completes(ValueKind::Words, {"565", "555"});
   parser.AddParam("INPUT");
   int exitCode = kExitOk;
   if (!ParseCommand(parser, "transform",

@@ -56,9 +56,9 @@ FrameList TransformFrameList(const FrameList& frames, FrameTransform transform) 
       case FrameTransform::RotateAnticlockwise: result.push_back(frame.Rotate90(false)); break;
       case FrameTransform::Trim: result.push_back(TrimTo(frame, ContentBounds(frame))); break;
       case FrameTransform::TrimCommon:
-        // Frames of different sizes: the union is clipped to each, so a frame
-        // smaller than the union still keeps the part of it that lies inside.
-        result.push_back(TrimTo(frame, common.Intersect(wxRect(0, 0, frame.GetWidth(), frame.GetHeight()))));
+        // Not clipped to the frame: a frame smaller than the union grows with
+        // transparent pixels, so that every frame comes out the same size.
+        result.push_back(TrimTo(frame, common));
         break;
     }
   }

@@ -16,7 +16,7 @@ enum class FrameTransform {
   RotateClockwise,
   RotateAnticlockwise,
   Trim,        // each frame to its own content
-  TrimCommon,  // every frame to the union of their content, so all stay one size
+  TrimCommon,  // every frame to the union of their content (frames placed at one top-left), so all end one size
 };
 
 // The smallest rectangle holding every pixel whose alpha is not 0; empty

@@ -78,6 +78,11 @@ const TransformCase kCases[] = {
      FrameTransform::TrimCommon,
      {kFrame, kOther},
      {{"...", "AB.", "C.."}, {"..D", "...", "..."}}},
+    // A frame smaller than the union grows with transparent pixels.
+    {"trim to common bounds of frames of two sizes",
+     FrameTransform::TrimCommon,
+     {{"A.", ".."}, {"...", "...", ".B."}},
+     {{"A.", "..", ".."}, {"..", "..", ".B"}}},
 };
 
 class FrameTransformTable : public testing::TestWithParam<TransformCase> {};

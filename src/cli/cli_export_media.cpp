@@ -1,0 +1,85 @@
+// export --gif / --sheet: the frames as one animated GIF or one sprite sheet
+// with its JSON, written by the same code as the editor's exports.
+#include <wx/filename.h>
+
+#include "cli/cli_commands.h"
+#include "cli/cli_common.h"
+#include "cli/cli_parser.h"
+#include "document/document_names.h"
+#include "formats/animated_gif.h"
+#include "formats/sprite_sheet.h"
+
+namespace cli {
+
+namespace {
+
+// The game engine's rate, which the editor's preview starts at.
+constexpr long kDefaultFps = 20;
+
+}  // namespace
+
+void AddMediaExportOptions(CommandParser& parser) {
+  parser.AddLongOption("gif", "write the frames as one looping animated GIF to this file");
+  parser.Completes(ValueKind::AnyFile);
+  parser.AddLongOption("sheet", "write the frames as one sheet PNG to this file, with its .json beside it");
+  parser.Completes(ValueKind::AnyFile);
+  parser.AddLongOption("fps", "frames per second of the GIF and the sheet's durations (default: 20)");
+  parser.Completes(ValueKind::Text);
+  parser.AddLongOption("columns", "the sheet's columns (default: the square root of the frame count, rounded up)");
+  parser.Completes(ValueKind::Text);
+}
+
+bool WantsMediaExport(const CommandParser& parser) { return parser.Found("gif") || parser.Found("sheet"); }
+
+int RunMediaExport(const CommandParser& parser, const CliConsole& console) {
+  if (parser.GetParamCount() > 1) return UsageError(console, "export", "--gif and --sheet take no OUTDIR");
+  const wxString input = parser.GetParam(0);
+  wxString gif, sheet, text, base = ExportBaseName(input);
+  parser.Found("gif", &gif);
+  parser.Found("sheet", &sheet);
+  if (parser.Found("gif") && gif.empty()) return UsageError(console, "export", "--gif needs a file name");
+  if (parser.Found("sheet") && sheet.empty()) return UsageError(console, "export", "--sheet needs a file name");
+  long fps = kDefaultFps, columns = 0;
+  if (parser.Found("fps", &text) && !ParseInteger(text, 1, 100, fps))
+    return UsageError(console, "export", wxString::Format("--fps takes a whole number from 1 to 100, not '%s'", text));
+  if (parser.Found("columns", &text) && !ParseInteger(text, 1, 65535, columns))
+    return UsageError(console, "export",
+                      wxString::Format("--columns takes a whole number from 1 to 65535, not '%s'", text));
+  if (parser.Found("name", &base) &&
+      (base.empty() || base.find_first_of(wxFileName::GetPathSeparators()) != wxString::npos))
+    return UsageError(console, "export", "--name must be a file name without folders");
+  for (const wxString& target : {gif, sheet, sheet.empty() ? wxString() : SheetJsonPath(sheet)}) {
+    if (!target.empty() && SameFile(target, input))
+      return FileError(console, target, "This is the input file; exporting would replace it.");
+  }
+
+  TerminalProgress progress(console);
+  SpriteLoadResult loaded = LoadInput(input, 0, 1, progress);
+  progress.Clear();
+  if (!loaded.ok) return FileError(console, input, loaded.error);
+  FrameList frames = loaded.frames;
+  if (parser.Found("frames", &text)) {
+    std::vector<size_t> chosen;
+    wxString error;
+    if (!ParseFrameList(text, loaded.frames.size(), chosen, error)) return UsageError(console, "export", error);
+    frames.clear();
+    for (size_t k : chosen) frames.push_back(loaded.frames[k]);
+  }
+
+  wxString error;
+  if (!gif.empty()) {
+    const bool saved =
+        SaveAnimatedGif(gif, frames, GifFrameDelay(static_cast<int>(fps)), error, progress.Callback("Animation"));
+    progress.Clear();
+    if (!saved) return FileError(console, gif, error);
+  }
+  if (!sheet.empty()) {
+    const bool saved = SaveSheet(sheet, frames, static_cast<int>(columns), base,
+                                 static_cast<int>((1000 + fps / 2) / fps), error, progress.Callback("Sheet"));
+    progress.Clear();
+    if (!saved) return FileError(console, sheet, error);
+  }
+  return kExitOk;
+}
+
+}  // namespace cli
