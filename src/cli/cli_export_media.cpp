@@ -7,6 +7,7 @@
 #include "cli/cli_parser.h"
 #include "document/document_names.h"
 #include "formats/animated_gif.h"
+#include "formats/registry.h"
 #include "formats/sprite_sheet.h"
 
 namespace cli {
@@ -69,7 +70,7 @@ int RunMediaExport(const CommandParser& parser, const CliConsole& console) {
   wxString error;
   if (!gif.empty()) {
     const bool saved =
-        SaveAnimatedGif(gif, frames, GifFrameDelay(static_cast<int>(fps)), error, progress.Callback("Animation"));
+        SaveAnimation(gif, frames, GifFrameDelay(static_cast<int>(fps)), error, progress.Callback("Animation"));
     progress.Clear();
     if (!saved) return FileError(console, gif, error);
   }

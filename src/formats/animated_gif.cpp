@@ -201,9 +201,3 @@ bool EncodeAnimatedGif(const FrameList& frames, int delayHundredths, std::vector
   out = std::move(bytes);
   return true;
 }
-
-bool SaveAnimatedGif(const wxString& path, const FrameList& frames, int delayHundredths, wxString& error,
-                     const ProgressCallback& progress) {
-  std::vector<uint8_t> bytes;
-  return EncodeAnimatedGif(frames, delayHundredths, bytes, error, progress) && WriteWholeFile(path, bytes, error);
-}

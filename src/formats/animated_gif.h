@@ -20,7 +20,3 @@ int GifFrameDelay(int fps);
 // the encoder fails.
 bool EncodeAnimatedGif(const FrameList& frames, int delayHundredths, std::vector<uint8_t>& out, wxString& error,
                        const ProgressCallback& progress);
-
-// Encodes and writes the file, the old one left as it was on any failure.
-bool SaveAnimatedGif(const wxString& path, const FrameList& frames, int delayHundredths, wxString& error,
-                     const ProgressCallback& progress);

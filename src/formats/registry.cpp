@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/animated_gif.h"
 #include "formats/blk.h"
 #include "formats/bmp_sheet.h"
 #include "formats/byte_io.h"
@@ -173,6 +174,13 @@ std::vector<FileFormat> BuiltInFormats() {
   picture("png", "PNG", {"png"}, 0, PictureType::PNG);
   picture("jpeg", "JPEG", {"jpg", "jpeg"}, -1, PictureType::JPEG);
   picture("gif", "GIF", {"gif"}, -1, PictureType::GIF);
+  // Export Animation writes all frames into one looping GIF.
+  FileFormat& gif = table.back();
+  gif.caps.frames = true;
+  gif.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
+                 const ProgressCallback& progress) {
+    return EncodeAnimatedGif(frames, options.frameDelay, out, error, progress);
+  };
   picture("tiff", "TIFF", {"tif", "tiff"}, 2, PictureType::TIFF);
   picture("tga", "TGA", {"tga"}, -1, PictureType::TGA);
   picture("bmp-picture", "BMP", {"bmp"}, 1, PictureType::BMP);
@@ -264,6 +272,33 @@ const FileFormat* RecogniseFormat(const uint8_t* data, size_t size) {
 std::vector<const FileFormat*> SaveAsFormats() { return OfferedInOrder(FormatFamily::Game); }
 
 std::vector<const FileFormat*> ExportFormats() { return OfferedInOrder(FormatFamily::Picture); }
+
+std::vector<const FileFormat*> AnimationFormats() {
+  return Select([](const FileFormat& f) { return f.family == FormatFamily::Picture && f.caps.frames && f.Writable(); });
+}
+
+bool SaveAnimation(const wxString& path, const FrameList& frames, int delayHundredths, wxString& error,
+                   const ProgressCallback& progress) {
+  const std::vector<const FileFormat*> formats = AnimationFormats();
+  if (formats.empty()) {
+    error = "Unsupported output format.";
+    return false;
+  }
+  const wxString extension = path.AfterLast('.').Lower();
+  const FileFormat* chosen = formats.front();
+  for (const FileFormat* f : formats)
+    if (std::find(f->extensions.begin(), f->extensions.end(), std::string(extension.utf8_str())) != f->extensions.end())
+      chosen = f;
+  SpriteSaveOptions options;
+  options.frameDelay = delayHundredths;
+  try {
+    std::vector<uint8_t> bytes;
+    return chosen->write(frames, options, bytes, error, progress) && WriteWholeFile(path, bytes, error);
+  } catch (const std::bad_alloc&) {
+    error = limits::OutOfMemoryWriting();
+    return false;
+  }
+}
 
 std::vector<const FileFormat*> WritableFormatsByValue() {
   std::vector<const FileFormat*> out =

@@ -95,6 +95,13 @@ const FileFormat* RecogniseFormat(const uint8_t* data, size_t size);
 std::vector<const FileFormat*> SaveAsFormats();
 // The pictures Export Frame offers, in its order.
 std::vector<const FileFormat*> ExportFormats();
+// The pictures that hold a whole animation (Export Animation), in table order.
+std::vector<const FileFormat*> AnimationFormats();
+// Writes the frames as one animation in the format the path's extension
+// names among AnimationFormats (else the first), the old file left as it was
+// on failure.
+bool SaveAnimation(const wxString& path, const FrameList& frames, int delayHundredths, wxString& error,
+                   const ProgressCallback& progress);
 // The game formats that can be written, by their document format's value
 // (the command-line tool's --format choices).
 std::vector<const FileFormat*> WritableFormatsByValue();

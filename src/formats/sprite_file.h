@@ -88,6 +88,7 @@ struct SpriteSaveOptions {
   bool padded = false;                                // out: the writer had to pad
   size_t mappedColours = 0;                           // out: SPR colours not in the palette, matched to the nearest
   bool backgroundTiles = false;                       // out: one background picture was written as its tiles
+  int32_t frameDelay = 5;                             // in: an animation's delay per frame, in 1/100 s
 };
 
 SpriteFormat FormatFromExtension(const wxString& path);
