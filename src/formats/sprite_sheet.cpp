@@ -17,6 +17,7 @@ using Json = nlohmann::ordered_json;
 
 // More rectangles than any sprite holds means the file is not meant for us.
 constexpr size_t kMaxSheetFrames = limits::kMaxHedFrames;
+constexpr unsigned long long kMaxJsonBytes = 64ull << 20;
 
 bool IntegerField(const Json& object, const char* name, int64_t lowest, int64_t& value) {
   const auto it = object.find(name);
@@ -158,6 +159,29 @@ bool ParseSheetJson(const std::string& text, const wxString& jsonName, int width
   }
   out = std::move(rects);
   return true;
+}
+
+SheetCompanion FindSheetCompanion(const wxString& picturePath, const wxImage& picture) {
+  SheetCompanion companion;
+  if (wxFileName(picturePath).GetExt().Lower() != "png" || !picture.IsOk()) return companion;
+  const wxString jsonPath = SheetJsonPath(picturePath);
+  if (!wxFileName::FileExists(jsonPath)) return companion;
+  companion.present = true;
+  companion.jsonName = wxFileName(jsonPath).GetFullName();
+  // Far more than any frame list needs; a larger file is not one.
+  const wxULongLong size = wxFileName::GetSize(jsonPath);
+  if (size == wxInvalidSize || size > kMaxJsonBytes) {
+    companion.error = wxString::Format("%s is too large to be a frame list.", companion.jsonName);
+    return companion;
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(jsonPath, bytes, companion.error)) {
+    companion.error = wxString::Format("%s could not be read: %s", companion.jsonName, companion.error);
+    return companion;
+  }
+  ParseSheetJson(std::string(bytes.begin(), bytes.end()), companion.jsonName, picture.GetWidth(), picture.GetHeight(),
+                 companion.rects, companion.error);
+  return companion;
 }
 
 bool CutSheet(const wxImage& picture, const std::vector<wxRect>& rects, FrameList& frames, wxString& error) {

@@ -49,6 +49,17 @@ bool SaveSheet(const wxString& pngPath, const FrameList& frames, int columns, co
 bool ParseSheetJson(const std::string& text, const wxString& jsonName, int width, int height,
                     std::vector<wxRect>& rects, wxString& error);
 
+// The frame list found beside a picture: none, one that fits, or one refused.
+struct SheetCompanion {
+  bool present = false;       // a .json of the same name is there
+  wxString jsonName;          // its file name, for messages
+  wxString error;             // why it cannot be used; empty when it fits
+  std::vector<wxRect> rects;  // the frames, when it fits
+};
+
+// Looks for the JSON beside a PNG picture and reads it against the picture's size.
+SheetCompanion FindSheetCompanion(const wxString& picturePath, const wxImage& picture);
+
 // The frames cut from the picture by the rectangles; false with error set when
 // memory or the pixel limits do not allow them.
 bool CutSheet(const wxImage& picture, const std::vector<wxRect>& rects, FrameList& frames, wxString& error);

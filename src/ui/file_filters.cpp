@@ -84,3 +84,5 @@ wxString ImportWildcard() {
 wxString SaveAsWildcard() { return OneFilterEach(SaveAsFormats(), &FileFormat::filterLabel); }
 
 wxString ExportFrameWildcard() { return OneFilterEach(ExportFormats(), &FileFormat::displayName); }
+
+wxString AnimationWildcard() { return OneFilterEach(AnimationFormats(), &FileFormat::displayName); }

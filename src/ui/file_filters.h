@@ -15,3 +15,6 @@ wxString SaveAsWildcard();
 
 // Export Frame: one filter per picture type a frame is exported as.
 wxString ExportFrameWildcard();
+
+// Export Animation: one filter per picture type that holds a whole animation.
+wxString AnimationWildcard();

@@ -76,6 +76,11 @@ class MainFrame : public wxFrame {
   void RefreshPasteState();
   bool PasteAvailable() const { return pasteAvailable; }
 
+  // A PNG just opened or imported with a frame list of the same name beside
+  // it: offers to cut it by the list (true, with the frames in cut), or says
+  // why the list cannot be used (false: the picture stays one frame).
+  bool OfferSheetCut(const wxString& path, const wxImage& picture, FrameList& cut);
+
   // Re-themes the help icon, the grid and the preview, then repaints.
   void ApplyTheme();
 
@@ -109,6 +114,14 @@ class MainFrame : public wxFrame {
   // the first selected one; -1 when none.
   int ClipboardFrameIndex() const;
   bool CopyFrameToClipboard();
+  // The frames an export takes: the selected ones, or all when at most one
+  // is selected.
+  std::vector<size_t> ExportedIndices() const;
+  // The preview's playback rate in frames per second.
+  int PreviewRate() const;
+  // The file an export writes to, the extension added when the name has
+  // none; empty when the user cancelled.
+  wxString AskExportPath(const wxString& title, const wxString& wildcard, const wxString& extension);
 
   // Command handlers (ids and event table in main_frame.cpp).
   void OnNew(wxCommandEvent& event);

@@ -87,6 +87,13 @@ void MainFrame::OpenDocument(const wxString& path) {
   CheckPixelFormatItem(GetMenuBar(), document.PixelFormat());
   AddRecentFile(path);
   RefreshAfterFrameChange(false);
+  // Cutting a sheet by its frame list is an edit like slicing: Undo gives the
+  // sheet back.
+  FrameList cut;
+  if (document.FrameCount() == 1 && OfferSheetCut(path, document.Frames().front(), cut)) {
+    document.ReplaceFrameWithFrames(0, cut);
+    RefreshAfterFrameChange(false);
+  }
 }
 
 void MainFrame::OnSave(wxCommandEvent& event) {

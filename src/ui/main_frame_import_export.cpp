@@ -6,6 +6,7 @@
 #include <wx/statusbr.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "document/document_names.h"
 #include "formats/frame_image.h"
@@ -65,7 +66,9 @@ void MainFrame::OnImportFrames(wxCommandEvent&) {
 }
 
 void MainFrame::ImportFiles(const std::vector<wxString>& paths, int insertPosition) {
-  FrameList collected;
+  // Each file's frames, in order; a sheet picture may be cut by its frame list
+  // once the progress has closed.
+  std::vector<std::pair<wxString, FrameList>> loaded;
   wxString failures;
   wxString failedPaths;
   bool cancelled = false;
@@ -84,9 +87,15 @@ void MainFrame::ImportFiles(const std::vector<wxString>& paths, int insertPositi
         failures += wxFileName(paths[i]).GetFullName() + ": " + result.error + "\n";
         failedPaths += (failedPaths.empty() ? "" : "\n\n") + FailureDetails(paths[i], FileUse::Read);
       } else {
-        collected.insert(collected.end(), result.frames.begin(), result.frames.end());
+        loaded.emplace_back(paths[i], std::move(result.frames));
       }
     }
+  }
+  FrameList collected;
+  for (auto& [path, frames] : loaded) {
+    FrameList cut;
+    if (!cancelled && frames.size() == 1 && OfferSheetCut(path, frames.front(), cut)) frames = std::move(cut);
+    collected.insert(collected.end(), frames.begin(), frames.end());
   }
   if (!collected.empty()) {
     document.InsertFrames(collected, insertPosition);

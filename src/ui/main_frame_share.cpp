@@ -1,18 +1,29 @@
 // Sharing frames and whole-frame geometry: the clipboard (Cut, Copy, Paste)
-// and Flip, Rotate and Trim.
+// Flip, Rotate and Trim, Export Animation and Export Sheet, and the offer to
+// cut a picture by the frame list beside it.
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/menu.h>
 
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/numdlg.h>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "document/document_names.h"
 #include "document/frame_transform.h"
+#include "formats/animated_gif.h"
 #include "formats/frame_image.h"
+#include "formats/registry.h"
+#include "formats/sprite_sheet.h"
 #include "ui/command_ids.h"
+#include "ui/file_filters.h"
 #include "ui/main_frame.h"
+#include "ui/preview_panel.h"
+#include "ui/progress_reporter.h"
 #include "ui/sprite_grid_panel.h"
 
 namespace {
@@ -137,5 +148,118 @@ void MainFrame::OnPaste(wxCommandEvent&) {
   if (grid) grid->SetSingleSelection(position, true);
 }
 
-void MainFrame::OnExportAnimation(wxCommandEvent&) {}
-void MainFrame::OnExportSheet(wxCommandEvent&) {}
+std::vector<size_t> MainFrame::ExportedIndices() const {
+  std::vector<size_t> chosen = SelectedIndices();
+  // One selected frame is where the grid's cursor stands, not a choice of
+  // frames for an animation: then all of them go.
+  if (chosen.size() <= 1) {
+    chosen.clear();
+    for (size_t i = 0; i < document.FrameCount(); ++i) chosen.push_back(i);
+  }
+  return chosen;
+}
+
+int MainFrame::PreviewRate() const {
+  const int index = preview ? preview->SpeedIndex() : kEngineRateIndex;
+  return kPreviewRates[index >= 0 && index < kPreviewRateCount ? index : kEngineRateIndex];
+}
+
+wxString MainFrame::AskExportPath(const wxString& title, const wxString& wildcard, const wxString& extension) {
+  FileRequest request;
+  request.title = title;
+  request.defaultName = ExportBaseName(document.Path()) + "." + extension;
+  if (!document.Path().empty()) request.defaultDir = wxFileName(document.Path()).GetPath();
+  request.wildcard = wildcard;
+  request.style = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
+  FileAnswer answer = chooseFiles(this, request);
+  if (!answer.Chosen()) return wxString();
+  wxString path = answer.paths.front();
+  if (wxFileName(path).GetExt().empty()) {
+    path += "." + extension;
+    if (!ConfirmReplaceFile(this, path, title)) return wxString();
+  }
+  return path;
+}
+
+void MainFrame::OnExportAnimation(wxCommandEvent&) {
+  if (document.FrameCount() == 0) return;
+  const std::vector<size_t> chosen = ExportedIndices();
+  const wxString wildcard = AnimationWildcard();
+  const std::vector<wxString> extensions = FilterExtensions(wildcard);
+  const wxString path =
+      AskExportPath("Export Animation", wildcard, extensions.empty() ? wxString("gif") : extensions.front());
+  if (path.empty()) return;
+  FrameList frames;
+  for (size_t k : chosen) frames.push_back(document.Frames()[k]);
+  const int fps = PreviewRate();
+  wxString error;
+  bool saved = false, cancelled = false;
+  {
+    ProgressReporter reporter(this, "Exporting Animation");
+    saved = SaveAnimation(path, frames, GifFrameDelay(fps), error, reporter.Callback());
+    cancelled = reporter.Cancelled();
+  }
+  if (cancelled) return;
+  if (!saved) {
+    wxMessageBox("Could not export the animation.\n\n" + error, "Export Failed", wxOK | wxICON_ERROR, this);
+    return;
+  }
+  SetStatusText(wxString::Format("Exported %zu %s at %d fps to %s.", frames.size(),
+                                 frames.size() == 1 ? "frame" : "frames", fps, wxFileName(path).GetFullName()),
+                0);
+}
+
+void MainFrame::OnExportSheet(wxCommandEvent&) {
+  if (document.FrameCount() == 0) return;
+  const std::vector<size_t> chosen = ExportedIndices();
+  const int count = static_cast<int>(chosen.size());
+  wxNumberEntryDialog ask(this, wxString::Format("The %d frames are placed in rows, left to right.", count),
+                          "Columns:", "Export Sheet", DefaultSheetColumns(chosen.size()), 1, count);
+  if (ask.ShowModal() != wxID_OK) return;
+  const int columns = static_cast<int>(ask.GetValue());
+  const wxString path = AskExportPath("Export Sheet", "PNG sheet with JSON frame list (*.png)|*.png", "png");
+  if (path.empty()) return;
+  // The file dialog asked about the picture only.
+  if (!ConfirmReplaceFile(this, SheetJsonPath(path), "Export Sheet")) return;
+  FrameList frames;
+  for (size_t k : chosen) frames.push_back(document.Frames()[k]);
+  const int fps = PreviewRate();
+  wxString error;
+  bool saved = false, cancelled = false;
+  {
+    ProgressReporter reporter(this, "Exporting Sheet");
+    saved = SaveSheet(path, frames, columns, ExportBaseName(document.Path()), (1000 + fps / 2) / fps, error,
+                      reporter.Callback());
+    cancelled = reporter.Cancelled();
+  }
+  if (cancelled) return;
+  if (!saved) {
+    wxMessageBox("Could not export the sheet.\n\n" + error, "Export Failed", wxOK | wxICON_ERROR, this);
+    return;
+  }
+  SetStatusText(wxString::Format("Exported %s and %s.", wxFileName(path).GetFullName(),
+                                 wxFileName(SheetJsonPath(path)).GetFullName()),
+                0);
+}
+
+bool MainFrame::OfferSheetCut(const wxString& path, const wxImage& picture, FrameList& cut) {
+  const SheetCompanion companion = FindSheetCompanion(path, picture);
+  if (!companion.present) return false;
+  const wxString name = wxFileName(path).GetFullName();
+  if (!companion.error.empty()) {
+    wxMessageBox(companion.error + "\n\n" + name + " opens as one picture.", "Sprite Sheet", wxOK | wxICON_WARNING,
+                 this);
+    return false;
+  }
+  const size_t n = companion.rects.size();
+  const wxString question =
+      wxString::Format("%s has a frame list beside it, %s, with %zu %s.\n\nCut the picture into these frames?", name,
+                       companion.jsonName, n, n == 1 ? "frame" : "frames");
+  if (wxMessageBox(question, "Sprite Sheet", wxYES_NO | wxICON_QUESTION, this) != wxYES) return false;
+  wxString error;
+  if (!CutSheet(picture, companion.rects, cut, error)) {
+    wxMessageBox(error + "\n\n" + name + " opens as one picture.", "Sprite Sheet", wxOK | wxICON_WARNING, this);
+    return false;
+  }
+  return true;
+}

@@ -127,6 +127,45 @@ for S16 (8352 x 2400).
     it as one PNG.
 
 
+SHARE AN ANIMATION OR A SPRITE SHEET
+------------------------------------
+  - File > Export Animation... (Ctrl+Shift+E) writes the frames as one
+    looping animated GIF at the preview's playback rate. Frames smaller
+    than the largest sit at its top left; pixels less than half opaque
+    become transparent. A frame with more than 255 colors is reduced to
+    255.
+  - File > Export Sheet... (Ctrl+Alt+E) asks for the number of columns and
+    writes one PNG of all frames in a grid with a .json frame list of the
+    same name beside it, as other engines and sheet tools read them.
+  - Both take the selected frames, or all frames when one or none is
+    selected.
+  - Opening or importing a PNG that has such a .json beside it offers to
+    cut the picture into the listed frames. A list that does not fit the
+    picture is refused, and the picture opens as one frame.
+
+
+COPY AND PASTE WITH A PAINT PROGRAM
+-----------------------------------
+  - Edit > Copy (Ctrl+C) puts the current frame on the clipboard as a PNG
+    with its transparency; Edit > Cut (Ctrl+X) also removes it.
+  - Edit > Paste (Ctrl+V) inserts the clipboard's picture as a new frame
+    after the current one. It is available only while the clipboard holds
+    a picture.
+
+
+FLIP, ROTATE AND TRIM
+---------------------
+  - Frame > Flip Horizontal (Ctrl+Shift+H), Frame > Flip Vertical
+    (Ctrl+Shift+V) and the Frame menu's two Rotate 90 degrees commands,
+    Clockwise (Ctrl+R) and Anticlockwise (Ctrl+Shift+R), change the
+    selected frames.
+  - Frame > Trim (Ctrl+T) removes fully transparent rows and columns at the
+    edges of each selected frame. Frame > Trim to Common Bounds
+    (Ctrl+Shift+T) trims them all to the area any of them covers, so they
+    stay one size and keep their places relative to each other.
+  - Each command is one Undo step.
+
+
 REOPEN A RECENT FILE
 --------------------
 File > Open Recent lists up to 12 files opened or saved, newest first.
@@ -150,13 +189,22 @@ KEYBOARD SHORTCUTS
   Ctrl+Shift+S  Save As                 File
   Ctrl+I        Import Frames           File
   Ctrl+E        Export Selected Frames  File
+  Ctrl+Shift+E  Export Animation        File
+  Ctrl+Alt+E    Export Sheet            File
   Ctrl+Z        Undo                    Edit
   Ctrl+Shift+Z  Redo                    Edit
+  Ctrl+X        Cut                     Edit
+  Ctrl+C        Copy                    Edit
+  Ctrl+V        Paste                   Edit
   Ctrl+A        Select All              Edit
   Ctrl+D        Duplicate               Edit
   Del           Delete                  Edit
   Ctrl+[        Move Up                 Frame
   Ctrl+]        Move Down               Frame
+  Ctrl+Shift+H  Flip Horizontal         Frame
+  Ctrl+Shift+V  Flip Vertical           Frame
+  Ctrl+T        Trim                    Frame
+  Ctrl+Shift+T  Trim to Common Bounds   Frame
   Ctrl++        Zoom In                 View
   Ctrl+-        Zoom Out                View
   Ctrl+0        Zoom to Fit             View

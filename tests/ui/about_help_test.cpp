@@ -102,6 +102,9 @@ const std::vector<std::string> kHeadings = {
     "EXPORT FRAMES AS IMAGES",
     "CREATURES 1 SPR SPRITES AND PALETTES",
     "THE GAMES' BACKGROUNDS IN SPRITE FILES",
+    "SHARE AN ANIMATION OR A SPRITE SHEET",
+    "COPY AND PASTE WITH A PAINT PROGRAM",
+    "FLIP, ROTATE AND TRIM",
     "REOPEN A RECENT FILE",
     "LIGHT AND DARK",
     "KEYBOARD SHORTCUTS",
@@ -267,7 +270,7 @@ TEST(UserGuideText, AsciiSectionsInOrderWithUnderlinesAndSpacing) {
 
 TEST(UserGuideText, SectionsStateTheirFacts) {
   std::vector<Section> sections = Sections(UserGuideText());
-  ASSERT_EQ(sections.size(), 12u);
+  ASSERT_EQ(sections.size(), 15u);
   const std::vector<std::vector<std::string>> facts = {
       {"S32, C16, S16 or a BMP sheet", "one image", "BLK or BLK32", "128 x 128 pixel tiles"},
       {"onto the frame grid", "File > Open", "File > Import Frames", "Keep only the frame", "File > Save As...",
@@ -297,6 +300,13 @@ TEST(UserGuideText, SectionsStateTheirFacts) {
        "16 rows for S16 (8352 x 2400)", "\"This file looks like a background. Open it as one picture?\"",
        "Saving one 8352 x 1200 frame as SPR, or one 8352 x 2400 frame as S16, writes the tiles again",
        "export --background"},
+      {"File > Export Animation...", "looping animated GIF", "preview's playback rate", "more than 255 colors",
+       "File > Export Sheet...", "number of columns", ".json frame list", "all frames when one or none is selected",
+       "offers to cut the picture", "does not fit the picture is refused"},
+      {"Edit > Copy (Ctrl+C)", "PNG with its transparency", "Edit > Cut (Ctrl+X)", "Edit > Paste (Ctrl+V)",
+       "only while the clipboard holds a picture"},
+      {"Frame > Flip Horizontal", "Frame > Flip Vertical", "Clockwise (Ctrl+R)", "Anticlockwise (Ctrl+Shift+R)",
+       "Frame > Trim (Ctrl+T)", "Frame > Trim to Common Bounds", "stay one size", "one Undo step"},
       {"File > Open Recent", "up to 12 files opened or saved", "newest first", "removes it from the list",
        "Clear Recent Files empties it"},
       {"View > Appearance", "Match System follows the system", "Light or Dark override it", "The choice is remembered",
@@ -310,7 +320,7 @@ TEST(UserGuideText, SectionsStateTheirFacts) {
     }
   }
   const std::string note = "\n(On macOS, use Cmd in place of Ctrl.)\n";
-  const std::string& last = sections[11].body;
+  const std::string& last = sections[14].body;
   EXPECT_EQ(last.substr(last.size() - note.size()), note) << "the note closes the shortcut table";
 }
 
@@ -335,10 +345,10 @@ TEST(UserGuideText, MenuPathsAndShortcutsMatchTheMainWindow) {
 
   // The shortcut table: "  KEY  COMMAND  MENU" rows against the accelerators.
   std::vector<Section> sections = Sections(UserGuideText());
-  ASSERT_EQ(sections.size(), 12u);
+  ASSERT_EQ(sections.size(), 15u);
   std::regex row("^  (\\S+) {2,}(\\S.*\\S) {2,}(File|Edit|Frame|View|Help)$");
   std::vector<std::string> keys;
-  for (const std::string& line : Lines(sections[11].body)) {
+  for (const std::string& line : Lines(sections[14].body)) {
     std::smatch m;
     if (!std::regex_match(line, m, row)) continue;
     keys.push_back(m[1]);
@@ -352,7 +362,9 @@ TEST(UserGuideText, MenuPathsAndShortcutsMatchTheMainWindow) {
   }
   const std::vector<std::string> expected = {"Ctrl+N", "Ctrl+O",       "Ctrl+S", "Ctrl+Shift+S", "Ctrl+I", "Ctrl+E",
                                              "Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+A", "Ctrl+D",       "Del",    "Ctrl+[",
-                                             "Ctrl+]", "Ctrl++",       "Ctrl+-", "Ctrl+0"};
+                                             "Ctrl+]", "Ctrl++",       "Ctrl+-", "Ctrl+0",
+                                             "Ctrl+Shift+E", "Ctrl+Alt+E", "Ctrl+X", "Ctrl+C", "Ctrl+V",
+                                             "Ctrl+Shift+H", "Ctrl+Shift+V", "Ctrl+T", "Ctrl+Shift+T"};
   for (const std::string& key : expected) {
     EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
   }
