@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "formats/file_io.h"
 #include "formats/frame_image.h"
 #include "formats/limits.h"
 
@@ -112,8 +113,14 @@ bool SaveSheet(const wxString& pngPath, const FrameList& frames, int columns, co
     return false;
   }
   const std::string json = SheetJson(layout, name, durationMs, wxFileName(pngPath).GetFullName());
-  if (!WriteWholeFile(pngPath, png, error)) return false;
-  return WriteWholeFile(SheetJsonPath(pngPath), std::vector<uint8_t>(json.begin(), json.end()), error);
+  // Both files as one save: neither is replaced unless both could be written.
+  const std::vector<FileReplacement> files = {
+      {pngPath, png.data(), png.size()},
+      {SheetJsonPath(pngPath), reinterpret_cast<const uint8_t*>(json.data()), json.size()}};
+  wxString failedPath, writeError;
+  if (WriteWholeFiles(files, writeError, failedPath)) return true;
+  error = wxString::Format("Could not write %s. %s", failedPath, writeError);
+  return false;
 }
 
 bool ParseSheetJson(const std::string& text, const wxString& jsonName, int width, int height, std::vector<wxRect>& out,
@@ -174,7 +181,7 @@ SheetCompanion FindSheetCompanion(const wxString& picturePath, const wxImage& pi
     companion.error = wxString::Format("%s is too large to be a frame list.", companion.jsonName);
     return companion;
   }
-  std::vector<uint8_t> bytes;
+  ByteBuffer bytes;
   if (!ReadWholeFile(jsonPath, bytes, companion.error)) {
     companion.error = wxString::Format("%s could not be read: %s", companion.jsonName, companion.error);
     return companion;
