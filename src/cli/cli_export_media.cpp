@@ -34,6 +34,8 @@ bool WantsMediaExport(const CommandParser& parser) { return parser.Found("gif") 
 
 int RunMediaExport(const CommandParser& parser, const CliConsole& console) {
   if (parser.GetParamCount() > 1) return UsageError(console, "export", "--gif and --sheet take no OUTDIR");
+  if (parser.Found("background"))
+    return UsageError(console, "export", "--background goes with OUTDIR, not --gif or --sheet");
   const wxString input = parser.GetParam(0);
   wxString gif, sheet, text, base = ExportBaseName(input);
   parser.Found("gif", &gif);
