@@ -17,6 +17,7 @@
 #include "document/frame_transform.h"
 #include "formats/animated_gif.h"
 #include "formats/frame_image.h"
+#include "formats/picture_decode.h"
 #include "formats/registry.h"
 #include "formats/sprite_sheet.h"
 #include "ui/command_ids.h"
@@ -130,17 +131,15 @@ void MainFrame::OnPaste(wxCommandEvent&) {
     wxMessageBox("The clipboard holds no picture.", "Paste", wxOK | wxICON_INFORMATION, this);
     return;
   }
-  // The same checks and conversion as an imported picture: a size limit before
-  // decoding, then an alpha channel.
-  limits::PixelBudget budget;
-  wxImage image;
-  wxString error;
-  if (!DecodePicture(static_cast<const uint8_t*>(png.GetData()), png.GetSize(), wxBITMAP_TYPE_PNG,
-                     "The clipboard picture", budget, image, error)) {
-    wxMessageBox(error.empty() ? wxString("The clipboard's picture could not be read.") : error, "Paste",
+  // Read as an imported picture is: identified by its bytes, its size checked
+  // before decoding, given an alpha channel.
+  SpriteLoadResult read = ReadPicture(static_cast<const uint8_t*>(png.GetData()), png.GetSize(), false, LoadOptions());
+  if (!read.ok || read.frames.empty()) {
+    wxMessageBox(read.error.empty() ? wxString("The clipboard's picture could not be read.") : read.error, "Paste",
                  wxOK | wxICON_ERROR, this);
     return;
   }
+  const wxImage& image = read.frames.front();
   const int current = CurrentFrameIndex();
   const int position = current >= 0 ? current + 1 : static_cast<int>(document.FrameCount());
   document.InsertFrames({image}, position);
