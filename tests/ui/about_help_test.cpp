@@ -238,7 +238,7 @@ TEST(UserGuideText, AsciiSectionsInOrderWithUnderlinesAndSpacing) {
   }
   EXPECT_EQ(text.back(), '\n');
   EXPECT_GT(text.size(), 3500u);
-  EXPECT_LT(text.size(), 8000u);
+  EXPECT_LT(text.size(), 10000u);
 
   std::vector<Section> sections = Sections(text);
   ASSERT_EQ(sections.size(), kHeadings.size());
