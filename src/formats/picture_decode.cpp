@@ -63,9 +63,11 @@ bool FrameFromRgba(const uint8_t* rgba, int width, int height, wxImage& out) {
 }
 
 bool DecodeWithToolkit(const uint8_t* data, size_t size, wxBitmapType type, wxImage& image) {
-  if (!wxImage::FindHandler(type)) return false;
+  wxImageHandler* handler = wxImage::FindHandler(type);
+  if (!handler) return false;
   wxMemoryInputStream stream(data, size);
-  return image.LoadFile(stream, type) && image.IsOk();
+  // Not verbose: the JPEG library would print its complaints on standard error.
+  return handler->LoadFile(&image, stream, false, -1) && image.IsOk();
 }
 
 bool DecodeWithStb(const uint8_t* data, size_t size, wxImage& image) {

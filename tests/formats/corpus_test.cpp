@@ -140,4 +140,28 @@ TEST(Corpus, FuzzSeedsReadThroughTheirHarnessesReaders) {
   EXPECT_GT(seeds, 20u);
 }
 
+// The well-formed seeds decode to the pixels the toolkit's own readers give
+// them (trusted here on files made by image tools), whichever decoder reads them now.
+TEST(Corpus, WellFormedPicturesKeepTheirPixels) {
+  size_t compared = 0;
+  for (const char* harness : {"fuzz_image", "fuzz_tga"}) {
+    wxArrayString files;
+    wxDir::GetAllFiles(wxString::FromUTF8(std::string(TESSALOOM_SOURCE_DIR) + "/fuzz/seeds/" + harness), &files,
+                       wxEmptyString, wxDIR_FILES);
+    for (const wxString& path : files) {
+      SCOPED_TRACE(std::string(path.utf8_str()));
+      const std::vector<uint8_t> bytes = fixtures::ReadFileBytes(std::string(path.fn_str()));
+      const SpriteLoadResult r = ReadPicture(bytes.data(), bytes.size(), path.EndsWith(".tga"), {});
+      wxImage reference;
+      const wxString ext = wxFileName(path).GetExt().Lower();
+      if (!r.ok || ext == "webp" || !reference.LoadFile(path, ext == "tga" ? wxBITMAP_TYPE_TGA : wxBITMAP_TYPE_ANY))
+        continue;
+      if (!reference.HasAlpha()) reference.InitAlpha();
+      EXPECT_TRUE(fixtures::SameImage(r.frames[0], reference));
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, 12u);
+}
+
 }  // namespace
