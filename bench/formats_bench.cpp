@@ -6,13 +6,20 @@
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 #include <wx/image.h>
+#include <wx/mstream.h>
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include <spng.h>
+
 #include "formats/blk.h"
+#include "formats/frame_image.h"
+#include "formats/limits.h"
+#include "formats/picture_decode.h"
+#include "formats/picture_probe.h"
 #include "formats/pixels16.h"
 #include "formats/s16_c16.h"
 #include "formats/s32.h"
@@ -185,5 +192,83 @@ void BM_S32Decode(benchmark::State& state) { S32DecodeBench(state, true); }
 void BM_S32DecodeOneThread(benchmark::State& state) { S32DecodeBench(state, false); }
 BENCHMARK(BM_S32Decode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_S32DecodeOneThread)->Unit(benchmark::kMillisecond);
+
+// The two PNG codecs on the sprite's frames, one thread: the image library's
+// (libpng through wxImage) and libspng, each way.
+void BM_PngEncodeWx(benchmark::State& state) {
+  std::vector<uint8_t> out;
+  for (auto _ : state)
+    for (const wxImage& frame : Sprite()) {
+      wxMemoryOutputStream stream;
+      frame.SaveFile(stream, wxBITMAP_TYPE_PNG);
+      benchmark::DoNotOptimize(stream.GetSize());
+    }
+  state.SetBytesProcessed(state.iterations() * kSpriteBytes);
+}
+BENCHMARK(BM_PngEncodeWx)->Unit(benchmark::kMillisecond);
+
+void BM_PngEncodeSpng(benchmark::State& state) {
+  std::vector<uint8_t> out;
+  for (auto _ : state)
+    for (const wxImage& frame : Sprite()) {
+      EncodePngRegion(frame.GetData(), frame.GetAlpha(), 128, 128, 0, 0, 128, 128, out);
+      benchmark::DoNotOptimize(out.data());
+    }
+  state.SetBytesProcessed(state.iterations() * kSpriteBytes);
+}
+BENCHMARK(BM_PngEncodeSpng)->Unit(benchmark::kMillisecond);
+
+const std::vector<std::vector<uint8_t>>& SpritePngs() {
+  static const auto pngs = [] {
+    std::vector<std::vector<uint8_t>> out;
+    for (const wxImage& frame : Sprite()) {
+      out.emplace_back();
+      EncodePng(frame, out.back());
+    }
+    return out;
+  }();
+  return pngs;
+}
+
+void BM_PngDecodeWx(benchmark::State& state) {
+  for (auto _ : state)
+    for (const auto& png : SpritePngs()) {
+      limits::PixelBudget budget;
+      wxImage image;
+      Failure error;
+      DecodePicture(png.data(), png.size(), ProbePicture(png.data(), png.size()), "Frame", budget, image, error);
+      benchmark::DoNotOptimize(image.GetData());
+    }
+  state.SetBytesProcessed(state.iterations() * kSpriteBytes);
+}
+BENCHMARK(BM_PngDecodeWx)->Unit(benchmark::kMillisecond);
+
+// libspng to RGBA, then split into the frame's two planes as a frame needs.
+void BM_PngDecodeSpng(benchmark::State& state) {
+  std::vector<uint8_t> rgba;
+  for (auto _ : state)
+    for (const auto& png : SpritePngs()) {
+      spng_ctx* ctx = spng_ctx_new(0);
+      spng_set_png_buffer(ctx, png.data(), png.size());
+      size_t length = 0;
+      spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &length);
+      rgba.resize(length);
+      spng_decode_image(ctx, rgba.data(), length, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+      spng_ctx_free(ctx);
+      wxImage image;
+      AllocateFrame(128, 128, image);
+      unsigned char* rgb = image.GetData();
+      unsigned char* alpha = image.GetAlpha();
+      for (size_t i = 0; i < length / 4; ++i) {
+        rgb[3 * i] = rgba[4 * i];
+        rgb[3 * i + 1] = rgba[4 * i + 1];
+        rgb[3 * i + 2] = rgba[4 * i + 2];
+        alpha[i] = rgba[4 * i + 3];
+      }
+      benchmark::DoNotOptimize(image.GetData());
+    }
+  state.SetBytesProcessed(state.iterations() * kSpriteBytes);
+}
+BENCHMARK(BM_PngDecodeSpng)->Unit(benchmark::kMillisecond);
 
 }  // namespace

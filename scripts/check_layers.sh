@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that each room of src/ includes only the rooms below it:
 #
-#   formats, tint     none of our other rooms
+#   parallel          none of our other rooms
+#   formats, tint     parallel
 #   document          formats, tint
 #   platform          none of our other rooms
 #   shell             platform and the core (no window code)
@@ -18,9 +19,10 @@ set -uo pipefail
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
 
 declare -A allowed=(
-  [formats]="formats"
-  [tint]="tint"
-  [document]="document formats tint"
+  [parallel]="parallel"
+  [formats]="formats parallel"
+  [tint]="tint parallel"
+  [document]="document formats tint parallel"
   [platform]="platform"
   [shell]="shell platform document formats tint"
   [ui]="ui shell platform document formats tint"
@@ -29,7 +31,7 @@ declare -A allowed=(
   [thumbnailer]="thumbnailer platform document formats tint"
 )
 # Rooms that must run without a display.
-windowless="formats tint document cli thumbnailer"
+windowless="parallel formats tint document cli thumbnailer"
 window_headers='wx/(frame|dialog|window|panel|control|button|menu|toolbar|dc|dcclient|dcbuffer|dcgraph|sizer|msgdlg|filedlg|dirdlg|progdlg|app|statusbr|splitter|textctrl|stattext|clipbrd|dnd|timer|artprov|settings|sysopt|display|toplevel|bmpbndl|bitmap|icon)\.h'
 
 failures=0

@@ -14,7 +14,8 @@ stage() {
 }
 
 # configure_and_build DIR CMAKE-ARGS...: the build's log is shown only when
-# it fails, without the progress lines.
+# it fails, without the progress lines. BUILD_TARGET, when set, is the one
+# target built.
 configure_and_build() {
   local dir=$1; shift
   mkdir -p "$dir"
@@ -22,7 +23,7 @@ configure_and_build() {
     cat "$dir.configure.log"
     return 1
   fi
-  if ! cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1; then
+  if ! cmake --build "$dir" -j "$jobs" ${BUILD_TARGET:+--target "$BUILD_TARGET"} >"$dir.build.log" 2>&1; then
     grep -vE '^\[ *[0-9]+%\]' "$dir.build.log"
     return 1
   fi
@@ -30,11 +31,12 @@ configure_and_build() {
 
 # run_ctest DIR CTEST-ARGS...: every test of the build, GUI ones on a virtual
 # display (that does not reset whenever its last client leaves, refusing the
-# next one for a moment); a run that finds no test at all fails too.
+# next one for a moment); a run that finds no test at all fails too, unless
+# NO_TESTS=ignore.
 run_ctest() {
   local dir=$1; shift
   xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" \
-    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" "$@"
+    ctest --test-dir "$dir" --output-on-failure --no-tests="${NO_TESTS:-error}" -j "$jobs" "$@"
 }
 
 # build_and_test DIR CMAKE-ARGS... [-- CTEST-ARGS...]

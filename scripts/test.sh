@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: a Release build with debug info (g++) and
-# an ASan+UBSan build (clang, which also builds and smoke-runs the fuzzers).
-# GUI tests run under Xvfb.  Extra arguments go to ctest (e.g. -R grid).
+# an ASan+UBSan build (clang, which also builds and smoke-runs the fuzzers);
+# then the core's tests once more under ThreadSanitizer (clang), where the
+# readers and writers run on every core. GUI tests run under Xvfb.  Extra arguments go to ctest (e.g. -R grid).
 #
 # Exits non-zero when any step fails: a configure, a build, a test, a fuzzer
 # smoke run. Each step is a `stage`; a new one is one more line at the end.
@@ -24,6 +25,13 @@ stage "Release build (g++, RelWithDebInfo)" build_and_test "$root/build/release"
 stage "ASan+UBSan build (clang, with fuzzers)" build_and_test "$root/build/asan" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
   -DTESSALOOM_SANITIZE=ON -DTESSALOOM_FUZZ=ON -DTESSALOOM_BENCH=OFF -- "$@"
+# A filter given for the other stages may match none of the core's tests.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:suppressions=$root/tests/tsan.supp}
+tsan_no_tests=error
+[ $# -gt 0 ] && tsan_no_tests=ignore
+BUILD_TARGET=core_tests NO_TESTS=$tsan_no_tests stage "ThreadSanitizer build (clang, the core's tests only)" build_and_test "$root/build/tsan" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
+  -DTESSALOOM_TSAN=ON -DTESSALOOM_BENCH=OFF -- "$@"
 
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'FAILED stages:\n' >&2

@@ -77,22 +77,19 @@ wxString ToolHelp() {
 
 namespace {
 
-wxString JsonFrameSizes(const FrameList& frames) {
+wxString JsonFrameSizes(const std::vector<wxSize>& sizes) {
   wxString json = "[";
-  for (size_t i = 0; i < frames.size(); ++i) {
+  for (size_t i = 0; i < sizes.size(); ++i) {
     if (i > 0) json += ",";
-    int width = frames[i].IsOk() ? frames[i].GetWidth() : 0;
-    int height = frames[i].IsOk() ? frames[i].GetHeight() : 0;
-    json += wxString::Format("{\"width\":%d,\"height\":%d}", width, height);
+    json += wxString::Format("{\"width\":%d,\"height\":%d}", sizes[i].x, sizes[i].y);
   }
   return json + "]";
 }
 
 // An ordinary picture is named for what it is, not for the S32 document it opens as.
-wxString PictureOrFormatName(const SpriteLoadResult& result) {
-  if (result.format == SpriteFormat::S32 && result.picture != PictureType::Unknown)
-    return PictureTypeName(result.picture);
-  return FormatDisplayName(result.format);
+wxString PictureOrFormatName(SpriteFormat format, PictureType picture) {
+  if (format == SpriteFormat::S32 && picture != PictureType::Unknown) return PictureTypeName(picture);
+  return FormatDisplayName(format);
 }
 
 bool IsSixteenBit(SpriteFormat format) {
@@ -171,20 +168,22 @@ int RunInfo(const std::vector<wxString>& args, const CliConsole& console) {
   TerminalProgress progress(console);
   for (size_t i = 0; i < count; ++i) {
     wxString path = parser.GetParam(i);
-    SpriteLoadResult result = LoadInput(path, i, count, progress);
+    // Only the records are read where they tell the sizes: no pixel is
+    // decoded to print them.
+    SpriteHeader result = LoadSpriteHeader(path, progress.Callback(ImportFileLabel(i, count, path)));
     progress.Clear();
     if (!result.ok) {
       exitCode = FileError(console, path, result.error);
       continue;
     }
     // The games' backgrounds are named as such, between format and pixel format.
-    const std::optional<BackgroundLayout> layout = BackgroundTilesLayout(result.format, result.frames);
+    const std::optional<BackgroundLayout> layout = BackgroundTilesLayout(result.format, result.frameSizes);
     const wxString backgroundField =
         layout ? wxString::Format(",\"background\":%s", JsonQuote(BackgroundDescription(*layout))) : wxString();
     console.out(wxString::Format("{\"file\":%s,\"format\":%s%s,\"pixelFormat\":%s,\"frames\":%s}\n", JsonQuote(path),
-                                 JsonQuote(PictureOrFormatName(result)), backgroundField,
+                                 JsonQuote(PictureOrFormatName(result.format, result.picture)), backgroundField,
                                  JsonQuote(result.pixelFormat == PixelFormat16::RGB555 ? "RGB555" : "RGB565"),
-                                 JsonFrameSizes(result.frames)));
+                                 JsonFrameSizes(result.frameSizes)));
   }
   return exitCode;
 }

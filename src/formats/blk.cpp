@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <new>
 
-#include <tbb/parallel_for.h>
-
+#include "formats/batches.h"
 #include "formats/byte_io.h"
 #include "formats/frame_image.h"
 #include "formats/limits.h"
 #include "formats/picture_decode.h"
 #include "formats/pixels16.h"
+#include "parallel/parallel.h"
 
 namespace {
 
@@ -92,28 +92,81 @@ SpriteLoadResult ReadPngTiles(const uint8_t* data, size_t size, unsigned columns
   return result;
 }
 
+// The header's fields, read and checked.
+struct BlkFields {
+  unsigned columns = 0, rows = 0, count = 0;
+  bool blk32 = false;
+  PixelFormat16 pixelFormat = PixelFormat16::RGB565;
+};
+
+// False with the message when the header or the tile records are not whole;
+// `known` tells whether the format fields were read.
+bool ReadFields(const uint8_t* data, size_t size, BlkFields& f, bool& known, Failure& failure) {
+  known = false;
+  if (size < kHeader) {
+    failure = {FileError::BlkHeaderTooSmall, {}};
+    return false;
+  }
+  const uint32_t flags = byteio::U32(data);
+  f.columns = byteio::U16(data + 4), f.rows = byteio::U16(data + 6), f.count = byteio::U16(data + 8);
+  if (f.columns == 0 || f.rows == 0 || f.count == 0) {
+    failure = {FileError::BlkNoTiles, {}};
+    return false;
+  }
+  known = true;
+  f.blk32 = (flags & 4) != 0;
+  f.pixelFormat = (flags & 1) ? PixelFormat16::RGB565 : PixelFormat16::RGB555;
+  if (!byteio::InRange(kHeader, 8ull * f.count, size)) {
+    failure = {FileError::TileHeadersCut, {}};
+    return false;
+  }
+  return true;
+}
+
+// The checks made on 16-bit tiles before they are decoded, in tile order:
+// each tile's size and place in the file. Returns the first tile that fails
+// (`failure` says why), or the count.
+unsigned CheckTiles(const uint8_t* data, size_t size, unsigned count, limits::PixelBudget& budget,
+                    std::vector<TileSize>& sizes, std::vector<uint64_t>& starts, Failure& failure) {
+  sizes.resize(count);
+  starts.resize(count);
+  uint64_t pos = kHeader + 8ull * count;  // BLK tiles follow one another from here
+  for (unsigned t = 0; t < count; ++t) {
+    const uint8_t* record = data + kHeader + 8 * t;
+    const unsigned width = byteio::U16(record + 4), height = byteio::U16(record + 6);
+    const uint64_t bytes = 2ull * width * height;
+    if (width == 0 || height == 0) {
+      failure = {FileError::TileSizeInvalid, Numbers(t, width, height)};
+      return t;
+    }
+    if (!byteio::InRange(pos, bytes, size)) {
+      failure = {FileError::TilePixelsTruncated, Numbers(t)};
+      return t;
+    }
+    if (!budget.Take(width, height, wxEmptyString, failure)) {
+      budget.Take(width, height, wxString::Format("Background tile %u", t), failure);  // named only when it fails
+      return t;
+    }
+    sizes[t] = {width, height};
+    starts[t] = pos;
+    pos += bytes;
+  }
+  return count;
+}
+
 SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const LoadOptions& options) {
   const ProgressCallback& progress = options.progress;
   SpriteLoadResult result;
-  if (size < kHeader) {
-    result.Fail(FileError::BlkHeaderTooSmall);
-    return result;
+  BlkFields f;
+  bool known = false;
+  const bool whole = ReadFields(data, size, f, known, result.failure);
+  if (known) {
+    result.format = f.blk32 ? SpriteFormat::BLK32 : SpriteFormat::BLK;
+    result.pixelFormat = f.pixelFormat;
   }
-  const uint32_t flags = byteio::U32(data);
-  const unsigned columns = byteio::U16(data + 4), rows = byteio::U16(data + 6), count = byteio::U16(data + 8);
-  if (columns == 0 || rows == 0 || count == 0) {
-    result.Fail(FileError::BlkNoTiles);
-    return result;
-  }
-  const bool blk32 = (flags & 4) != 0;
-  result.format = blk32 ? SpriteFormat::BLK32 : SpriteFormat::BLK;
-  result.pixelFormat = (flags & 1) ? PixelFormat16::RGB565 : PixelFormat16::RGB555;
-  if (!byteio::InRange(kHeader, 8ull * count, size)) {
-    result.Fail(FileError::TileHeadersCut);
-    return result;
-  }
-
-  if (blk32) return ReadPngTiles(data, size, columns, rows, count, options, result);
+  if (!whole) return result;
+  const unsigned columns = f.columns, rows = f.rows, count = f.count;
+  if (f.blk32) return ReadPngTiles(data, size, columns, rows, count, options, result);
 
   // 16-bit tiles are checked first, in tile order, and then decoded straight
   // into their place in the background on every core. Nothing can fail once
@@ -121,28 +174,13 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const LoadOptions& 
   // the tiles one by one: each tile is reported after its pixels are in place,
   // and a failed check is reported after the tiles before it.
   limits::PixelBudget budget;
-  std::vector<TileSize> sizes(count);
-  uint64_t pos = kHeader + 8ull * count;  // BLK tiles follow one another from here
-  std::vector<uint64_t> starts(count);
-  for (unsigned t = 0; t < count; ++t) {
-    const uint8_t* record = data + kHeader + 8 * t;
-    const unsigned width = byteio::U16(record + 4), height = byteio::U16(record + 6);
-    Failure error;
-    const uint64_t bytes = 2ull * width * height;
-    if (width == 0 || height == 0) {
-      error = {FileError::TileSizeInvalid, Numbers(t, width, height)};
-    } else if (!byteio::InRange(pos, bytes, size)) {
-      error = {FileError::TilePixelsTruncated, Numbers(t)};
-    } else if (!budget.Take(width, height, wxEmptyString, error)) {
-      budget.Take(width, height, wxString::Format("Background tile %u", t), error);  // named only when it fails
-    }
-    if (error) {
-      if (ReportTiles(progress, 0, t + 1, count, result.failure)) result.failure = error;
-      return result;
-    }
-    sizes[t] = {width, height};
-    starts[t] = pos;
-    pos += bytes;
+  std::vector<TileSize> sizes;
+  std::vector<uint64_t> starts;
+  Failure checkError;
+  const unsigned failed = CheckTiles(data, size, count, budget, sizes, starts, checkError);
+  if (failed < count) {
+    if (ReportTiles(progress, 0, failed + 1, count, result.failure)) result.failure = checkError;
+    return result;
   }
 
   // The grid is measured in tile 0's size; other sizes are pasted as they are.
@@ -183,7 +221,7 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const LoadOptions& 
   for (unsigned first = 0; first < count; first += batch) {
     const unsigned end = std::min(count, first + batch);
     if (uniform)
-      tbb::parallel_for(first, end, decodeTile);
+      parallel::ForEach(first, end, decodeTile);
     else
       for (unsigned t = first; t < end; ++t) decodeTile(t);
     if (!ReportTiles(progress, first, end, count, result.failure)) return result;
@@ -197,6 +235,67 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const LoadOptions& 
 
 SpriteLoadResult ReadBlk(const uint8_t* data, size_t size, const LoadOptions& options) {
   return ReadTiles(data, size, options).Finish();
+}
+
+bool ReadBlkHeader(const uint8_t* data, size_t size, SpriteHeader& header) {
+  BlkFields f;
+  bool known = false;
+  Failure failure;
+  const bool whole = ReadFields(data, size, f, known, failure);
+  header.error = failure.Text();
+  if (known) {
+    header.format = f.blk32 ? SpriteFormat::BLK32 : SpriteFormat::BLK;
+    header.pixelFormat = f.pixelFormat;
+  }
+  if (!whole) return true;
+  limits::PixelBudget budget;
+  uint64_t w0 = 0, h0 = 0;
+  uint64_t needed = 0;
+  if (f.blk32) {
+    // The checks reading makes before decoding: each tile's range and its
+    // PNG's header, whose size is the tile's.
+    for (unsigned t = 0; t < f.count; ++t) {
+      const uint8_t* record = data + kHeader + 8 * t;
+      const unsigned width = byteio::U16(record + 4), height = byteio::U16(record + 6);
+      if (width == 0 || height == 0) {
+        header.error = ErrorText(FileError::TileSizeInvalid, Numbers(t, width, height));
+        return true;
+      }
+      const uint32_t start = byteio::U32(record);
+      const uint32_t end = t + 1 < f.count ? byteio::U32(record + 8) : static_cast<uint32_t>(size);
+      if (end <= start || end > size) {
+        header.error = ErrorText(FileError::TilePngRangeInvalid, Numbers(t));
+        return true;
+      }
+      uint64_t w = 0, h = 0;
+      if (!ProbePngSize(data + start, end - start, "Background tile %u", t, w, h, failure)) {
+        header.error = failure ? failure.Text() : ErrorText(FileError::TilePngUnreadable, Numbers(t));
+        return true;
+      }
+      needed += w * h;
+      if (t == 0) w0 = w, h0 = h;
+    }
+  } else {
+    std::vector<TileSize> sizes;
+    std::vector<uint64_t> starts;
+    if (CheckTiles(data, size, f.count, budget, sizes, starts, failure) < f.count) {
+      header.error = failure.Text();
+      return true;
+    }
+    w0 = sizes[0].width, h0 = sizes[0].height;
+  }
+  const uint64_t width = uint64_t{f.columns} * w0, height = uint64_t{f.rows} * h0;
+  const bool fits = f.blk32 ? limits::CheckPictureSize(width, height, "The background", failure) &&
+                                  limits::CheckLoadSize(needed + width * height, limits::kMaxTotalPixels, failure)
+                            : budget.Take(width, height, "The background", failure) &&
+                                  limits::CheckLoadSize(width * height, limits::kMaxTotalPixels, failure);
+  if (!fits) {
+    header.error = failure.Text();
+    return true;
+  }
+  header.frameSizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
+  header.ok = true;
+  return true;
 }
 
 bool WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteSaveOptions& options,
@@ -234,47 +333,57 @@ bool WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteS
   byteio::AppendU16(out, rows);
   byteio::AppendU16(out, static_cast<uint32_t>(count));
   const size_t dataStart = kHeader + 8 * count;
-  std::vector<std::vector<uint8_t>> pngs;
-  if (!blk32) out.reserve(dataStart + 2ull * kBlkTileSide * kBlkTileSide * count);
   for (size_t t = 0; t < count; ++t) {
     byteio::AppendU32(out, 0);
     byteio::AppendU16(out, kBlkTileSide);
     byteio::AppendU16(out, kBlkTileSide);
   }
-  for (size_t t = 0; t < count; ++t) {
-    if (!ReportProgress(progress, t, count, "Encoding tiles", error)) return false;
-    // Tile t lies in column t / rows and row t % rows.
-    wxImage tile = CropFrame(frame, static_cast<int>(t / rows) * kBlkTileSide,
-                             static_cast<int>(t % rows) * kBlkTileSide, kBlkTileSide, kBlkTileSide);
-    if (!tile.IsOk()) {
-      error = limits::OutOfMemoryWriting();
+  // Tiles are encoded straight from the frame, on every core: tile t lies
+  // in column t / rows and row t % rows, and the part of it outside the
+  // frame is transparent.
+  const uint8_t* rgb = frame.GetData();
+  const uint8_t* alpha = frame.HasAlpha() ? frame.GetAlpha() : nullptr;
+  const auto tileX = [&](size_t t) { return static_cast<int>(t / rows) * kBlkTileSide; };
+  const auto tileY = [&](size_t t) { return static_cast<int>(t % rows) * kBlkTileSide; };
+  const auto tilePixels = [](size_t) { return uint64_t{kBlkTileSide} * kBlkTileSide; };
+  std::vector<std::vector<uint8_t>> pngs(blk32 ? count : 0);
+  constexpr size_t kTileBytes = 2 * kBlkTileSide * kBlkTileSide;
+  if (!blk32) out.resize(dataStart + kTileBytes * count);
+  const auto encode = [&](size_t t) {
+    if (blk32) return EncodePngRegion(rgb, alpha, w, h, tileX(t), tileY(t), kBlkTileSide, kBlkTileSide, pngs[t]);
+    auto* words = reinterpret_cast<uint16_t*>(out.data() + dataStart + kTileBytes * t);
+    const int x0 = tileX(t), y0 = tileY(t), visible = std::min(kBlkTileSide, w - x0);
+    for (int y = 0; y < kBlkTileSide; ++y, words += kBlkTileSide) {
+      int packed = 0;
+      if (y0 + y < h) {
+        const size_t first = static_cast<size_t>(y0 + y) * static_cast<size_t>(w) + static_cast<size_t>(x0);
+        PackPixels16Avx2(rgb + 3 * first, alpha ? alpha + first : nullptr, static_cast<size_t>(visible), format, words);
+        packed = visible;
+      }
+      std::fill(words + packed, words + kBlkTileSide, uint16_t{0});  // padding is transparent
+    }
+    return true;
+  };
+  const auto failure = [](size_t t) { return ErrorText(FileError::TilePngUnwritable, Numbers(t)); };
+  // BLK32 tiles are appended in tile order as soon as each is reported, and
+  // released.
+  const auto append = [&](size_t t) {
+    if (!blk32) return true;
+    if (out.size() > 0xFFFFFFFFu) {
+      error = ErrorText(FileError::TilesBeyondOffsets);
       return false;
     }
-    if (blk32) {
-      pngs.emplace_back();
-      if (!EncodePng(tile, pngs.back())) {
-        error = ErrorText(FileError::TilePngUnwritable, Numbers(t));
-        return false;
-      }
-    } else {
-      // The game's files hold each tile's offset minus 4, and the tools
-      // that seek by the record add the 4 back; our reader ignores it.
-      byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(out.size() - 4));
-      std::vector<uint16_t> words = PackPixels16(tile, format);
-      byteio::AppendWords(out, words.data(), words.size());
-    }
-  }
-  if (blk32) {
-    uint64_t offset = dataStart;
-    for (size_t t = 0; t < count; ++t) {
-      if (offset > 0xFFFFFFFFu) {
-        error = ErrorText(FileError::TilesBeyondOffsets);
-        return false;
-      }
-      byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(offset));
-      offset += pngs[t].size();
-    }
-    for (const auto& png : pngs) out.insert(out.end(), png.begin(), png.end());
+    byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(out.size()));
+    out.insert(out.end(), pngs[t].begin(), pngs[t].end());
+    std::vector<uint8_t>().swap(pngs[t]);
+    return true;
+  };
+  if (!batches::RunInOrder(count, tilePixels, encode, failure, append, progress, "Encoding tiles", error)) return false;
+  if (!blk32) {
+    // The game's files hold each tile's offset minus 4, and the tools that
+    // seek by the record add the 4 back; our reader ignores it.
+    for (size_t t = 0; t < count; ++t)
+      byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(dataStart + kTileBytes * t - 4));
   }
   return true;
 }

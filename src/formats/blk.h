@@ -13,6 +13,11 @@ constexpr int kBlkTileSide = 128;
 // One frame: the whole background.
 SpriteLoadResult ReadBlk(const uint8_t* data, size_t size, const LoadOptions& options);
 
+// The records only, checked as reading checks them before decoding (a C16
+// line that starts past the end is found here too); false when only decoding
+// can tell a frame's size.
+bool ReadBlkHeader(const uint8_t* data, size_t size, SpriteHeader& header);
+
 // Sets options.padded when the frame is not whole tiles.
 bool WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteSaveOptions& options,
               std::vector<uint8_t>& out, wxString& error, const ProgressCallback& progress);

@@ -45,9 +45,29 @@ void CopyPixels(const wxImage& source, int64_t sx, int64_t sy, wxImage& target, 
 // invalid image when memory runs out.
 wxImage CropFrame(const wxImage& source, int x, int y, int width, int height);
 
-// Encodes `frame` as PNG with alpha (added, opaque, when missing) using the
-// library's default settings.
+// The size a PNG stream's own header gives, as the PNG readers check it
+// before decoding: false when the stream is not a PNG with a complete header
+// (`failure` left as it is), or, with `failure` naming the picture as
+// `namePattern` with `index` ("Frame %u"), when the size is too large.
+bool ProbePngSize(const uint8_t* data, size_t size, const char* namePattern, unsigned index, uint64_t& width,
+                  uint64_t& height, Failure& failure);
+
+// Encodes `frame` as PNG with alpha (added, opaque, when missing) with the
+// image library's default settings, or bytes equal to them.
 bool EncodePng(const wxImage& frame, std::vector<uint8_t>& out);
+
+// Encodes the width x height rectangle at (x, y) of a frame given as RGB and
+// alpha planes (alpha null: opaque) as an 8-bit RGBA PNG; pixels outside the
+// frame are transparent black. libspng writes the bytes the image library
+// writes (tested), except that it chooses other row filters for pictures one
+// pixel wide or high: EncodePng takes those. Touches no wx object, so any
+// number of threads may encode at once.
+bool EncodePngRegion(const uint8_t* rgb, const uint8_t* alpha, int frameWidth, int frameHeight, int x, int y, int width,
+                     int height, std::vector<uint8_t>& out);
+
+// True when EncodePngRegion gives the image library's bytes for `frame` as a
+// whole: it has an alpha channel and is at least 2 x 2.
+bool EncodesInParallel(const wxImage& frame);
 
 // Saves `frame` as an ordinary picture file of `type` (wxBITMAP_TYPE_ANY: the
 // type the file name's extension names): encoded in memory, then written

@@ -10,15 +10,19 @@ std::optional<BackgroundLayout> GameBackgroundLayout(SpriteFormat format) {
   return std::nullopt;
 }
 
-std::optional<BackgroundLayout> BackgroundTilesLayout(SpriteFormat format, const FrameList& frames) {
+std::optional<BackgroundLayout> BackgroundTilesLayout(SpriteFormat format, const std::vector<wxSize>& frameSizes) {
   const std::optional<BackgroundLayout> layout = GameBackgroundLayout(format);
-  if (!layout || frames.size() != layout->TileCount()) return std::nullopt;
-  for (const wxImage& frame : frames) {
-    if (!frame.IsOk() || frame.GetWidth() != BackgroundLayout::kTileWidth ||
-        frame.GetHeight() != BackgroundLayout::kTileHeight)
-      return std::nullopt;
-  }
+  if (!layout || frameSizes.size() != layout->TileCount()) return std::nullopt;
+  for (const wxSize& size : frameSizes)
+    if (size != wxSize(BackgroundLayout::kTileWidth, BackgroundLayout::kTileHeight)) return std::nullopt;
   return layout;
+}
+
+std::optional<BackgroundLayout> BackgroundTilesLayout(SpriteFormat format, const FrameList& frames) {
+  std::vector<wxSize> sizes;
+  sizes.reserve(frames.size());
+  for (const wxImage& frame : frames) sizes.push_back(frame.IsOk() ? frame.GetSize() : wxSize());
+  return BackgroundTilesLayout(format, sizes);
 }
 
 std::optional<BackgroundLayout> BackgroundPictureLayout(SpriteFormat format, const FrameList& frames) {

@@ -26,6 +26,8 @@ std::optional<BackgroundLayout> GameBackgroundLayout(SpriteFormat format);
 // The layout when the frames are exactly the tiles of a background of the
 // format: the tile count, every frame 144 x 150.
 std::optional<BackgroundLayout> BackgroundTilesLayout(SpriteFormat format, const FrameList& frames);
+// The same from the frames' sizes alone (a header read without decoding).
+std::optional<BackgroundLayout> BackgroundTilesLayout(SpriteFormat format, const std::vector<wxSize>& frameSizes);
 
 // The layout when the frames are exactly one picture of the format's
 // background size, which a save then writes as its tiles.

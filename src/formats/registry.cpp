@@ -82,6 +82,7 @@ std::vector<FileFormat> BuiltInFormats() {
     f.recognise = [flags](const uint8_t* d, size_t n) { return FlagsAre(d, n, flags, ~1u); };
     f.caps.frames = f.caps.pixels16 = true;
     f.read = Reader(ReadS16C16);
+    f.readHeader = ReadS16C16Header;
     f.write = [write](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
                       const ProgressCallback& progress) {
       return write(frames, options.pixelFormat, out, error, progress);
@@ -99,6 +100,7 @@ std::vector<FileFormat> BuiltInFormats() {
   s32.magicPriority = 50;
   s32.caps.frames = true;
   s32.read = Reader(ReadS32);
+  s32.readHeader = ReadS32Header;
   s32.write = [](const FrameList& frames, SpriteSaveOptions&, std::vector<uint8_t>& out, wxString& error,
                  const ProgressCallback& progress) { return WriteS32(frames, out, error, progress); };
 
@@ -109,6 +111,7 @@ std::vector<FileFormat> BuiltInFormats() {
   blk.magicPriority = 60;
   blk.caps.tiles = blk.caps.pixels16 = true;
   blk.read = Reader(ReadBlk);
+  blk.readHeader = ReadBlkHeader;
   blk.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
                  const ProgressCallback& progress) {
     return WriteBlk(false, frames, options.pixelFormat, options, out, error, progress);
@@ -121,6 +124,7 @@ std::vector<FileFormat> BuiltInFormats() {
   blk32.magicPriority = 60;  // above S32, whose test a BLK32 file also passes
   blk32.caps.tiles = true;
   blk32.read = Reader(ReadBlk);
+  blk32.readHeader = ReadBlkHeader;
   blk32.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
                    const ProgressCallback& progress) {
     return WriteBlk(true, frames, options.pixelFormat, options, out, error, progress);

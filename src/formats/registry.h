@@ -31,6 +31,9 @@ struct FormatCapabilities {
 using FormatReader = std::function<SpriteLoadResult(const uint8_t* data, size_t size, const LoadOptions&)>;
 using FormatWriter = std::function<bool(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
                                         wxString& error, const ProgressCallback& progress)>;
+// Reads only the records (see SpriteHeader); false when only decoding can
+// tell the frames' sizes, and the file is then loaded whole.
+using FormatHeaderReader = std::function<bool(const uint8_t* data, size_t size, SpriteHeader& header)>;
 // A format kept in more than one file (a sheet and its HED) opens and saves
 // by path through these instead.
 using FormatFileLoader = std::function<SpriteLoadResult(const wxString& path, const LoadOptions&)>;
@@ -61,6 +64,7 @@ struct FileFormat {
   // when not offered.
   int offerOrder = -1;
   FormatReader read;
+  FormatHeaderReader readHeader;  // empty: the header is read by loading the file
   FormatWriter write;
   FormatFileLoader loadFile;
   FormatFileSaver saveFile;

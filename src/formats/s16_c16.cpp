@@ -4,14 +4,13 @@
 #include <cstring>
 #include <new>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-
+#include "formats/batches.h"
 #include "formats/byte_io.h"
 #include "formats/frame_image.h"
 #include "formats/limits.h"
 #include "formats/pixels16.h"
 #include "formats/s32.h"
+#include "parallel/parallel.h"
 
 namespace {
 
@@ -90,39 +89,84 @@ bool DecodeLine(const uint8_t* data, size_t size, uint64_t pos, uint64_t y, Pixe
   return true;
 }
 
-SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const LoadOptions& options) {
-  const ProgressCallback& progress = options.progress;
-  SpriteLoadResult result;
+// The file's header and frame records.
+struct Records {
+  bool c16 = false;
+  PixelFormat16 pixelFormat = PixelFormat16::RGB565;
+  std::vector<FrameRecord> frames;
+};
+
+// Reads the header and every record; false with the message when the file is
+// too short for them. S32 files (flag bit 2) are left to the caller.
+bool ReadRecords(const uint8_t* data, size_t size, Records& out, Failure& failure) {
   if (size < 6) {
-    result.Fail(FileError::SpriteHeaderTooSmall);
-    return result;
+    failure = {FileError::SpriteHeaderTooSmall, {}};
+    return false;
   }
   const uint32_t flags = byteio::U32(data);
-  if (flags & 4) return ReadS32(data, size, options);
   const unsigned count = byteio::U16(data + 4);
-  const bool c16 = (flags & 2) != 0;
-  result.format = c16 ? SpriteFormat::C16 : SpriteFormat::S16;
-  result.pixelFormat = (flags & 1) ? PixelFormat16::RGB565 : PixelFormat16::RGB555;
-
+  out.c16 = (flags & 2) != 0;
+  out.pixelFormat = (flags & 1) ? PixelFormat16::RGB565 : PixelFormat16::RGB555;
   // A C16 record carries one line offset per line after the first, so its
   // length depends on its own height field.
-  std::vector<FrameRecord> records(count);
+  out.frames.assign(count, FrameRecord{});
   uint64_t pos = 6;
   bool complete = true;
   for (unsigned i = 0; i < count && complete; ++i) {
-    FrameRecord& r = records[i];
+    FrameRecord& r = out.frames[i];
     r.at = pos;
     r.offset = byteio::U32At(data, size, pos, complete);
     r.width = byteio::U16At(data, size, pos + 4, complete);
     r.height = byteio::U16At(data, size, pos + 6, complete);
     pos += 8;
-    if (c16 && r.height > 0) pos += 4ull * (r.height - 1);
+    if (out.c16 && r.height > 0) pos += 4ull * (r.height - 1);
     if (pos > size) complete = false;
   }
-  if (!complete) {
-    result.Fail(FileError::FrameHeadersCut);
-    return result;
+  if (!complete) failure = {FileError::FrameHeadersCut, {}};
+  return complete;
+}
+
+// The checks made on frame i before it is decoded; false with the message.
+bool CheckFrame(const FrameRecord& r, unsigned i, bool c16, size_t size, limits::PixelBudget& budget,
+                Failure& failure) {
+  if (r.width == 0 || r.height == 0) {
+    failure = {FileError::FrameSizeInvalid, Numbers(i, r.width, r.height)};
+    return false;
   }
+  if (!c16 && !byteio::InRange(r.offset, 2ull * r.width * r.height, size)) {
+    failure = {FileError::FramePixelsPastEnd, Numbers(i)};
+    return false;
+  }
+  if (!budget.Take(r.width, r.height, wxEmptyString, failure)) {
+    budget.Take(r.width, r.height, wxString::Format("Frame %u", i), failure);  // named only when it fails
+    return false;
+  }
+  return true;
+}
+
+// Decodes the lines of C16 frame `r` into `planes`; the first malformed line,
+// or -1.
+int DecodeC16Frame(const uint8_t* data, size_t size, const FrameRecord& r, PixelFormat16 format,
+                   const FramePlanes& planes) {
+  for (int y = 0; y < r.height; ++y) {
+    uint64_t line = y == 0 ? r.offset : byteio::U32(data + r.at + 8 + 4 * (y - 1));
+    if (!DecodeLine(data, size, line, y, format, planes)) return y;
+  }
+  return -1;
+}
+
+SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const LoadOptions& options) {
+  const ProgressCallback& progress = options.progress;
+  SpriteLoadResult result;
+  if (size >= 6 && (byteio::U32(data) & 4)) return ReadS32(data, size, options);
+  Records records;
+  const bool complete = ReadRecords(data, size, records, result.failure);
+  if (size < 6) return result;
+  const bool c16 = records.c16;
+  result.format = c16 ? SpriteFormat::C16 : SpriteFormat::S16;
+  result.pixelFormat = records.pixelFormat;
+  if (!complete) return result;
+  const unsigned count = static_cast<unsigned>(records.frames.size());
 
   // Frames are made and decoded in batches, on every core; the progress calls,
   // the checks and their messages follow frame order exactly as if the frames
@@ -135,7 +179,7 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const LoadOptions&
   // first whose own check fails (reported in frame order below).
   const unsigned wanted = static_cast<unsigned>(std::min<size_t>(count, options.maxFrames));
   for (unsigned i = 0; i < wanted; ++i) {
-    const FrameRecord& r = records[i];
+    const FrameRecord& r = records.frames[i];
     Failure ignored;
     if (r.width == 0 || r.height == 0 || !limits::CheckPictureSize(r.width, r.height, wxEmptyString, ignored)) break;
     result.neededPixels += uint64_t{r.width} * r.height;
@@ -152,20 +196,9 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const LoadOptions&
     uint64_t pixelsInBatch = 0;
     unsigned end = first;
     for (; end < wanted && pixelsInBatch < batchPixels; ++end) {
-      const FrameRecord& r = records[end];
-      if (r.width == 0 || r.height == 0) {
-        checkError = {FileError::FrameSizeInvalid, Numbers(end, r.width, r.height)};
-        break;
-      }
+      const FrameRecord& r = records.frames[end];
+      if (!CheckFrame(r, end, c16, size, budget, checkError)) break;
       const uint64_t pixels = uint64_t{r.width} * r.height;
-      if (!c16 && !byteio::InRange(r.offset, 2 * pixels, size)) {
-        checkError = {FileError::FramePixelsPastEnd, Numbers(end)};
-        break;
-      }
-      if (!budget.Take(r.width, r.height, wxEmptyString, checkError)) {
-        budget.Take(r.width, r.height, wxString::Format("Frame %u", end), checkError);  // named only when it fails
-        break;
-      }
       sizes.push_back({r.width, r.height});
       pixelsInBatch += pixels;
     }
@@ -175,22 +208,15 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const LoadOptions&
       checkError = {FileError::OutOfMemoryReading, {}};
     }
     malformedLine.assign(end - first, -1);
-    tbb::parallel_for(tbb::blocked_range<unsigned>(first, end), [&](const tbb::blocked_range<unsigned>& range) {
-      for (unsigned i = range.begin(); i != range.end(); ++i) {
-        const FrameRecord& r = records[i];
+    parallel::For(first, end, 1, [&](size_t b, size_t e) {
+      for (unsigned i = static_cast<unsigned>(b); i != e; ++i) {
+        const FrameRecord& r = records.frames[i];
         wxImage& frame = result.frames[i];
         const FramePlanes planes{frame.GetData(), frame.GetAlpha(), r.width, r.height};
-        if (!c16) {
+        if (c16)
+          malformedLine[i - first] = DecodeC16Frame(data, size, r, result.pixelFormat, planes);
+        else
           UnpackPixels16(data + r.offset, uint64_t{r.width} * r.height, result.pixelFormat, planes.rgb, planes.alpha);
-          continue;
-        }
-        for (int y = 0; y < r.height; ++y) {
-          uint64_t line = y == 0 ? r.offset : byteio::U32(data + r.at + 8 + 4 * (y - 1));
-          if (!DecodeLine(data, size, line, y, result.pixelFormat, planes)) {
-            malformedLine[i - first] = y;
-            break;
-          }
-        }
       }
     });
     for (unsigned i = first; i < end; ++i) {
@@ -229,6 +255,10 @@ bool CheckFrames(const FrameList& frames, FileError tooMany, wxString& error) {
   return limits::CheckStoredSides(frames, error);
 }
 
+uint64_t FramePixels(const wxImage& frame) {
+  return frame.IsOk() ? uint64_t(std::max(frame.GetWidth(), 0)) * uint64_t(std::max(frame.GetHeight(), 0)) : 0;
+}
+
 bool FitsOffsets(uint64_t total, wxString& error) {
   if (total <= 0xFFFFFFFFu) return true;
   error = ErrorText(FileError::FramesBeyondOffsets);
@@ -264,12 +294,53 @@ SpriteLoadResult ReadS16C16(const uint8_t* data, size_t size, const LoadOptions&
   return ReadFrames(data, size, options).Finish();
 }
 
+bool ReadS16C16Header(const uint8_t* data, size_t size, SpriteHeader& header) {
+  if (size >= 6 && (byteio::U32(data) & 4)) return ReadS32Header(data, size, header);
+  Records records;
+  Failure failure;
+  const bool complete = ReadRecords(data, size, records, failure);
+  header.error = failure.Text();
+  if (size < 6) return true;
+  header.format = records.c16 ? SpriteFormat::C16 : SpriteFormat::S16;
+  header.pixelFormat = records.pixelFormat;
+  if (!complete) return true;
+  limits::PixelBudget budget;
+  for (unsigned i = 0; i < records.frames.size(); ++i) {
+    const FrameRecord& r = records.frames[i];
+    if (!CheckFrame(r, i, records.c16, size, budget, failure)) {
+      header.error = failure.Text();
+      return true;
+    }
+    bool linesInside = true;
+    for (int y = 0; y < r.height && records.c16 && linesInside; ++y) {
+      const uint64_t line = y == 0 ? r.offset : byteio::U32(data + r.at + 8 + 4 * (y - 1));
+      linesInside = byteio::InRange(line, 2, size);
+    }
+    if (!linesInside) {
+      // Decoding fails at that line or an earlier one of the frame: decode it
+      // to name the same line.
+      wxImage scratch;
+      if (!AllocateFrame(r.width, r.height, scratch)) {
+        header.error = ErrorText(FileError::OutOfMemoryReading);
+        return true;
+      }
+      const FramePlanes planes{scratch.GetData(), scratch.GetAlpha(), r.width, r.height};
+      const int line = DecodeC16Frame(data, size, r, records.pixelFormat, planes);
+      header.error = ErrorText(FileError::FrameLineMalformed, Numbers(i, static_cast<uint64_t>(line)));
+      return true;
+    }
+    header.frameSizes.emplace_back(r.width, r.height);
+  }
+  header.ok = true;
+  return true;
+}
+
 bool WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out, wxString& error,
               const ProgressCallback& progress) {
   if (!CheckFrames(frames, FileError::S16TooManyFrames, error)) return false;
   const size_t count = frames.size();
   uint64_t total = 6 + 8 * count;
-  for (const wxImage& f : frames) total += 2ull * f.GetWidth() * f.GetHeight();
+  for (const wxImage& f : frames) total += 2 * FramePixels(f);
   if (!FitsOffsets(total, error)) return false;
   out.clear();
   out.reserve(static_cast<size_t>(total));
@@ -280,12 +351,27 @@ bool WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t
     byteio::AppendU16(out, static_cast<uint32_t>(f.GetWidth()));
     byteio::AppendU16(out, static_cast<uint32_t>(f.GetHeight()));
   }
-  for (size_t i = 0; i < count; ++i) {
-    if (!ReportProgress(progress, i, count, "Encoding frames", error)) return false;
-    byteio::PatchU32(out, 6 + 8 * i, static_cast<uint32_t>(out.size()));
-    std::vector<uint16_t> words = PackPixels16(frames[i], format);
-    byteio::AppendWords(out, words.data(), words.size());
+  // Every frame's place is known, so the frames are packed straight into
+  // it, on every core.
+  std::vector<uint64_t> offsets(count);
+  for (size_t i = 0, at = out.size(); i < count; ++i) {
+    offsets[i] = at;
+    byteio::PatchU32(out, 6 + 8 * i, static_cast<uint32_t>(at));
+    at += 2 * FramePixels(frames[i]);
   }
+  out.resize(static_cast<size_t>(total));
+  const auto pack = [&](size_t i) {
+    const wxImage& f = frames[i];
+    if (FramePixels(f) == 0) return true;
+    PackPixels16Avx2(f.GetData(), f.HasAlpha() ? f.GetAlpha() : nullptr, FramePixels(f), format,
+                     reinterpret_cast<uint16_t*>(out.data() + offsets[i]));
+    return true;
+  };
+  const auto pixels = [&](size_t i) { return std::max<uint64_t>(FramePixels(frames[i]), 1); };
+  if (!batches::RunInOrder(
+          count, pixels, pack, [](size_t) { return wxString(); }, batches::KeepAsIs, progress, "Encoding frames",
+          error))
+    return false;
   return true;
 }
 
@@ -318,17 +404,32 @@ bool WriteC16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t
     byteio::AppendU16(out, height);
     for (uint32_t y = 1; y < height; ++y) byteio::AppendU32(out, 0);
   }
-  std::vector<uint32_t> starts;
-  for (size_t i = 0; i < count; ++i) {
-    if (!ReportProgress(progress, i, count, "Compressing frames", error)) return false;
+  // Frames are compressed a batch at a time on every core, each into a
+  // buffer of its own, and appended in frame order as soon as each is
+  // reported, then released.
+  std::vector<std::vector<uint8_t>> buffers(count);
+  std::vector<std::vector<uint32_t>> lineStarts(count);
+  const auto compress = [&](size_t i) {
     const wxImage& f = frames[i];
+    CompressFrame(PackPixels16(f, format), f.IsOk() ? f.GetWidth() : 0, f.IsOk() ? f.GetHeight() : 0, buffers[i],
+                  lineStarts[i]);
+    return true;
+  };
+  const auto append = [&](size_t i) {
     const uint64_t base = out.size();
-    starts.clear();
-    CompressFrame(PackPixels16(f, format), f.IsOk() ? f.GetWidth() : 0, f.IsOk() ? f.GetHeight() : 0, out, starts);
+    out.insert(out.end(), buffers[i].begin(), buffers[i].end());
+    std::vector<uint8_t>().swap(buffers[i]);
     if (!FitsOffsets(out.size(), error)) return false;
+    const std::vector<uint32_t>& starts = lineStarts[i];
     byteio::PatchU32(out, records[i], static_cast<uint32_t>(base + (starts.empty() ? 0 : starts[0])));
     for (size_t y = 1; y < starts.size(); ++y)
       byteio::PatchU32(out, records[i] + 8 + 4 * (y - 1), static_cast<uint32_t>(base + starts[y]));
-  }
+    std::vector<uint32_t>().swap(lineStarts[i]);
+    return true;
+  };
+  const auto pixels = [&](size_t i) { return std::max<uint64_t>(FramePixels(frames[i]), 1); };
+  if (!batches::RunInOrder(
+          count, pixels, compress, [](size_t) { return wxString(); }, append, progress, "Compressing frames", error))
+    return false;
   return true;
 }

@@ -11,6 +11,11 @@
 
 SpriteLoadResult ReadS16C16(const uint8_t* data, size_t size, const LoadOptions& options);
 
+// The records only, checked as reading checks them before decoding (a C16
+// line that starts past the end is found here too); false when only decoding
+// can tell a frame's size.
+bool ReadS16C16Header(const uint8_t* data, size_t size, SpriteHeader& header);
+
 bool WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out, wxString& error,
               const ProgressCallback& progress);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "formats/batches.h"
 #include "formats/byte_io.h"
 #include "formats/frame_image.h"
 #include "formats/limits.h"
@@ -72,6 +73,41 @@ SpriteLoadResult ReadS32(const uint8_t* data, size_t size, const LoadOptions& op
   return ReadFrames(data, size, options).Finish();
 }
 
+bool ReadS32Header(const uint8_t* data, size_t size, SpriteHeader& header) {
+  header.format = SpriteFormat::S32;
+  header.pixelFormat = PixelFormat16::RGB565;
+  Failure failure;
+  const auto fail = [&](FileError code, ErrorDetail detail = {}) {
+    header.error = ErrorText(code, detail);
+    return true;
+  };
+  if (size < 6) return fail(FileError::S32HeaderTooSmall);
+  if ((data[0] & 4) == 0) return fail(FileError::S32FlagMissing);
+  const unsigned count = byteio::U16(data + 4);
+  if (!byteio::InRange(6, 8ull * count, size)) return fail(FileError::FrameHeadersCut);
+  // The checks reading makes before decoding: each frame's range and its
+  // PNG's header, whose size is the frame's, and the whole load.
+  uint64_t needed = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    const uint32_t start = byteio::U32(data + 6 + 8 * i);
+    const uint32_t end = i + 1 < count ? byteio::U32(data + 6 + 8 * (i + 1)) : static_cast<uint32_t>(size);
+    if (end <= start || end > size) return fail(FileError::FramePngRangeInvalid, Numbers(i, start, end));
+    uint64_t width = 0, height = 0;
+    if (!ProbePngSize(data + start, end - start, "Frame %u", i, width, height, failure)) {
+      header.error = failure ? failure.Text() : ErrorText(FileError::FramePngUnreadable, Numbers(i));
+      return true;
+    }
+    needed += width * height;
+    header.frameSizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
+  }
+  if (!limits::CheckLoadSize(needed, limits::kMaxTotalPixels, failure)) {
+    header.error = failure.Text();
+    return true;
+  }
+  header.ok = true;
+  return true;
+}
+
 bool WriteS32(const FrameList& frames, std::vector<uint8_t>& out, wxString& error, const ProgressCallback& progress) {
   if (frames.empty()) {
     error = ErrorText(FileError::NoFramesToSave);
@@ -99,19 +135,35 @@ bool WriteS32(const FrameList& frames, std::vector<uint8_t>& out, wxString& erro
     byteio::AppendU16(out, static_cast<uint32_t>(frames[i].GetWidth()) & 0xFFFFu);
     byteio::AppendU16(out, static_cast<uint32_t>(frames[i].GetHeight()) & 0xFFFFu);
   }
-  for (size_t i = 0; i < count; ++i) {
-    if (!ReportProgress(progress, i, count, "Encoding frames", error)) return false;
-    std::vector<uint8_t> png;
-    if (!EncodePng(frames[i], png)) {
-      error = ErrorText(FileError::FramePngUnwritable, Numbers(i));
-      return false;
-    }
+  // The PNGs are made a batch at a time on every core and appended in frame
+  // order as soon as each is reported, then released. Frames the image
+  // library must encode (no alpha channel, or one pixel wide or high) are
+  // encoded here first.
+  std::vector<std::vector<uint8_t>> pngs(count);
+  std::vector<uint8_t> encodedHere(count, 0);
+  for (size_t i = 0; i < count; ++i)
+    if (!EncodesInParallel(frames[i])) encodedHere[i] = EncodePng(frames[i], pngs[i]) ? 1 : 2;
+  const auto pixels = [&](size_t i) {
+    return uint64_t(std::max(frames[i].GetWidth(), 1)) * uint64_t(std::max(frames[i].GetHeight(), 1));
+  };
+  const auto encode = [&](size_t i) {
+    if (encodedHere[i]) return encodedHere[i] == 1;
+    const wxImage& f = frames[i];
+    return EncodePngRegion(f.GetData(), f.GetAlpha(), f.GetWidth(), f.GetHeight(), 0, 0, f.GetWidth(), f.GetHeight(),
+                           pngs[i]);
+  };
+  const auto failure = [](size_t i) { return ErrorText(FileError::FramePngUnwritable, Numbers(i)); };
+  const auto append = [&](size_t i) {
+    std::vector<uint8_t>& png = pngs[i];
     if (out.size() + png.size() > 0xFFFFFFFFu) {
       error = ErrorText(FileError::S32BeyondOffsets);
       return false;
     }
     byteio::PatchU32(out, 6 + 8 * i, static_cast<uint32_t>(out.size()));
     out.insert(out.end(), png.begin(), png.end());
-  }
+    std::vector<uint8_t>().swap(png);
+    return true;
+  };
+  if (!batches::RunInOrder(count, pixels, encode, failure, append, progress, "Encoding frames", error)) return false;
   return true;
 }

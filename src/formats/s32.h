@@ -10,4 +10,9 @@
 
 SpriteLoadResult ReadS32(const uint8_t* data, size_t size, const LoadOptions& options);
 
+// The records only, checked as reading checks them before decoding (a C16
+// line that starts past the end is found here too); false when only decoding
+// can tell a frame's size.
+bool ReadS32Header(const uint8_t* data, size_t size, SpriteHeader& header);
+
 bool WriteS32(const FrameList& frames, std::vector<uint8_t>& out, wxString& error, const ProgressCallback& progress);

@@ -36,6 +36,31 @@ SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options
   return result.Finish();
 }
 
+SpriteHeader LoadSpriteHeader(const wxString& path, const ProgressCallback& progress) {
+  const FileFormat* format = FormatForPath(path);
+  if (format && format->readHeader) {
+    SpriteHeader header;
+    try {
+      ByteBuffer bytes;
+      if (!ReadWholeFile(path, bytes, header.error)) return header;
+      if (format->readHeader(bytes.data(), bytes.size(), header)) return header;
+    } catch (const std::bad_alloc&) {
+      header.error = ErrorText(FileError::OutOfMemoryReading);
+      return header;
+    }
+  }
+  SpriteLoadResult loaded = LoadSpriteFile(path, progress);
+  SpriteHeader header;
+  header.ok = loaded.ok;
+  header.error = loaded.error;
+  header.format = loaded.format;
+  header.pixelFormat = loaded.pixelFormat;
+  header.picture = loaded.picture;
+  for (const wxImage& frame : loaded.frames)
+    header.frameSizes.emplace_back(frame.IsOk() ? frame.GetWidth() : 0, frame.IsOk() ? frame.GetHeight() : 0);
+  return header;
+}
+
 bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames, SpriteSaveOptions& options,
                     wxString& error, const ProgressCallback& progress) {
   // Only the background and sheet writers pad, and they set it again themselves.

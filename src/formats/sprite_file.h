@@ -2,6 +2,7 @@
 // protocol, the choice of format from a file name, and whole-file load/save.
 #pragma once
 
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/string.h>
 
@@ -82,6 +83,20 @@ struct SpriteLoadResult {
   }
 };
 
+// What a file's records say, read and checked without decoding any pixel: the
+// format, the pixel format and the size of each frame the file would load as
+// (a background: its one picture). ok false with the reader's own message
+// when the records fail a check reading makes; damaged pixels pass here and
+// fail when the pixels are decoded.
+struct SpriteHeader {
+  bool ok = false;
+  wxString error;
+  SpriteFormat format = SpriteFormat::None;
+  PixelFormat16 pixelFormat = PixelFormat16::RGB565;
+  PictureType picture = PictureType::Unknown;  // an ordinary picture's type, as loading gives it
+  std::vector<wxSize> frameSizes;
+};
+
 struct SpriteSaveOptions {
   PixelFormat16 pixelFormat = PixelFormat16::RGB565;  // in: S16, C16 and BLK output
   int32_t sheetColumns = 0;                           // in: BMP sheet columns, <= 0 automatic
@@ -94,6 +109,13 @@ struct SpriteSaveOptions {
 SpriteFormat FormatFromExtension(const wxString& path);
 
 SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options);
+
+// The header of the file at `path`, for what needs only counts and sizes
+// (the command-line tool's info, a thumbnail's choice of frame): no pixel is
+// decoded. Formats whose sizes only decoding tells (sheets, pictures, a PNG
+// frame whose own header gives no size) are loaded whole, reporting to
+// `progress`.
+SpriteHeader LoadSpriteHeader(const wxString& path, const ProgressCallback& progress = {});
 
 bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames, SpriteSaveOptions& options,
                     wxString& error, const ProgressCallback& progress);

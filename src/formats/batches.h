@@ -1,0 +1,59 @@
+// Work over the frames or tiles of one file on every core, in batches, with
+// the progress calls and the first failure in item order exactly as doing
+// the items one after another would give.
+#pragma once
+
+#include <wx/string.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "formats/sprite_file.h"
+#include "parallel/parallel.h"
+
+namespace batches {
+
+// Items done together: about 32 MiB of pixels, enough to keep every core busy
+// and few enough that a cancel stops soon. Batches grow from one item, so the
+// first item is reported at once and a run cancelled early does little.
+constexpr uint64_t kMaxPixels = uint64_t{1} << 23;
+
+// Runs work(i) -> bool for the items [0, count), a batch at a time, the items
+// of a batch in parallel; pixels(i) weighs item i. After each batch its items
+// are reported in order (progress with `message`) and the first one whose
+// work failed ends the run with failure(i) as the error; each item that
+// succeeded is then handed to finish(i) -> bool, in order on the caller's
+// thread (to append it to the file and release it), which sets `error` when
+// it returns false. False with `error` set ("Cancelled." when the caller
+// cancelled). `work` must not touch wx objects that other items share.
+template <typename Pixels, typename Work, typename Failure, typename Finish>
+bool RunInOrder(size_t count, Pixels pixels, Work work, Failure failure, Finish finish,
+                const ProgressCallback& progress, const wxString& message, wxString& error) {
+  std::vector<uint8_t> done;
+  uint64_t batchPixels = 1;
+  for (size_t first = 0; first < count;) {
+    size_t end = first;
+    uint64_t sum = 0;
+    while (end < count && sum < batchPixels) sum += pixels(end++);
+    done.assign(end - first, 0);
+    parallel::ForEach(first, end, [&](size_t i) { done[i - first] = work(i) ? 1 : 0; });
+    for (size_t i = first; i < end; ++i) {
+      if (!ReportProgress(progress, i, count, message, error)) return false;
+      if (!done[i - first]) {
+        error = failure(i);
+        return false;
+      }
+      if (!finish(i)) return false;
+    }
+    first = end;
+    batchPixels = std::min(2 * batchPixels + sum, kMaxPixels);
+  }
+  return true;
+}
+
+// Nothing to do for an item once it is reported.
+inline bool KeepAsIs(size_t) { return true; }
+
+}  // namespace batches
