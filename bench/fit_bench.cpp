@@ -79,6 +79,6 @@ void BM_AdjustHslImage(benchmark::State& state) {
     benchmark::DoNotOptimize(out.GetData());
   }
 }
-BENCHMARK(BM_AdjustHslImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustHslImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -3,19 +3,35 @@
 #include <algorithm>
 #include <cmath>
 
+#include "parallel/parallel.h"
+
 namespace tint {
 
 namespace {
 
+// lround(255 * unit) clamped to 0..255, without the library call: the
+// fraction of a value below 2^52 is exact, and halves round away from zero.
 uint8_t ToChannel(double unit) {
-  long v = std::lround(255.0 * unit);
-  return static_cast<uint8_t>(std::clamp(v, 0L, 255L));
+  const double v = 255.0 * unit;
+  if (!(v > 0.0)) return 0;
+  if (v >= 255.0) return 255;
+  const int whole = static_cast<int>(v);
+  return static_cast<uint8_t>(whole + (v - whole >= 0.5 ? 1 : 0));
+}
+
+// fmod(x, period) for 0 <= x < 3 * period, by exact subtraction (a difference
+// of two doubles within a factor of two of each other has no rounding error).
+inline double WrapOnce(double x, double period) {
+  if (x >= 2 * period) return x - 2 * period;
+  return x >= period ? x - period : x;
 }
 
 }  // namespace
 
 Rgb8 HueChromaToRgb(double h, double c, double m) {
-  const double x = c * (1.0 - std::fabs(std::fmod(h / 60.0, 2.0) - 1.0));
+  const double sixth = h / 60.0;
+  const double rest = sixth >= 0 && sixth < 6 ? WrapOnce(sixth, 2.0) : std::fmod(sixth, 2.0);
+  const double x = c * (1.0 - std::fabs(rest - 1.0));
   double r, g, b;
   if (h < 60) {
     r = c, g = x, b = 0;
@@ -34,7 +50,14 @@ Rgb8 HueChromaToRgb(double h, double c, double m) {
 }
 
 Rgb8 AdjustHsl(uint8_t red, uint8_t green, uint8_t blue, const HslAdjust& adjust) {
-  const double r = red / 255.0, g = green / 255.0, b = blue / 255.0;
+  // Each channel's x / 255.0, looked up rather than divided.
+  static const struct Units {
+    double of[256];
+    Units() {
+      for (int i = 0; i < 256; ++i) of[i] = i / 255.0;
+    }
+  } units;
+  const double r = units.of[red], g = units.of[green], b = units.of[blue];
   const double maxC = std::max({r, g, b});
   const double minC = std::min({r, g, b});
   double lightness = (maxC + minC) * 0.5;
@@ -44,7 +67,7 @@ Rgb8 AdjustHsl(uint8_t red, uint8_t green, uint8_t blue, const HslAdjust& adjust
     saturation = std::min(d / (1.0 - std::fabs(2.0 * lightness - 1.0)), 1.0);
     double sector;
     if (maxC == r) {
-      sector = std::fmod((g - b) / d + 6.0, 6.0);
+      sector = WrapOnce((g - b) / d + 6.0, 6.0);  // (g - b) / d + 6 lies in 5..7
     } else if (maxC == g) {
       sector = (b - r) / d + 2.0;
     } else {
@@ -52,7 +75,16 @@ Rgb8 AdjustHsl(uint8_t red, uint8_t green, uint8_t blue, const HslAdjust& adjust
     }
     hue = 60.0 * sector;
   }
-  const double h = std::fmod(std::fmod(hue + adjust.hue, 360.0) + 360.0, 360.0);
+  // hue is below 360: with a turn of at most 360 either way the remainders
+  // are exact subtractions.
+  double h;
+  if (adjust.hue >= -360 && adjust.hue <= 360) {
+    const double turned = hue + adjust.hue;
+    const double rest = turned >= 360.0 ? turned - 360.0 : turned;  // fmod keeps the sign of a negative value
+    h = WrapOnce(rest + 360.0, 360.0);
+  } else {
+    h = std::fmod(std::fmod(hue + adjust.hue, 360.0) + 360.0, 360.0);
+  }
   if (adjust.lightness >= 0) {
     lightness = lightness + (1.0 - lightness) * adjust.lightness / 100.0;
   } else {
@@ -67,16 +99,21 @@ wxImage AdjustHslImage(const wxImage& source, const HslAdjust& adjust) {
   if (!source.IsOk()) return wxImage();
   wxImage out = source.Copy();
   if (adjust.IsZero()) return out;
-  unsigned char* rgb = out.GetData();
-  const unsigned char* alpha = out.HasAlpha() ? out.GetAlpha() : nullptr;
+  unsigned char* const rgb = out.GetData();
+  const unsigned char* const alpha = out.HasAlpha() ? out.GetAlpha() : nullptr;
+  const HslAdjust change = adjust;  // a copy the pixel writes cannot alias, so its terms are worked out once
   const size_t count = static_cast<size_t>(out.GetWidth()) * static_cast<size_t>(out.GetHeight());
-  for (size_t i = 0; i < count; ++i, rgb += 3) {
-    if (alpha && alpha[i] == 0) continue;
-    const Rgb8 c = AdjustHsl(rgb[0], rgb[1], rgb[2], adjust);
-    rgb[0] = c.r;
-    rgb[1] = c.g;
-    rgb[2] = c.b;
-  }
+  // Each pixel on its own, so on every core: the preview follows the sliders.
+  parallel::For(0, count, 4096, [&](size_t b, size_t e) {
+    for (size_t i = b; i != e; ++i) {
+      if (alpha && alpha[i] == 0) continue;
+      unsigned char* p = rgb + 3 * i;
+      const Rgb8 c = AdjustHsl(p[0], p[1], p[2], change);
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+    }
+  });
   return out;
 }
 
