@@ -69,6 +69,7 @@ const char* Template(FileError code) {
     case FileError::SprHeaderTooSmall: return "File is too small to contain an SPR header.";
     case FileError::SprTooManyFrames: return "An SPR file cannot hold more than 65535 frames.";
     case FileError::SprEmptyFrame: return "An SPR file cannot hold an empty frame.";
+    case FileError::SprFrameInHeaders: return "Frame {0} pixel data starts inside the frame headers.";
     case FileError::SprNoMatching: return "No palette matching is set up for SPR files.";
     case FileError::PaletteWrongSize:
       return "A palette file holds exactly 768 bytes (256 colors of red, green and blue); this one has {0}.";

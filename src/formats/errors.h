@@ -66,6 +66,7 @@ enum class FileError {
   SprHeaderTooSmall,
   SprTooManyFrames,
   SprEmptyFrame,
+  SprFrameInHeaders,  // frame
   SprNoMatching,
   PaletteWrongSize,     // size
   PaletteValueTooHigh,  // byte, value

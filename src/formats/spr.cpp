@@ -49,6 +49,10 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const SprPalette& 
       result.Fail(FileError::FrameSizeInvalid, Numbers(i, width, height));
       return result;
     }
+    if (offset < kHeader + uint64_t{kRecord} * count) {
+      result.Fail(FileError::SprFrameInHeaders, Numbers(i));
+      return result;
+    }
     if (!byteio::InRange(offset, uint64_t{width} * height, size)) {
       result.Fail(FileError::FramePixelsPastEnd, Numbers(i));
       return result;

@@ -81,6 +81,13 @@ def main():
     write("offset-c16-line-past-end.c16", struct.pack("<IHIHHI", 3, 1, 18, 2, 2, 9000) + b"\x05\x00\x1f\x00\x1f\x00\0\0\0\0")
     write("offset-blk32-tile-past-end.blk32", struct.pack("<IHHH", 4, 1, 1, 1) + struct.pack("<IHH", 9000, 128, 128) + small)
 
+    # SPR: a frame past the end, a record into the header, and many frames
+    # sharing one small block of pixels to claim more than the limit.
+    write("offset-spr-past-end.spr", struct.pack("<HIHH", 1, 5000, 2, 2) + b"\x01" * 4)
+    write("offset-spr-into-header.spr", struct.pack("<HIHH", 1, 0, 2, 2) + b"\x01" * 4)
+    write("claims-spr-shared-pixels.spr",
+          struct.pack("<H", 1100) + struct.pack("<IHH", 2 + 8 * 1100, 128, 128) * 1100 + b"\x07" * (128 * 128))
+
     # Every seed cut short: after its first byte, inside its header, half way, one byte short.
     for folder in sorted(os.listdir(SEEDS)):
         for name in sorted(os.listdir(os.path.join(SEEDS, folder))):
@@ -93,6 +100,8 @@ def main():
                 ext = ".s16" if folder == "fuzz_s16c16" else ".s32"
             elif folder == "fuzz_bmp":
                 data, ext = data[12:], ".bmp"  # the harness's first 12 bytes are the HED
+            elif folder == "fuzz_spr":
+                ext = ".spr"
             elif folder == "fuzz_image":
                 ext = ext if ext != ".pnm" else ".ppm"
             for cut in sorted({1, 10, len(data) // 2, len(data) - 1}):

@@ -138,6 +138,8 @@ TEST(Spr, ReadErrors) {
        "Frame 0 pixel data runs past the end of the file."},
       {"offset past the end", Bytes().u16(1).u32(0xFFFFFFFFu).u16(1).u16(1).u8(1).data,
        "Frame 0 pixel data runs past the end of the file."},
+      {"pixels inside the records", Bytes().u16(1).u32(2).u16(2).u16(2).u8(1).u8(1).u8(1).u8(1).data,
+       "Frame 0 pixel data starts inside the frame headers."},
       {"second frame bad", Bytes().u16(2).u32(18).u16(1).u16(1).u32(19).u16(1).u16(1).u8(5).data,
        "Frame 1 pixel data runs past the end of the file."},
   };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "document/spr_palette.h"
 #include "fixtures.h"
 #include "formats/sprite_file.h"
 #include "test_env.h"
@@ -128,7 +129,11 @@ TEST(Thumbnailer, ShowsTheFirstFrameOfEveryFormat) {
       {"walk.s16", SpriteFormat::S16, false}, {"walk.c16", SpriteFormat::C16, false},
       {"walk.s32", SpriteFormat::S32, false}, {"walk.bmp", SpriteFormat::BMP, false},
       {"room.blk", SpriteFormat::BLK, true},  {"room.blk32", SpriteFormat::BLK32, true},
+      {"eggs.spr", SpriteFormat::SPR, false},
   };
+  // SPR saves match colours to the palette, as the programs set up at start.
+  wxString paletteError;
+  ASSERT_TRUE(UseSprPalette("", paletteError));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string in = dir + "/" + c.name;
