@@ -239,6 +239,25 @@ TEST_F(CliTest, InfoPrintsOneJsonLinePerFile) {
                 "\",\"format\":\"BLK\",\"pixelFormat\":\"RGB565\",\"frames\":[{\"width\":128,\"height\":128}]}\n");
 }
 
+// --max-memory sets what a file may need by its headers; over it, nothing is
+// decoded and the message says how to raise it.
+TEST_F(CliTest, MaxMemoryLimitsWhatAFileMayNeed) {
+  std::string png = WritePng("big.png", SolidImage(600, 500, 1, 2, 3));  // 1.1 MB of RGBA
+  const std::string out = dir + "/big.s32";
+  ToolRun refused = RunTool({"convert", "--max-memory", "1M", png, "-o", out});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, png +
+                             ": Opening this file needs 1.1 MB of memory, more than the limit of 1.0 MB. --max-memory "
+                             "raises the limit.\n");
+  EXPECT_FALSE(wxFileName::FileExists(out));
+  ToolRun raised = RunTool({"convert", png, "-o", out, "--max-memory", "2MiB"});
+  EXPECT_EQ(raised.exitCode, 0) << raised.err;
+  EXPECT_TRUE(wxFileName::FileExists(out));
+  ToolRun wrong = RunTool({"convert", "--max-memory", "lots", png, "-o", out});
+  EXPECT_EQ(wrong.exitCode, 2);
+  EXPECT_NE(wrong.err.find("--max-memory takes a size such as 8G or 512M, not 'lots'"), std::string::npos) << wrong.err;
+}
+
 TEST_F(CliTest, InfoEscapesNamesAndReadsUtf8NamesWithoutALocale) {
   std::string odd = WritePng("we\"ird\\na\tme.png", SolidImage(1, 1, 0, 0, 0));
   std::string accented = WritePng("norn \xc3\xa9t\xc3\xa9.png", SolidImage(2, 1, 0, 0, 0));

@@ -106,6 +106,26 @@ TEST(Corpus, EveryFileHasTheOutcomeOfItsRow) {
   for (const auto& [name, outcome] : expected) EXPECT_TRUE(actual.count(name)) << name << " is in the table only";
 }
 
+// A file over the budget is refused from its headers: no frame is decoded
+// (the first progress call comes before the first frame).
+TEST(Corpus, AnOverBudgetFileIsRefusedBeforeAnyFrame) {
+  int calls = 0;
+  LoadOptions options([&calls](int, int, const wxString&) { return ++calls > 0; });
+  options.maxPixels = uint64_t{1} << 24;
+  const SpriteLoadResult r =
+      LoadSpriteFile(wxString::FromUTF8(kCorpus + "/files/report-c16-five-frames-over-budget.c16"), options);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(r.frames.empty());
+  EXPECT_EQ(r.neededPixels, 5u * 2048 * 2048);
+  // The same file for one frame, as the thumbnailer reads it, fits.
+  options.maxFrames = 1;
+  const SpriteLoadResult first =
+      LoadSpriteFile(wxString::FromUTF8(kCorpus + "/files/report-c16-five-frames-over-budget.c16"), options);
+  EXPECT_TRUE(first.ok) << first.error;
+  EXPECT_EQ(first.frames.size(), 1u);
+}
+
 // The seeds the fuzzers start from, through the reader each harness drives:
 // each is read, or refused with a message.
 TEST(Corpus, FuzzSeedsReadThroughTheirHarnessesReaders) {
