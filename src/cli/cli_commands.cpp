@@ -22,8 +22,8 @@ struct CommandEntry {
 };
 
 constexpr CommandEntry kCommands[] = {
-    {"info", RunInfo}, {"convert", RunConvert}, {"export", RunExport}, {"tint", RunTint}, {"fit-tint", RunFitTint},
-    {"transform", RunTransform},
+    {"info", RunInfo}, {"convert", RunConvert},  {"export", RunExport},
+    {"tint", RunTint}, {"fit-tint", RunFitTint}, {"transform", RunTransform},
 };
 
 const char kCommandsHelp[] =
@@ -192,10 +192,7 @@ int RunConvert(const std::vector<wxString>& args, const CliConsole& console) {
   CommandParser parser;
   parser.AddOption("o", "output", "the file to write", wxCMD_LINE_VAL_STRING, wxCMD_LINE_OPTION_MANDATORY);
   parser.Completes(ValueKind::WriteFile);
-  parser.AddLongOption("format", FormatChoices(false) + " (else the output's extension decides)");
-  parser.Completes(ValueKind::Words, WritableFormatNames());
-  parser.AddLongOption("pixel-format", "565 or 555 for 16-bit output (else the first 16-bit input's, or 565)");
-  parser.Completes(ValueKind::Words, {"565", "555"});
+  AddOutputFormatOptions(parser, "the first 16-bit input's, or 565");
   parser.AddParam("INPUT", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE);
   int exitCode = kExitOk;
   if (!ParseCommand(parser, "convert",
@@ -204,16 +201,12 @@ int RunConvert(const std::vector<wxString>& args, const CliConsole& console) {
                     args, console, exitCode))
     return exitCode;
 
-  wxString output, formatName, pixelName;
-  parser.Found("output", &output);
-  parser.Found("format", &formatName);
   OutputTarget target;
   wxString error;
-  if (!ResolveOutputTarget(output, formatName, target, error)) return UsageError(console, "convert", error);
-  PixelFormat16 pixelFormat = PixelFormat16::RGB565;
-  bool pixelFormatGiven = parser.Found("pixel-format", &pixelName);
-  if (pixelFormatGiven && !ParsePixelFormatName(pixelName, pixelFormat))
-    return UsageError(console, "convert", wxString::Format("unknown pixel format '%s'; use 565 or 555", pixelName));
+  PixelFormat16 pixelFormat;
+  bool pixelFormatGiven = false;
+  if (!ReadOutputOptions(parser, target, pixelFormat, pixelFormatGiven, error))
+    return UsageError(console, "convert", error);
 
   std::vector<wxString> inputs;
   for (size_t i = 0; i < parser.GetParamCount(); ++i) inputs.push_back(parser.GetParam(i));

@@ -24,6 +24,28 @@ std::vector<wxString> FilesWrittenBy(const OutputTarget& target) {
 
 }  // namespace
 
+void AddOutputFormatOptions(CommandParser& parser, const wxString& pixelDefault) {
+  parser.AddLongOption("format", FormatChoices(false) + " (else the output's extension decides)");
+  parser.Completes(ValueKind::Words, WritableFormatNames());
+  parser.AddLongOption("pixel-format", "565 or 555 for 16-bit output (else " + pixelDefault + ")");
+  parser.Completes(ValueKind::Words, {"565", "555"});
+}
+
+bool ReadOutputOptions(const CommandParser& parser, OutputTarget& target, PixelFormat16& pixelFormat,
+                       bool& pixelFormatGiven, wxString& error) {
+  wxString output, formatName, pixelName;
+  parser.Found("output", &output);
+  parser.Found("format", &formatName);
+  if (!ResolveOutputTarget(output, formatName, target, error)) return false;
+  pixelFormat = PixelFormat16::RGB565;
+  pixelFormatGiven = parser.Found("pixel-format", &pixelName);
+  if (pixelFormatGiven && !ParsePixelFormatName(pixelName, pixelFormat)) {
+    error = wxString::Format("unknown pixel format '%s'; use 565 or 555", pixelName);
+    return false;
+  }
+  return true;
+}
+
 int UsageError(const CliConsole& console, const wxString& command, const wxString& message) {
   wxString name = command.empty() ? wxString("tessaloom-cli") : "tessaloom-cli " + command;
   console.err(wxString::Format("%s: %s (see '%s --help')\n", name, message, name));

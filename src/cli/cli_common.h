@@ -29,6 +29,15 @@ bool ParseCommand(CommandParser& parser, const wxString& command, const wxString
                   const std::vector<wxString>& args, const CliConsole& console, int& exitCode,
                   const wxString& usageExtra = wxString());
 
+// The --format and --pixel-format options of every command that saves, the
+// format names taken from the registry; pixelDefault ends the second's help.
+void AddOutputFormatOptions(CommandParser& parser, const wxString& pixelDefault);
+
+// Reads -o, --format and --pixel-format as added above into the target and
+// the pixel format; false with a usage error's text when they do not fit.
+bool ReadOutputOptions(const CommandParser& parser, OutputTarget& target, PixelFormat16& pixelFormat,
+                       bool& pixelFormatGiven, wxString& error);
+
 // "8G", "512M", "2GiB", "1000000" (bytes): the memory limit of --max-memory
 // as RGBA pixels, never above what the program can hold at all.
 bool ParseMemoryLimit(const wxString& text, uint64_t& pixels);

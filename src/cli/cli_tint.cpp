@@ -21,10 +21,7 @@ int RunTint(const std::vector<wxString>& args, const CliConsole& console) {
                              "the five values of the game's tint command, each 0 to 255");
   parser.AddLongOption("frames", "the frames to recolour, such as 0,3-5 (default: all)");
   parser.Completes(ValueKind::Text);
-  parser.AddLongOption("format", "s16, c16, s32, bmp, blk or blk32 (else the output's extension decides)");
-  parser.Completes(ValueKind::Words, WritableFormatNames());
-  parser.AddLongOption("pixel-format", "565 or 555 for 16-bit output (else the input's)");
-  parser.Completes(ValueKind::Words, {"565", "555"});
+  AddOutputFormatOptions(parser, "the input's");
   parser.AddParam("INPUT");
   int exitCode = kExitOk;
   if (!ParseCommand(parser, "tint",
@@ -41,15 +38,12 @@ int RunTint(const std::vector<wxString>& args, const CliConsole& console) {
     values[i] = static_cast<int32_t>(value);
   }
 
-  wxString input = parser.GetParam(0), output, formatName, pixelName, framesText;
-  parser.Found("output", &output);
-  parser.Found("format", &formatName);
+  wxString input = parser.GetParam(0), framesText;
   OutputTarget target;
-  if (!ResolveOutputTarget(output, formatName, target, error)) return UsageError(console, "tint", error);
-  PixelFormat16 pixelFormat = PixelFormat16::RGB565;
-  bool pixelFormatGiven = parser.Found("pixel-format", &pixelName);
-  if (pixelFormatGiven && !ParsePixelFormatName(pixelName, pixelFormat))
-    return UsageError(console, "tint", wxString::Format("unknown pixel format '%s'; use 565 or 555", pixelName));
+  PixelFormat16 pixelFormat;
+  bool pixelFormatGiven = false;
+  if (!ReadOutputOptions(parser, target, pixelFormat, pixelFormatGiven, error))
+    return UsageError(console, "tint", error);
 
   SpriteDocument document;
   {

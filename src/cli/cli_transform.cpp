@@ -19,10 +19,7 @@ int RunTransform(const std::vector<wxString>& args, const CliConsole& console) {
   parser.AddLongSwitch("common", "with --trim: trim every chosen frame to the union of their content");
   parser.AddLongOption("frames", "the frames to change, such as 0,3-5 (default: all)");
   parser.Completes(ValueKind::Text);
-  parser.AddLongOption("format", "s16, c16, s32, bmp, blk or blk32 (else the output's extension decides)");
-  parser.Completes(ValueKind::Words, WritableFormatNames());
-  parser.AddLongOption("pixel-format", "565 or 555 for 16-bit output (else the input's)");
-  parser.Completes(ValueKind::Words, {"565", "555"});
+  AddOutputFormatOptions(parser, "the input's");
   parser.AddParam("INPUT");
   int exitCode = kExitOk;
   if (!ParseCommand(parser, "transform",
@@ -53,15 +50,12 @@ int RunTransform(const std::vector<wxString>& args, const CliConsole& console) {
   if (chosen.size() != 1)
     return UsageError(console, "transform", "give exactly one of --flip-h, --flip-v, --rotate or --trim");
 
-  wxString input = parser.GetParam(0), output, formatName, pixelName, framesText, error;
-  parser.Found("output", &output);
-  parser.Found("format", &formatName);
+  wxString input = parser.GetParam(0), framesText, error;
   OutputTarget target;
-  if (!ResolveOutputTarget(output, formatName, target, error)) return UsageError(console, "transform", error);
-  PixelFormat16 pixelFormat = PixelFormat16::RGB565;
-  const bool pixelFormatGiven = parser.Found("pixel-format", &pixelName);
-  if (pixelFormatGiven && !ParsePixelFormatName(pixelName, pixelFormat))
-    return UsageError(console, "transform", wxString::Format("unknown pixel format '%s'; use 565 or 555", pixelName));
+  PixelFormat16 pixelFormat;
+  bool pixelFormatGiven = false;
+  if (!ReadOutputOptions(parser, target, pixelFormat, pixelFormatGiven, error))
+    return UsageError(console, "transform", error);
 
   TerminalProgress progress(console);
   SpriteLoadResult loaded = LoadInput(input, 0, 1, progress);
