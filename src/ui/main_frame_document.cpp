@@ -11,6 +11,7 @@
 #include "ui/command_ids.h"
 #include "ui/file_failure.h"
 #include "ui/file_filters.h"
+#include "ui/large_load.h"
 #include "ui/main_frame.h"
 #include "ui/progress_reporter.h"
 #include "ui/recent_file_labels.h"
@@ -65,11 +66,11 @@ void MainFrame::OpenDocument(const wxString& path) {
       ok = document.Load(path, error, options, &needed);
       cancelled = reporter.Cancelled();
     }
-    if (ok || needed <= maxPixels || needed > limits::kMaxTotalPixels || maxPixels >= limits::kMaxTotalPixels) break;
-    if (wxMessageBox(
-            wxString::Format("Opening this file needs %s of memory. Open it anyway?", limits::MemoryText(needed)),
-            "Large File", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
-      return;
+    if (ok) break;
+    const LargeLoad next =
+        AskAboutLargeLoad(this, needed, maxPixels, "Opening this file needs %s of memory. Open it anyway?");
+    if (next == LargeLoad::Stop) return;
+    if (next == LargeLoad::Report) break;
     maxPixels = limits::kMaxTotalPixels;
   }
   if (!ok) {

@@ -10,8 +10,10 @@
 
 #include "document/document_names.h"
 #include "formats/frame_image.h"
+#include "formats/limits.h"
 #include "ui/file_failure.h"
 #include "ui/file_filters.h"
+#include "ui/large_load.h"
 #include "ui/main_frame.h"
 #include "ui/progress_reporter.h"
 #include "ui/sprite_grid_panel.h"
@@ -68,33 +70,61 @@ void MainFrame::OnImportFrames(wxCommandEvent&) {
 void MainFrame::ImportFiles(const std::vector<wxString>& paths, int insertPosition) {
   // Each file's frames, in order; a sheet picture may be cut by its frame list
   // once the progress has closed.
-  std::vector<std::pair<wxString, FrameList>> loaded;
-  wxString failures;
-  wxString failedPaths;
+  const size_t n = paths.size();
+  std::vector<FrameList> loaded(n);
+  std::vector<wxString> errors(n);
+  // Files that need more than a quarter of the machine's memory are read
+  // after the others, each once the user agrees (the question never stands
+  // over the progress).
+  std::vector<uint64_t> needed(n, 0);
+  const uint64_t maxPixels = limits::DefaultLoadPixels();
   bool cancelled = false;
+  const auto load = [&](ProgressReporter& reporter, size_t i, uint64_t allowed) {
+    const wxString label = ImportFileLabel(i, n, paths[i]);
+    LoadOptions options([&reporter, &label](int done, int total, const wxString& message) {
+      return reporter(done, total, label + " - " + message);
+    });
+    options.maxPixels = allowed;
+    SpriteLoadResult result = LoadSpriteFile(paths[i], options);
+    if (reporter.Cancelled()) {
+      cancelled = true;
+    } else if (result.ok && !result.frames.empty()) {
+      loaded[i] = std::move(result.frames);
+    } else if (!result.ok && result.neededPixels > allowed) {
+      needed[i] = result.neededPixels;
+      errors[i] = result.error;
+    } else {
+      errors[i] = result.error;
+    }
+  };
   {
     ProgressReporter reporter(this, "Importing");
-    const size_t n = paths.size();
-    for (size_t i = 0; i < n && !cancelled; ++i) {
-      const wxString label = ImportFileLabel(i, n, paths[i]);
-      ProgressCallback labelled = [&reporter, &label](int done, int total, const wxString& message) {
-        return reporter(done, total, label + " - " + message);
-      };
-      SpriteLoadResult result = LoadSpriteFile(paths[i], labelled);
-      if (reporter.Cancelled()) {
-        cancelled = true;
-      } else if (!result.ok || result.frames.empty()) {
-        failures += wxFileName(paths[i]).GetFullName() + ": " + result.error + "\n";
-        failedPaths += (failedPaths.empty() ? "" : "\n\n") + FailureDetails(paths[i], FileUse::Read);
-      } else {
-        loaded.emplace_back(paths[i], std::move(result.frames));
-      }
+    for (size_t i = 0; i < n && !cancelled; ++i) load(reporter, i, maxPixels);
+  }
+  for (size_t i = 0; i < n && !cancelled; ++i) {
+    if (needed[i] == 0) continue;
+    const wxString question = "Importing " + wxFileName(paths[i]).GetFullName() + " needs %s of memory. Import it anyway?";
+    const LargeLoad next = AskAboutLargeLoad(this, needed[i], maxPixels, question);
+    if (next == LargeLoad::Stop) {
+      errors[i].clear();  // declined, not failed
+    } else if (next == LargeLoad::Retry) {
+      errors[i].clear();
+      ProgressReporter reporter(this, "Importing");
+      load(reporter, i, limits::kMaxTotalPixels);
     }
   }
+  wxString failures;
+  wxString failedPaths;
   FrameList collected;
-  for (auto& [path, frames] : loaded) {
+  for (size_t i = 0; i < n; ++i) {
+    if (!errors[i].empty()) {
+      failures += wxFileName(paths[i]).GetFullName() + ": " + errors[i] + "\n";
+      failedPaths += (failedPaths.empty() ? "" : "\n\n") + FailureDetails(paths[i], FileUse::Read);
+    }
+    FrameList& frames = loaded[i];
+    if (frames.empty()) continue;
     FrameList cut;
-    if (!cancelled && frames.size() == 1 && OfferSheetCut(path, frames.front(), cut)) frames = std::move(cut);
+    if (!cancelled && frames.size() == 1 && OfferSheetCut(paths[i], frames.front(), cut)) frames = std::move(cut);
     collected.insert(collected.end(), frames.begin(), frames.end());
   }
   if (!collected.empty()) {
@@ -119,7 +149,20 @@ void MainFrame::OnReplaceFrame(wxCommandEvent&) {
   request.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
   FileAnswer answer = chooseFiles(this, request);
   if (!answer.Chosen()) return;
-  SpriteLoadResult result = LoadSpriteFile(answer.paths.front(), ProgressCallback());
+  // Only the file's first frame is used, so only it is decoded and measured.
+  LoadOptions options;
+  options.maxFrames = 1;
+  options.maxPixels = limits::DefaultLoadPixels();
+  SpriteLoadResult result = LoadSpriteFile(answer.paths.front(), options);
+  if (!result.ok) {
+    const LargeLoad next = AskAboutLargeLoad(this, result.neededPixels, options.maxPixels,
+                                             "This picture needs %s of memory. Use it anyway?");
+    if (next == LargeLoad::Stop) return;
+    if (next == LargeLoad::Retry) {
+      options.maxPixels = limits::kMaxTotalPixels;
+      result = LoadSpriteFile(answer.paths.front(), options);
+    }
+  }
   if (!result.ok || result.frames.empty()) {
     ShowFailure(this, result.error, "Could Not Replace Frame", wxOK | wxICON_ERROR,
                 FailureDetails(answer.paths.front(), FileUse::Read));

@@ -5,6 +5,7 @@
 
 #include "command_test_support.h"
 #include "fixtures.h"
+#include "formats/limits.h"
 #include "ui/command_ids.h"
 #include "ui/file_failure.h"
 
@@ -150,6 +151,37 @@ TEST_F(ImportExport, ReplaceTakesTheFirstFrameAndKeepsTheSelection) {
                 ExpectMessage("Could Not Replace Frame", ReaderError(damaged), wxOK | wxICON_ERROR));
   Send(wxID_UNDO);
   EXPECT_EQ(Doc().Frames()[1].GetSize(), wxSize(6, 4));
+}
+
+// A file that needs more than a quarter of the machine's memory is read only
+// when the user says so, after the others and in its own place; No is not a
+// failure. Replace Frame asks the same of the frame it takes.
+TEST_F(ImportExport, AFileNeedingAQuarterOfTheMachinesMemoryIsImportedOnlyWhenTheUserAgrees) {
+  SetFrames(Patterns(1));
+  const wxImage big = fixtures::PatternImage(1100, 1000);  // 4.2 MB of RGBA
+  const std::vector<wxString> paths = {WritePng("big.png", big), WritePng("small.png", fixtures::PatternImage(5, 5))};
+  limits::SetMachineMemoryForTesting(uint64_t{16} << 20);  // a quarter is 4 MB
+  const long style = wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION;
+  const wxString question = "Importing big.png needs 4.2 MB of memory. Import it anyway?";
+  wxTEST_DIALOG(frame->ImportFiles(paths, 1), ExpectMessage("Large File", question, style, wxID_NO));
+  ASSERT_EQ(Doc().FrameCount(), 2u);
+  EXPECT_EQ(Doc().Frames()[1].GetSize(), wxSize(5, 5));
+
+  wxTEST_DIALOG(frame->ImportFiles(paths, 0), ExpectMessage("Large File", question, style, wxID_YES));
+  ASSERT_EQ(Doc().FrameCount(), 4u);
+  EXPECT_TRUE(fixtures::SameImage(Doc().Frames()[0], big)) << "the files keep their order";
+  EXPECT_EQ(Doc().Frames()[1].GetSize(), wxSize(5, 5));
+
+  Grid()->SetSingleSelection(1, true);
+  Answer({paths[0]});
+  wxTEST_DIALOG(Send(ID_REPLACE_FRAME), ExpectMessage("Large File", "This picture needs 4.2 MB of memory. Use it anyway?",
+                                                      style, wxID_NO));
+  EXPECT_EQ(Doc().Frames()[1].GetSize(), wxSize(5, 5));
+  Answer({paths[0]});
+  wxTEST_DIALOG(Send(ID_REPLACE_FRAME), ExpectMessage("Large File", "This picture needs 4.2 MB of memory. Use it anyway?",
+                                                      style, wxID_YES));
+  EXPECT_EQ(Doc().Frames()[1].GetSize(), wxSize(1100, 1000));
+  limits::SetMachineMemoryForTesting(0);
 }
 
 TEST_F(ImportExport, OneSelectedFrameIsExportedByItsExtension) {
