@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "formats/frame_image.h"
 #include "formats/game_background.h"
 
 void SpriteDocument::Reset() {
@@ -16,6 +17,7 @@ void SpriteDocument::Reset() {
   modified = false;
   undoStack.clear();
   redoStack.clear();
+  ReleaseUnusedFrameMemory();
 }
 
 wxString SpriteDocument::DisplayName() const {
@@ -38,6 +40,7 @@ bool SpriteDocument::Load(const wxString& filePath, wxString& error, const LoadO
   modified = false;
   undoStack.clear();
   redoStack.clear();
+  ReleaseUnusedFrameMemory();  // the frames of the file before
   return true;
 }
 
@@ -49,6 +52,7 @@ bool SpriteDocument::OpenAsOnePicture() {
   wxImage picture = JoinBackgroundTiles(frames, *layout);
   if (!picture.IsOk()) return false;
   frames = {std::move(picture)};
+  ReleaseUnusedFrameMemory();
   return true;
 }
 
@@ -57,6 +61,7 @@ void SpriteDocument::PushUndoSnapshot() {
   redoStack.clear();
   modified = true;
   if (undoStack.size() > MaxUndoSteps) undoStack.erase(undoStack.begin());
+  ReleaseUnusedFrameMemory();  // the redo steps and the oldest undo step
 }
 
 bool SpriteDocument::InsertFrames(const FrameList& images, int position) {

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <string>
 #include <utility>
 
 #include <spng.h>
@@ -66,11 +69,11 @@ void PopulateBlocks(std::vector<std::pair<uintptr_t, uintptr_t>>& blocks) {
 #endif
 }
 
-bool MakeFrame(int width, int height, bool clear, wxImage& out) {
+bool MakeBlankFrame(int width, int height, wxImage& out) {
   if (width <= 0 || height <= 0) return false;
   size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-  auto* rgb = static_cast<unsigned char*>(clear ? std::calloc(pixels, 3) : std::malloc(pixels * 3));
-  auto* alpha = static_cast<unsigned char*>(clear ? std::calloc(pixels, 1) : std::malloc(pixels));
+  auto* rgb = static_cast<unsigned char*>(std::calloc(pixels, 3));
+  auto* alpha = static_cast<unsigned char*>(std::calloc(pixels, 1));
   if (!rgb || !alpha) {
     std::free(rgb);
     std::free(alpha);
@@ -87,7 +90,127 @@ bool MakeFrame(int width, int height, bool clear, wxImage& out) {
 
 }  // namespace
 
+namespace {
+
+// Below this a batch's frames are ordinary blocks: a shared block pays off
+// only with whole huge pages.
+constexpr uint64_t kSharedBlockMin = uint64_t{2} << 20;
+// Each plane starts on a cache line of its own.
+inline uint64_t PlaneBytes(uint64_t bytes) { return (bytes + 63) & ~uint64_t{63}; }
+
+#ifdef __linux__
+// The frames of one batch in one block from the system. In one block the
+// system provides the memory in huge pages, which costs a small part of what
+// the same memory in 4 KiB pages costs (most of the time of decoding into
+// new frames). Each frame is a wxImage over its part of the block (static
+// data: the image library never frees it), and the block keeps one
+// reference to each; the block goes back to the system once no other
+// reference to any of its frames is left. A frame that is changed through
+// the image library is copied first, since the block's reference shares it.
+struct SharedBlock {
+  void* base;
+  size_t length;
+  std::vector<wxImage> frames;
+};
+
+std::mutex sharedBlocksMutex;
+std::vector<SharedBlock>& SharedBlocks() {
+  static std::vector<SharedBlock>* blocks = new std::vector<SharedBlock>;  // never destroyed: frames may outlive it
+  return *blocks;
+}
+
+// Whether the system gives huge pages to memory that asks for them.
+bool HugePagesOnRequest() {
+  static const bool offered = [] {
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string text;
+    std::getline(setting, text);
+    return text.find("[always]") != std::string::npos || text.find("[madvise]") != std::string::npos;
+  }();
+  return offered;
+}
+
+bool Unused(const SharedBlock& block) {
+  for (const wxImage& frame : block.frames)
+    if (frame.GetRefData()->GetRefCount() > 1) return false;
+  return true;
+}
+
+// Makes the frames in one block; false, with nothing made, when the system
+// refuses the block.
+bool AllocateSharedFrames(const FrameSize* sizes, size_t count, uint64_t bytes, std::vector<wxImage>& out) {
+  constexpr size_t kHuge = size_t{2} << 20;
+  const size_t length = (static_cast<size_t>(bytes) + kHuge - 1) & ~(kHuge - 1);
+  // Mapped with a huge page's worth to spare, so that the block can start on one.
+  void* mapped = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return false;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t aligned = (start + kHuge - 1) & ~uintptr_t{kHuge - 1};
+  if (aligned > start) munmap(mapped, aligned - start);
+  if (start + kHuge > aligned) munmap(reinterpret_cast<void*>(aligned + length), start + kHuge - aligned);
+  SharedBlock block{reinterpret_cast<void*>(aligned), length, {}};
+  std::lock_guard<std::mutex> lock(sharedBlocksMutex);
+  try {
+    SharedBlocks().reserve(SharedBlocks().size() + 1);
+    block.frames.reserve(count);
+    out.reserve(out.size() + count);
+    auto* at = static_cast<unsigned char*>(block.base);
+    for (size_t i = 0; i < count; ++i) {
+      const uint64_t pixels = uint64_t(sizes[i].width) * uint64_t(sizes[i].height);
+      unsigned char* rgb = at;
+      unsigned char* alpha = rgb + PlaneBytes(3 * pixels);
+      at = alpha + PlaneBytes(pixels);
+      block.frames.emplace_back(sizes[i].width, sizes[i].height, rgb, true);
+      block.frames.back().SetAlpha(alpha, true);
+    }
+  } catch (const std::bad_alloc&) {
+    block.frames.clear();
+    munmap(block.base, block.length);
+    return false;
+  }
+  // With huge pages each first write brings in 2 MiB, on whichever core
+  // decodes there; without them the pages are requested at once.
+  const bool huge = madvise(block.base, length, MADV_HUGEPAGE) == 0 && HugePagesOnRequest();
+#ifdef MADV_POPULATE_WRITE
+  if (!huge) PopulateSpan(aligned, aligned + length);
+#else
+  (void)huge;
+#endif
+  // Nothing below allocates: the room was reserved above.
+  out.insert(out.end(), block.frames.begin(), block.frames.end());
+  SharedBlocks().push_back(std::move(block));
+  return true;
+}
+#endif
+
+}  // namespace
+
+void ReleaseUnusedFrameMemory() {
+#ifdef __linux__
+  std::lock_guard<std::mutex> lock(sharedBlocksMutex);
+  std::vector<SharedBlock>& blocks = SharedBlocks();
+  for (size_t i = 0; i < blocks.size();) {
+    if (!Unused(blocks[i])) {
+      ++i;
+      continue;
+    }
+    blocks[i].frames.clear();
+    munmap(blocks[i].base, blocks[i].length);
+    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+#endif
+}
+
 size_t AllocateFrames(const FrameSize* sizes, size_t count, std::vector<wxImage>& out) {
+  ReleaseUnusedFrameMemory();
+#ifdef __linux__
+  uint64_t bytes = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t pixels = uint64_t(sizes[i].width) * uint64_t(sizes[i].height);
+    bytes += PlaneBytes(3 * pixels) + PlaneBytes(pixels);
+  }
+  if (bytes >= kSharedBlockMin && AllocateSharedFrames(sizes, count, bytes, out)) return count;
+#endif
   struct Planes {
     unsigned char *rgb, *alpha;
   };
@@ -122,9 +245,16 @@ size_t AllocateFrames(const FrameSize* sizes, size_t count, std::vector<wxImage>
   return planes.size();
 }
 
-bool CreateBlankFrame(int width, int height, wxImage& out) { return MakeFrame(width, height, true, out); }
+bool CreateBlankFrame(int width, int height, wxImage& out) { return MakeBlankFrame(width, height, out); }
 
-bool AllocateFrame(int width, int height, wxImage& out) { return MakeFrame(width, height, false, out); }
+bool AllocateFrame(int width, int height, wxImage& out) {
+  if (width <= 0 || height <= 0) return false;
+  const FrameSize size{width, height};
+  std::vector<wxImage> made;
+  if (AllocateFrames(&size, 1, made) != 1) return false;
+  out = made.front();
+  return true;
+}
 
 bool EnsureAlpha(wxImage& image) {
   if (!image.IsOk() || image.HasAlpha()) return image.IsOk();

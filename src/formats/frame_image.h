@@ -24,11 +24,17 @@ struct FrameSize {
 };
 
 // Appends `count` frames of the given sizes to `out`, their pixels left as
-// they are. Each plane is a block of its own, since a wxImage frees its planes
-// one by one, but the system is asked for the pages of all of them in a few
-// requests, with huge pages where it offers them. Returns how many frames were
-// made: fewer than `count` when memory ran out.
+// they are. The frames of a large batch share one block of memory obtained
+// from the system at once, in huge pages where it offers them; the block is
+// returned by ReleaseUnusedFrameMemory once no frame of it is in use. Smaller
+// batches are blocks of their own, their pages requested together. Returns
+// how many frames were made: fewer than `count` when memory ran out.
 size_t AllocateFrames(const FrameSize* sizes, size_t count, std::vector<wxImage>& out);
+
+// Returns to the system the shared blocks none of whose frames is referenced
+// any more. AllocateFrames calls it, and so does whatever drops many frames
+// (a document that is replaced, or an undo history that is trimmed).
+void ReleaseUnusedFrameMemory();
 
 // Gives `image` an alpha channel if it has none, as wxImage::InitAlpha does (a
 // mask colour becomes transparent, else all opaque). False when memory runs out.
