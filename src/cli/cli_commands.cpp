@@ -4,6 +4,9 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <charconv>
+#include <string>
+
 #include "cli/cli_common.h"
 #include "cli/cli_complete.h"
 #include "document/document_names.h"
@@ -77,13 +80,21 @@ wxString ToolHelp() {
 
 namespace {
 
+// Built as plain bytes: a sprite may have tens of thousands of frames, and
+// formatting each through wxString costs more than reading the file's records.
 wxString JsonFrameSizes(const std::vector<wxSize>& sizes) {
-  wxString json = "[";
+  std::string json = "[";
+  json.reserve(2 + sizes.size() * 32);
+  char number[16];
   for (size_t i = 0; i < sizes.size(); ++i) {
-    if (i > 0) json += ",";
-    json += wxString::Format("{\"width\":%d,\"height\":%d}", sizes[i].x, sizes[i].y);
+    json += i > 0 ? ",{\"width\":" : "{\"width\":";
+    json.append(number, std::to_chars(number, number + sizeof number, sizes[i].x).ptr);
+    json += ",\"height\":";
+    json.append(number, std::to_chars(number, number + sizeof number, sizes[i].y).ptr);
+    json += '}';
   }
-  return json + "]";
+  json += ']';
+  return wxString::FromAscii(json.data(), json.size());
 }
 
 // An ordinary picture is named for what it is, not for the S32 document it opens as.
@@ -180,10 +191,10 @@ int RunInfo(const std::vector<wxString>& args, const CliConsole& console) {
     const std::optional<BackgroundLayout> layout = BackgroundTilesLayout(result.format, result.frameSizes);
     const wxString backgroundField =
         layout ? wxString::Format(",\"background\":%s", JsonQuote(BackgroundDescription(*layout))) : wxString();
-    console.out(wxString::Format("{\"file\":%s,\"format\":%s%s,\"pixelFormat\":%s,\"frames\":%s}\n", JsonQuote(path),
+    console.out(wxString::Format("{\"file\":%s,\"format\":%s%s,\"pixelFormat\":%s,\"frames\":", JsonQuote(path),
                                  JsonQuote(PictureOrFormatName(result.format, result.picture)), backgroundField,
-                                 JsonQuote(result.pixelFormat == PixelFormat16::RGB555 ? "RGB555" : "RGB565"),
-                                 JsonFrameSizes(result.frameSizes)));
+                                 JsonQuote(result.pixelFormat == PixelFormat16::RGB555 ? "RGB555" : "RGB565")) +
+                JsonFrameSizes(result.frameSizes) + "}\n");
   }
   return exitCode;
 }

@@ -392,8 +392,9 @@ bool ByteBuffer::Allocate(size_t size) {
   return true;
 }
 
-bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error) {
+bool ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, uint64_t& fileSize, wxString& error) {
   bytes.clear();
+  fileSize = 0;
   int fd = open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -411,7 +412,8 @@ bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error) {
     error = ErrorText(FileError::FileTooLarge);
     return false;
   }
-  if (!bytes.Allocate(static_cast<size_t>(st.st_size))) {
+  fileSize = static_cast<uint64_t>(st.st_size);
+  if (!bytes.Allocate(static_cast<size_t>(std::min(wanted, fileSize)))) {
     close(fd);
     error = limits::OutOfMemoryReading();
     return false;
@@ -431,6 +433,11 @@ bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error) {
     return false;
   }
   return true;
+}
+
+bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error) {
+  uint64_t fileSize = 0;
+  return ReadFileStart(path, UINT64_MAX, bytes, fileSize, error);
 }
 
 bool WriteWholeFiles(const std::vector<FileReplacement>& files, wxString& error, wxString& failedPath) {

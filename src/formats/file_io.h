@@ -34,6 +34,10 @@ class ByteBuffer {
 // file, and on one too large for any sprite this program can hold.
 bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error);
 
+// Reads the first `wanted` bytes of the file (all of it when it is shorter)
+// into `bytes`, and its size into `fileSize`; fails as ReadWholeFile does.
+bool ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, uint64_t& fileSize, wxString& error);
+
 // One file of a save: where it goes and its complete content.
 struct FileReplacement {
   wxString path;

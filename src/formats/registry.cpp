@@ -41,6 +41,18 @@ bool PngAfterRecords(const uint8_t* data, size_t size) {
 
 FormatReader Reader(SpriteLoadResult (*read)(const uint8_t*, size_t, const LoadOptions&)) { return read; }
 
+// A header reader that needs the whole file: the records point at the PNG
+// streams whose own headers give the sizes.
+FormatHeaderReader WholeFileHeader(bool (*read)(const uint8_t*, size_t, SpriteHeader&)) {
+  return [read](const uint8_t* data, size_t size, uint64_t fileSize, SpriteHeader& header, uint64_t& needed) {
+    if (size < fileSize) {
+      needed = fileSize;
+      return false;
+    }
+    return read(data, size, header);
+  };
+}
+
 // The writer of a format that also holds the game's backgrounds: one picture
 // of exactly the background's size is written as its tiles.
 FormatWriter WithBackgroundTiles(SpriteFormat format, FormatWriter write) {
@@ -100,7 +112,7 @@ std::vector<FileFormat> BuiltInFormats() {
   s32.magicPriority = 50;
   s32.caps.frames = true;
   s32.read = Reader(ReadS32);
-  s32.readHeader = ReadS32Header;
+  s32.readHeader = WholeFileHeader(ReadS32Header);
   s32.write = [](const FrameList& frames, SpriteSaveOptions&, std::vector<uint8_t>& out, wxString& error,
                  const ProgressCallback& progress) { return WriteS32(frames, out, error, progress); };
 
@@ -111,7 +123,7 @@ std::vector<FileFormat> BuiltInFormats() {
   blk.magicPriority = 60;
   blk.caps.tiles = blk.caps.pixels16 = true;
   blk.read = Reader(ReadBlk);
-  blk.readHeader = ReadBlkHeader;
+  blk.readHeader = WholeFileHeader(ReadBlkHeader);
   blk.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
                  const ProgressCallback& progress) {
     return WriteBlk(false, frames, options.pixelFormat, options, out, error, progress);
@@ -124,7 +136,7 @@ std::vector<FileFormat> BuiltInFormats() {
   blk32.magicPriority = 60;  // above S32, whose test a BLK32 file also passes
   blk32.caps.tiles = true;
   blk32.read = Reader(ReadBlk);
-  blk32.readHeader = ReadBlkHeader;
+  blk32.readHeader = WholeFileHeader(ReadBlkHeader);
   blk32.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
                    const ProgressCallback& progress) {
     return WriteBlk(true, frames, options.pixelFormat, options, out, error, progress);

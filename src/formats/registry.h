@@ -31,9 +31,13 @@ struct FormatCapabilities {
 using FormatReader = std::function<SpriteLoadResult(const uint8_t* data, size_t size, const LoadOptions&)>;
 using FormatWriter = std::function<bool(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
                                         wxString& error, const ProgressCallback& progress)>;
-// Reads only the records (see SpriteHeader); false when only decoding can
-// tell the frames' sizes, and the file is then loaded whole.
-using FormatHeaderReader = std::function<bool(const uint8_t* data, size_t size, SpriteHeader& header)>;
+// Reads only the records (see SpriteHeader) from the first `size` bytes of a
+// file of `fileSize` bytes. False when they are not enough: with `needed` set
+// to how many it needs at least (it is then called again with more), or left
+// at 0 when only decoding can tell the frames' sizes (the file is then loaded
+// whole).
+using FormatHeaderReader = std::function<bool(const uint8_t* data, size_t size, uint64_t fileSize,
+                                              SpriteHeader& header, uint64_t& needed)>;
 // A format kept in more than one file (a sheet and its HED) opens and saves
 // by path through these instead.
 using FormatFileLoader = std::function<SpriteLoadResult(const wxString& path, const LoadOptions&)>;

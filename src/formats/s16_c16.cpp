@@ -91,6 +91,9 @@ bool DecodeLine(const uint8_t* data, size_t size, uint64_t pos, uint64_t y, Pixe
 
 // The file's header and frame records.
 struct Records {
+  uint64_t end = 0;  // where the records end, or where they ran past the bytes
+  size_t whole = 0;      // records read in full
+  uint64_t wholeEnd = 6;  // where the last of them ends
   bool c16 = false;
   PixelFormat16 pixelFormat = PixelFormat16::RGB565;
   std::vector<FrameRecord> frames;
@@ -121,7 +124,12 @@ bool ReadRecords(const uint8_t* data, size_t size, Records& out, Failure& failur
     pos += 8;
     if (out.c16 && r.height > 0) pos += 4ull * (r.height - 1);
     if (pos > size) complete = false;
+    if (complete) {
+      out.whole = i + 1;
+      out.wholeEnd = pos;
+    }
   }
+  out.end = pos;
   if (!complete) failure = {FileError::FrameHeadersCut, {}};
   return complete;
 }
@@ -294,11 +302,22 @@ SpriteLoadResult ReadS16C16(const uint8_t* data, size_t size, const LoadOptions&
   return ReadFrames(data, size, options).Finish();
 }
 
-bool ReadS16C16Header(const uint8_t* data, size_t size, SpriteHeader& header) {
-  if (size >= 6 && (byteio::U32(data) & 4)) return ReadS32Header(data, size, header);
+bool ReadS16C16Header(const uint8_t* data, size_t size, uint64_t fileSize, SpriteHeader& header, uint64_t& needed) {
+  const bool whole = size >= fileSize;
+  if (size >= 6 && (byteio::U32(data) & 4)) {
+    if (!whole) needed = fileSize;  // an S32's sizes are in its PNG streams
+    return whole && ReadS32Header(data, size, header);
+  }
   Records records;
   Failure failure;
   const bool complete = ReadRecords(data, size, records, failure);
+  if (!complete && !whole) {
+    // The rest of the records guessed from those read (C16 records grow with
+    // their frames' heights), so that one more read usually holds them all.
+    const uint64_t each = records.whole > 0 ? (records.wholeEnd - 6) / records.whole : 8;
+    needed = std::min<uint64_t>(fileSize, 6 + each * records.frames.size() + 8);
+    return false;
+  }
   header.error = failure.Text();
   if (size < 6) return true;
   header.format = records.c16 ? SpriteFormat::C16 : SpriteFormat::S16;
@@ -307,16 +326,20 @@ bool ReadS16C16Header(const uint8_t* data, size_t size, SpriteHeader& header) {
   limits::PixelBudget budget;
   for (unsigned i = 0; i < records.frames.size(); ++i) {
     const FrameRecord& r = records.frames[i];
-    if (!CheckFrame(r, i, records.c16, size, budget, failure)) {
+    if (!CheckFrame(r, i, records.c16, fileSize, budget, failure)) {
       header.error = failure.Text();
       return true;
     }
     bool linesInside = true;
     for (int y = 0; y < r.height && records.c16 && linesInside; ++y) {
       const uint64_t line = y == 0 ? r.offset : byteio::U32(data + r.at + 8 + 4 * (y - 1));
-      linesInside = byteio::InRange(line, 2, size);
+      linesInside = byteio::InRange(line, 2, fileSize);
     }
     if (!linesInside) {
+      if (!whole) {
+        needed = fileSize;
+        return false;
+      }
       // Decoding fails at that line or an earlier one of the frame: decode it
       // to name the same line.
       wxImage scratch;

@@ -12,9 +12,11 @@
 SpriteLoadResult ReadS16C16(const uint8_t* data, size_t size, const LoadOptions& options);
 
 // The records only, checked as reading checks them before decoding (a C16
-// line that starts past the end is found here too); false when only decoding
-// can tell a frame's size.
-bool ReadS16C16Header(const uint8_t* data, size_t size, SpriteHeader& header);
+// line that starts past the end is found here too), from the first `size`
+// bytes of a file of `fileSize`: false, with `needed` set, when those do not
+// hold all the records (or, for a line past the end, when the frame must be
+// decoded to name the line as reading would).
+bool ReadS16C16Header(const uint8_t* data, size_t size, uint64_t fileSize, SpriteHeader& header, uint64_t& needed);
 
 bool WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out, wxString& error,
               const ProgressCallback& progress);

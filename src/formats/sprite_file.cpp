@@ -2,8 +2,10 @@
 // the door every load and save goes through.
 #include "formats/sprite_file.h"
 
+#include <algorithm>
 #include <new>
 
+#include "formats/file_io.h"
 #include "formats/limits.h"
 #include "formats/picture_decode.h"
 #include "formats/registry.h"
@@ -39,12 +41,21 @@ SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options
 SpriteHeader LoadSpriteHeader(const wxString& path, const ProgressCallback& progress) {
   const FileFormat* format = FormatForPath(path);
   if (format && format->readHeader) {
-    SpriteHeader header;
+    // The file's start, read again longer while the reader needs more: the
+    // records of most sprites lie in their first few megabytes.
+    uint64_t wanted = uint64_t{1} << 20;
     try {
-      ByteBuffer bytes;
-      if (!ReadWholeFile(path, bytes, header.error)) return header;
-      if (format->readHeader(bytes.data(), bytes.size(), header)) return header;
+      for (;;) {
+        SpriteHeader header;
+        ByteBuffer bytes;
+        uint64_t fileSize = 0, needed = 0;
+        if (!ReadFileStart(path, wanted, bytes, fileSize, header.error)) return header;
+        if (format->readHeader(bytes.data(), bytes.size(), fileSize, header, needed)) return header;
+        if (needed == 0 || bytes.size() >= fileSize) break;
+        wanted = std::max<uint64_t>(needed, bytes.size() + bytes.size() / 2);
+      }
     } catch (const std::bad_alloc&) {
+      SpriteHeader header;
       header.error = ErrorText(FileError::OutOfMemoryReading);
       return header;
     }

@@ -109,6 +109,30 @@ TEST_F(HeaderTest, DamagedRecordsGiveTheLoadersMessage) {
   EXPECT_EQ(Str(LoadSpriteHeader(Path("missing.c16")).error), Str(LoadSpriteFile(Path("missing.c16"), {}).error));
 }
 
+// The records of a long C16 outrun the first part of the file read for them,
+// the more so when later frames are taller (each line has a record entry):
+// the reading goes on until they are all there, and damage past the first
+// part is found as loading finds it.
+TEST_F(HeaderTest, RecordsBeyondTheFirstMegabyteAreReadToo) {
+  FrameList sprite;
+  for (int i = 0; i < 6000; ++i) sprite.push_back(fixtures::PatternImage(1, i < 3000 ? 8 : 200, i));
+  std::vector<uint8_t> c16;
+  wxString error;
+  ASSERT_TRUE(WriteC16(sprite, PixelFormat16::RGB565, c16, error, {}));
+  ASSERT_GT(c16.size(), size_t{3} << 20);
+  size_t at = 6;
+  for (int i = 0; i + 1 < 6000; ++i) at += 8 + 4 * (sprite[i].GetHeight() - 1);
+  ASSERT_GT(at, size_t{1} << 20);
+  std::vector<uint8_t> pastEnd = c16;  // the last frame's line 199 starts past the end
+  for (int b = 0; b < 4; ++b) pastEnd[at + 8 + 4 * 198 + b] = 0xFF;
+  std::vector<uint8_t> cut(c16.begin(), c16.begin() + static_cast<std::ptrdiff_t>(at + 100));
+  for (const auto& [name, bytes] : {std::pair<std::string, std::vector<uint8_t>>{"long.c16", c16},
+                                    {"line past the end.c16", pastEnd},
+                                    {"records cut late.c16", cut}})
+    ExpectSameAsLoading(Write(name, bytes));
+  EXPECT_EQ(LoadSpriteHeader(Path("long.c16")).frameSizes.size(), 6000u);
+}
+
 TEST_F(HeaderTest, DamagedPixelsAreLeftForDecoding) {
   std::vector<uint8_t> c16, s32;
   wxString error;
