@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/log.h>
@@ -384,10 +385,24 @@ bool CommitTemporary(PendingFile& file, wxString& error) {
 
 }  // namespace
 
+void ByteBuffer::Free::operator()(uint8_t* p) const { std::free(p); }
+
 bool ByteBuffer::Allocate(size_t size) {
   clear();
-  bytes.reset(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
-  if (!bytes) return false;
+  // A large file is read into huge pages where the system offers them: the
+  // read then waits on a few 2 MiB pages instead of thousands of small ones.
+  constexpr size_t kHuge = size_t{2} << 20;
+  void* memory = nullptr;
+  if (size >= 2 * kHuge) {
+    if (posix_memalign(&memory, kHuge, size) != 0) return false;
+#ifdef MADV_HUGEPAGE
+    madvise(memory, size & ~(kHuge - 1), MADV_HUGEPAGE);
+#endif
+  } else {
+    memory = std::malloc(size > 0 ? size : 1);
+  }
+  if (!memory) return false;
+  bytes.reset(static_cast<uint8_t*>(memory));
   length = size;
   return true;
 }

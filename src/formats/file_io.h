@@ -26,7 +26,10 @@ class ByteBuffer {
   const uint8_t* end() const { return bytes.get() + length; }
 
  private:
-  std::unique_ptr<uint8_t[]> bytes;
+  struct Free {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t, Free> bytes;
   size_t length = 0;
 };
 
