@@ -5,6 +5,7 @@
 #include <wx/log.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "formats/picture_decode.h"
@@ -65,6 +66,10 @@ class DiscardingLogBuffer : public wxLogBuffer {
   void Flush() override {}
 };
 
+#ifndef __WXMSW__
+bool glDisabledForToolkit = false;
+#endif
+
 }  // namespace
 
 TessaloomApp::~TessaloomApp() = default;
@@ -82,6 +87,12 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  // The window draws with Cairo and never asks the toolkit for OpenGL, whose
+  // set-up at start loads the system's GL driver: tens of megabytes, on many
+  // machines with a compiler, and a good part of the start-up time. A choice
+  // the user made stands; ours is taken back once the toolkit has read it, so
+  // that programs started from the editor do not inherit it.
+  if (!std::getenv("GDK_GL") && setenv("GDK_GL", "disable", 0) == 0) glDisabledForToolkit = true;
   return wxEntry(argc, argv);
 }
 #endif
@@ -99,6 +110,9 @@ bool TessaloomApp::OnCmdLineParsed(wxCmdLineParser& parser) {
 }
 
 bool TessaloomApp::OnInit() {
+#ifndef __WXMSW__
+  if (glDisabledForToolkit) unsetenv("GDK_GL");
+#endif
   if (!wxApp::OnInit()) return false;
   wxInitAllImageHandlers();  // the exports write PNG, BMP and TIFF
   SetUpPictureDecoding();

@@ -364,7 +364,8 @@ TEST(MainFrameAppearance, MenuChoiceIsStoredAndSwitchesThePalette) {
 TEST(MainFrameProcess, StartsWithoutGtkCriticalsOrWarnings) {
   // The program itself, with a file, on a display of its own: alone, and
   // under a window manager (openbox, when installed), where wx shows the
-  // first window differently. Its stderr must hold no GTK complaint.
+  // first window differently. Its stderr must hold no GTK complaint, and it
+  // must not have loaded the GL driver (Xvfb offers one).
   const std::string dir = testenv::MakeTempDir("start");
   const std::string sprite = dir + "/walk.png";
   ASSERT_TRUE(wxImage(8, 8).SaveFile(sprite, wxBITMAP_TYPE_PNG));
@@ -379,7 +380,10 @@ TEST(MainFrameProcess, StartsWithoutGtkCriticalsOrWarnings) {
         "export DISPLAY=:$(cat \"$d/display\")\n"
         "w=\n"
         "if [ -n \"$manager\" ]; then \"$manager\" >/dev/null 2>&1 & w=$!; sleep 1; fi\n"
-        "timeout -s TERM 5 \"$exe\" \"$sprite\" >/dev/null 2>\"$d/stderr\"; echo \"exit $?\"\n"
+        "\"$exe\" \"$sprite\" >/dev/null 2>\"$d/stderr\" & p=$!\n"
+        "sleep 4\n"
+        "if kill -0 $p 2>/dev/null; then echo running; grep -q -E 'lib(GL|GLX|EGL)[.]so' /proc/$p/maps && echo 'GL loaded'; fi\n"
+        "kill $p; wait $p\n"
         "[ -n \"$w\" ] && kill $w\n"
         "kill $x; wait\n"
         "cat \"$d/stderr\"\n",
@@ -397,8 +401,10 @@ TEST(MainFrameProcess, StartsWithoutGtkCriticalsOrWarnings) {
     char buffer[4096];
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
     pclose(pipe);
-    // Still running when it was stopped: it did start.
-    EXPECT_NE(output.find("exit 124"), std::string::npos) << output;
+    // Still running when it was stopped: it did start. It draws without
+    // OpenGL, so the system's GL driver is never loaded.
+    EXPECT_NE(output.find("running"), std::string::npos) << output;
+    EXPECT_EQ(output.find("GL loaded"), std::string::npos) << output;
     EXPECT_EQ(output.find("Gtk-"), std::string::npos) << output;
     EXPECT_EQ(output.find("CRITICAL"), std::string::npos) << output;
   }
