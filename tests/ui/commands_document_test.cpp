@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/stopwatch.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
 
 #include "command_test_support.h"
 #include "fixtures.h"
@@ -420,6 +426,50 @@ TEST_F(RecentFiles, TwelveAtMostWrittenAtOnceAndReadByTheNextRun) {
   frame = MakeFrame();
   EXPECT_EQ(MenuLabels(), labels);
   EXPECT_EQ(RecentFile(0), "/r/f05.s16");
+}
+
+}  // namespace
+
+namespace {
+
+// Resident memory of this process, in MiB.
+double ResidentMiB() {
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Not a test: opening 10,000 frames of 64 x 64 against 100, until the title
+// shows and the window has painted, and the memory resident after, reported
+// in docs/performance.md. Run with --gtest_also_run_disabled_tests.
+TEST_F(DocumentCommands, DISABLED_LongSpriteOpenTime) {
+  std::map<int, wxString> files;
+  for (int count : {100, 10000}) {
+    FrameList frames;
+    for (int i = 0; i < count; ++i) frames.push_back(fixtures::PatternImage(64, 64, i % 251));
+    SpriteSaveOptions options;
+    wxString error;
+    files[count] = Join(dir, wxString::Format("walk%d.c16", count));
+    ASSERT_TRUE(SaveSpriteFile(files[count], SpriteFormat::C16, frames, options, error, {})) << error;
+  }
+  for (int round = 0; round < 5; ++round) {
+    for (int count : {100, 10000}) {
+      frame->OpenDocument(files[count == 100 ? 10000 : 100]);  // the other file first
+      guitest::Pump();
+      const double before = ResidentMiB();
+      wxStopWatch watch;
+      frame->OpenDocument(files[count]);
+      const double opened = watch.TimeInMicro().ToDouble() / 1000.0;
+      ASSERT_EQ(frame->GetTitle(), wxFileName(files[count]).GetFullName() + " - Tessaloom");
+      guitest::Pump();
+      const double shown = watch.TimeInMicro().ToDouble() / 1000.0;
+      std::printf("frames %5d: open %.1f ms, shown %.1f ms, resident %.0f MiB (%.0f before, decoded %.0f MiB)\n", count,
+                  opened, shown, ResidentMiB(), before, count * 64.0 * 64.0 * 4.0 / (1024.0 * 1024.0));
+    }
+  }
 }
 
 }  // namespace
