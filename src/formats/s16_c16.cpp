@@ -315,7 +315,7 @@ bool ReadS16C16Header(const uint8_t* data, size_t size, uint64_t fileSize, Sprit
     // The rest of the records guessed from those read (C16 records grow with
     // their frames' heights), so that one more read usually holds them all.
     const uint64_t each = records.whole > 0 ? (records.wholeEnd - 6) / records.whole : 8;
-    needed = std::min<uint64_t>(fileSize, 6 + each * records.frames.size() + 8);
+    needed = std::min<uint64_t>(fileSize, std::max<uint64_t>(records.end, 6 + each * records.frames.size() + 8));
     return false;
   }
   header.error = failure.Text();
