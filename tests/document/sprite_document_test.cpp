@@ -3,10 +3,6 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 #include "fixtures.h"
@@ -113,17 +109,6 @@ TEST(SpriteDocument, ChangingThePixelFormatIsNotAnEdit) {
   EXPECT_FALSE(doc.CanUndo());
 }
 
-}  // namespace
-
-namespace {
-
-// Whether the page holding `address` is mapped in this process.
-bool Mapped(const void* address) {
-  const uintptr_t page = reinterpret_cast<uintptr_t>(address) & ~uintptr_t(sysconf(_SC_PAGESIZE) - 1);
-  errno = 0;
-  return msync(reinterpret_cast<void*>(page), 1, MS_ASYNC) == 0 || errno != ENOMEM;
-}
-
 // A long sprite's frames share blocks of memory: an edit keeps them for Undo,
 // and they go back to the system when the document no longer holds them.
 TEST(SpriteDocument, TheMemoryOfALongSpriteIsReturnedWhenTheDocumentLetsItGo) {
@@ -141,16 +126,16 @@ TEST(SpriteDocument, TheMemoryOfALongSpriteIsReturnedWhenTheDocumentLetsItGo) {
   const unsigned char* middle = doc.Frames()[150].GetData();  // a frame of a large batch
   ASSERT_TRUE(doc.DeleteFrames({0, 150}));
   ASSERT_TRUE(doc.InsertFrames({fixtures::SolidImage(2, 2, 1, 2, 3)}, 0));  // an edit trims the histories
-  ASSERT_TRUE(Mapped(middle));
+  ASSERT_TRUE(testenv::Mapped(middle));
   ASSERT_TRUE(doc.Undo() && doc.Undo());
   EXPECT_EQ(doc.Frames()[150].GetRed(127, 127), 8);  // 10 in five bits
   ASSERT_TRUE(doc.Load(small, error, {})) << error;
-  EXPECT_FALSE(Mapped(middle));
+  EXPECT_FALSE(testenv::Mapped(middle));
 
   ASSERT_TRUE(doc.Load(sprite, error, {})) << error;
   middle = doc.Frames()[150].GetData();
   doc.Reset();
-  EXPECT_FALSE(Mapped(middle));
+  EXPECT_FALSE(testenv::Mapped(middle));
 }
 
 }  // namespace

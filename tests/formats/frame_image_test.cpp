@@ -3,23 +3,13 @@
 // frame of it is referenced.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "formats/frame_image.h"
+#include "test_env.h"
 
 namespace {
-
-// Whether the page holding `address` is mapped in this process.
-bool Mapped(const void* address) {
-  const uintptr_t page = reinterpret_cast<uintptr_t>(address) & ~uintptr_t(sysconf(_SC_PAGESIZE) - 1);
-  errno = 0;
-  return msync(reinterpret_cast<void*>(page), 1, MS_ASYNC) == 0 || errno != ENOMEM;
-}
 
 // 64 frames of 128 x 128: 4 MiB, one shared block.
 std::vector<wxImage> LargeBatch() {
@@ -55,12 +45,12 @@ TEST(SharedFrames, TheBlockIsReturnedOnceNoFrameOfItIsReferenced) {
   wxImage kept = frames.back();
   frames.clear();
   ReleaseUnusedFrameMemory();
-  ASSERT_TRUE(Mapped(first)) << "one frame still holds the block";
+  ASSERT_TRUE(testenv::Mapped(first)) << "one frame still holds the block";
   EXPECT_EQ(kept.GetRed(5, 5), 63);
   EXPECT_EQ(kept.GetAlpha(5, 5), 192);
   kept = wxImage();
   ReleaseUnusedFrameMemory();
-  EXPECT_FALSE(Mapped(first));
+  EXPECT_FALSE(testenv::Mapped(first));
 }
 
 TEST(SharedFrames, SmallBatchesAndSingleFramesAreOrdinaryFrames) {
@@ -77,7 +67,7 @@ TEST(SharedFrames, SmallBatchesAndSingleFramesAreOrdinaryFrames) {
   EXPECT_EQ(copy.GetGreen(2047, 1023), 7);
   copy = wxImage();
   ReleaseUnusedFrameMemory();
-  EXPECT_FALSE(Mapped(pixels));
+  EXPECT_FALSE(testenv::Mapped(pixels));
 }
 
 }  // namespace

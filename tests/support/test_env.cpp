@@ -1,7 +1,10 @@
 #include "test_env.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -36,6 +39,12 @@ std::string MakeTempDir(const std::string& tag) {
   std::string pattern = homeDir + "/" + tag + "-XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   return pattern;
+}
+
+bool Mapped(const void* address) {
+  const uintptr_t page = reinterpret_cast<uintptr_t>(address) & ~uintptr_t(sysconf(_SC_PAGESIZE) - 1);
+  errno = 0;
+  return msync(reinterpret_cast<void*>(page), 1, MS_ASYNC) == 0 || errno != ENOMEM;
 }
 
 }  // namespace testenv

@@ -16,4 +16,8 @@ const std::string& HomeDir();
 // A fresh, empty folder below the temporary home.
 std::string MakeTempDir(const std::string& tag = "t");
 
+// Whether the page holding `address` is mapped in this process: memory given
+// back to the system is not.
+bool Mapped(const void* address);
+
 }  // namespace testenv
