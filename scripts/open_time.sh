@@ -17,7 +17,7 @@ def c16(n, path, w=64, h=64):
     # Every frame the same figure: a coloured diamond on transparency.
     lines = []
     for y in range(h):
-        a = abs(32 - y) // 2
+        a = 1 + abs(31 - y) // 2  # never 0: a zero token would end the line
         b = w - 2 * a
         pixels = b"".join(struct.pack("<H", 0x1234 + (x * 7 + y) % 97) for x in range(b))
         lines.append(struct.pack("<HH", a << 1, (b << 1) | 1) + pixels + struct.pack("<HH", a << 1, 0))
