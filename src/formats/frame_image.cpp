@@ -88,10 +88,6 @@ bool MakeBlankFrame(int width, int height, wxImage& out) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Below this a batch's frames are ordinary blocks: a shared block pays off
 // only with whole huge pages.
 constexpr uint64_t kSharedBlockMin = uint64_t{2} << 20;
