@@ -216,12 +216,18 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const LoadOptions& 
       UnpackPixels16(data + starts[t] + 2 * y * w, visibleW, result.pixelFormat, rgb + 3 * at, alpha + at);
     }
   };
-  // Tiles of other sizes may overlap; they are pasted in tile order then.
+  // Tiles are stored column by column. A full grid is decoded row by row of
+  // tiles instead: the background's new memory is then written a band at a
+  // time, while the pages just provided are still in the cache (down a
+  // column every page of the background is touched at once). Tiles of other
+  // sizes may overlap; they are pasted in tile order.
+  const bool byRows = uniform && count == uint64_t{columns} * rows;
+  const auto decodeInOrder = [&](unsigned i) { decodeTile(byRows ? (i % columns) * rows + i / columns : i); };
   const unsigned batch = std::max<unsigned>(1, static_cast<unsigned>(kBatchPixels / (w0 * h0)));
   for (unsigned first = 0; first < count; first += batch) {
     const unsigned end = std::min(count, first + batch);
     if (uniform)
-      parallel::ForEach(first, end, decodeTile);
+      parallel::ForEach(first, end, decodeInOrder);
     else
       for (unsigned t = first; t < end; ++t) decodeTile(t);
     if (!ReportTiles(progress, first, end, count, result.failure)) return result;
