@@ -4,7 +4,11 @@
 
 #include <cstring>
 
+#include "formats/unpack16.h"
+
 namespace {
+
+using unpack16::LoadMask;
 
 // pshufb masks that gather one channel of 16 packed RGB pixels (48 bytes in
 // three 16-byte vectors) into 16 bytes; -128 yields a zero byte.
@@ -35,29 +39,6 @@ constexpr WidenMasks MakeWidenMasks() {
   return t;
 }
 constexpr WidenMasks kWiden4 = MakeWidenMasks();
-
-// Masks that interleave 16 R, 16 G and 16 B bytes into 48 bytes of packed RGB.
-struct InterleaveMasks {
-  int8_t m[3][3][16];  // [output vector][channel][output byte]
-};
-constexpr InterleaveMasks MakeInterleaveMasks() {
-  InterleaveMasks t{};
-  for (int k = 0; k < 3; ++k)
-    for (int c = 0; c < 3; ++c)
-      for (int j = 0; j < 16; ++j) {
-        int s = 16 * k + j;
-        t.m[k][c][j] = static_cast<int8_t>(s % 3 == c ? s / 3 : -128);
-      }
-  return t;
-}
-constexpr InterleaveMasks kInterleave = MakeInterleaveMasks();
-
-// The 16 low bytes of 16 16-bit lanes, in order.
-inline __m128i NarrowLanes(__m256i lanes) {
-  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(lanes, lanes), 0xD8));
-}
-
-inline __m128i Mask(const int8_t* m) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(m)); }
 
 // The packing rule on 16-bit lanes holding 8-bit channel values; `opaque` is
 // all ones in the lanes whose alpha is at least 128.
@@ -119,8 +100,8 @@ void PackPixels16Avx2(const uint8_t* rgb, const uint8_t* alpha, size_t count, Pi
     __m256i ch[3];
     for (int c = 0; c < 3; ++c) {
       __m128i bytes = _mm_or_si128(
-          _mm_or_si128(_mm_shuffle_epi8(v0, Mask(kGather16.m[c][0])), _mm_shuffle_epi8(v1, Mask(kGather16.m[c][1]))),
-          _mm_shuffle_epi8(v2, Mask(kGather16.m[c][2])));
+          _mm_or_si128(_mm_shuffle_epi8(v0, LoadMask(kGather16.m[c][0])), _mm_shuffle_epi8(v1, LoadMask(kGather16.m[c][1]))),
+          _mm_shuffle_epi8(v2, LoadMask(kGather16.m[c][2])));
       ch[c] = _mm256_cvtepu8_epi16(bytes);
     }
     // Sign-extending alpha puts its top bit in every bit of the lane.
@@ -135,9 +116,9 @@ void PackPixels16Avx2(const uint8_t* rgb, const uint8_t* alpha, size_t count, Pi
     alignas(16) uint8_t block[16] = {};
     std::memcpy(block, rgb + i * 3, 12);
     __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
-    __m128i r = _mm_shuffle_epi8(v, Mask(kWiden4.m[0]));
-    __m128i g = _mm_shuffle_epi8(v, Mask(kWiden4.m[1]));
-    __m128i b = _mm_shuffle_epi8(v, Mask(kWiden4.m[2]));
+    __m128i r = _mm_shuffle_epi8(v, LoadMask(kWiden4.m[0]));
+    __m128i g = _mm_shuffle_epi8(v, LoadMask(kWiden4.m[1]));
+    __m128i b = _mm_shuffle_epi8(v, LoadMask(kWiden4.m[2]));
     __m128i opaque = _mm_set1_epi16(-1);
     if (alpha) {
       int32_t a4;
@@ -176,46 +157,6 @@ Rgba8 UnpackPixel16(uint16_t word, PixelFormat16 format) {
   return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255};
 }
 
-namespace {
-
-// Expands 16 words; the word 0 expands to black by the same arithmetic, so
-// only alpha needs the zero test.
-inline void Unpack16Words(const uint8_t* words, bool is565, uint8_t* rgb, uint8_t* alpha) {
-  __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
-  const __m256i five = _mm256_set1_epi16(0x1F);
-  __m256i r5, g8, b5 = _mm256_and_si256(w, five);
-  if (is565) {
-    r5 = _mm256_srli_epi16(w, 11);
-    __m256i g6 = _mm256_and_si256(_mm256_srli_epi16(w, 5), _mm256_set1_epi16(0x3F));
-    g8 = _mm256_or_si256(_mm256_slli_epi16(g6, 2), _mm256_srli_epi16(g6, 4));
-  } else {
-    r5 = _mm256_and_si256(_mm256_srli_epi16(w, 10), five);
-    __m256i g5 = _mm256_and_si256(_mm256_srli_epi16(w, 5), five);
-    g8 = _mm256_or_si256(_mm256_slli_epi16(g5, 3), _mm256_srli_epi16(g5, 2));
-  }
-  __m256i r8 = _mm256_or_si256(_mm256_slli_epi16(r5, 3), _mm256_srli_epi16(r5, 2));
-  __m256i b8 = _mm256_or_si256(_mm256_slli_epi16(b5, 3), _mm256_srli_epi16(b5, 2));
-  __m256i transparent = _mm256_cmpeq_epi16(w, _mm256_setzero_si256());
-  __m128i ch[3] = {NarrowLanes(r8), NarrowLanes(g8), NarrowLanes(b8)};
-  __m128i a = _mm_xor_si128(
-      _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packs_epi16(transparent, transparent), 0xD8)),
-      _mm_set1_epi8(-1));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha), a);
-  for (int k = 0; k < 3; ++k) {
-    __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(ch[0], Mask(kInterleave.m[k][0])),
-                                          _mm_shuffle_epi8(ch[1], Mask(kInterleave.m[k][1]))),
-                             _mm_shuffle_epi8(ch[2], Mask(kInterleave.m[k][2])));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 16 * k), v);
-  }
-}
-
-}  // namespace
-
-void UnpackPixels16Steps(const uint8_t* words, size_t count, PixelFormat16 format, uint8_t* rgb, uint8_t* alpha) {
-  const bool is565 = format == PixelFormat16::RGB565;
-  for (size_t i = 0; i < count; i += 16) Unpack16Words(words + 2 * i, is565, rgb + 3 * i, alpha + i);
-}
-
 void UnpackPixels16(const uint8_t* words, size_t count, PixelFormat16 format, uint8_t* rgb, uint8_t* alpha) {
   const bool is565 = format == PixelFormat16::RGB565;
   const size_t i = count & ~size_t{15};
@@ -226,7 +167,7 @@ void UnpackPixels16(const uint8_t* words, size_t count, PixelFormat16 format, ui
     const size_t n = count - i;
     alignas(32) uint8_t inWords[32] = {}, outRgb[48], outAlpha[16];
     std::memcpy(inWords, words + 2 * i, 2 * n);
-    Unpack16Words(inWords, is565, outRgb, outAlpha);
+    unpack16::Unpack16Words(inWords, is565, outRgb, outAlpha);
     std::memcpy(rgb + 3 * i, outRgb, 3 * n);
     std::memcpy(alpha + i, outAlpha, n);
   }

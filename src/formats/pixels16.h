@@ -48,7 +48,4 @@ Rgba8 UnpackPixel16(uint16_t word, PixelFormat16 format);
 // with vector instructions; the same values as UnpackPixel16.
 void UnpackPixels16(const uint8_t* words, size_t count, PixelFormat16 format, uint8_t* rgb, uint8_t* alpha);
 
-// UnpackPixels16 in whole steps of 16: up to 15 words past `count` are read and
-// up to 15 pixels past it written. For decoders that have that room in both
-// buffers and write those pixels again afterwards.
-void UnpackPixels16Steps(const uint8_t* words, size_t count, PixelFormat16 format, uint8_t* rgb, uint8_t* alpha);
+// UnpackPixels16Steps, for decoders with room past their runs: formats/unpack16.h.

@@ -10,6 +10,7 @@
 #include "formats/limits.h"
 #include "formats/pixels16.h"
 #include "formats/s32.h"
+#include "formats/unpack16.h"
 #include "parallel/parallel.h"
 
 namespace {
