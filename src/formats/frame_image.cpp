@@ -16,6 +16,12 @@
 
 #include <spng.h>
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+
 #include "formats/file_io.h"
 #include "formats/picture_probe.h"
 
@@ -91,8 +97,28 @@ bool MakeBlankFrame(int width, int height, wxImage& out) {
 // Below this a batch's frames are ordinary blocks: a shared block pays off
 // only with whole huge pages.
 constexpr uint64_t kSharedBlockMin = uint64_t{2} << 20;
+// Under AddressSanitizer the planes of a shared block are kept apart by
+// poisoned bytes, so that a decoder writing past a frame is still caught as
+// it is past a block of its own.
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSALOOM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSALOOM_ASAN 1
+#endif
+#endif
+#ifdef TESSALOOM_ASAN
+constexpr uint64_t kRedZone = 64;
+inline void Poison(const unsigned char* begin, uint64_t bytes) { __asan_poison_memory_region(begin, bytes); }
+inline void Unpoison(const void* begin, uint64_t bytes) { __asan_unpoison_memory_region(begin, bytes); }
+#else
+constexpr uint64_t kRedZone = 0;
+inline void Poison(const unsigned char*, uint64_t) {}
+inline void Unpoison(const void*, uint64_t) {}
+#endif
+
 // Each plane starts on a cache line of its own.
-inline uint64_t PlaneBytes(uint64_t bytes) { return (bytes + 63) & ~uint64_t{63}; }
+inline uint64_t PlaneBytes(uint64_t bytes) { return (bytes + kRedZone + 63) & ~uint64_t{63}; }
 
 #ifdef __linux__
 // The frames of one batch in one block from the system. In one block the
@@ -156,11 +182,14 @@ bool AllocateSharedFrames(const FrameSize* sizes, size_t count, uint64_t bytes, 
       unsigned char* rgb = at;
       unsigned char* alpha = rgb + PlaneBytes(3 * pixels);
       at = alpha + PlaneBytes(pixels);
+      Poison(rgb + 3 * pixels, PlaneBytes(3 * pixels) - 3 * pixels);
+      Poison(alpha + pixels, PlaneBytes(pixels) - pixels);
       block.frames.emplace_back(sizes[i].width, sizes[i].height, rgb, true);
       block.frames.back().SetAlpha(alpha, true);
     }
   } catch (const std::bad_alloc&) {
     block.frames.clear();
+    Unpoison(block.base, block.length);
     munmap(block.base, block.length);
     return false;
   }
@@ -191,6 +220,7 @@ void ReleaseUnusedFrameMemory() {
       continue;
     }
     blocks[i].frames.clear();
+    Unpoison(blocks[i].base, blocks[i].length);  // the addresses may be mapped again
     munmap(blocks[i].base, blocks[i].length);
     blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(i));
   }

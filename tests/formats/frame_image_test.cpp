@@ -39,6 +39,24 @@ TEST(SharedFrames, EachFrameIsItsOwnPictureAndAnEditCopiesIt) {
   EXPECT_EQ(copy.GetAlpha(1, 0), 252);
 }
 
+// A decoder that writes past a frame must be caught by AddressSanitizer as
+// it is past a frame of its own: the planes of a block are kept apart.
+TEST(SharedFrames, AWritePastAFrameIsCaughtUnderAddressSanitizer) {
+#if defined(__SANITIZE_ADDRESS__)
+  const bool asan = true;
+#elif defined(__has_feature)
+  const bool asan = __has_feature(address_sanitizer);
+#else
+  const bool asan = false;
+#endif
+  if (!asan) GTEST_SKIP() << "only an AddressSanitizer build can tell";
+  std::vector<wxImage> frames = LargeBatch();
+  volatile unsigned char* rgb = frames[0].GetData();
+  volatile unsigned char* alpha = frames[0].GetAlpha();
+  EXPECT_DEATH(rgb[128 * 128 * 3] = 1, "use-after-poison");
+  EXPECT_DEATH(alpha[128 * 128] = 1, "use-after-poison");
+}
+
 TEST(SharedFrames, TheBlockIsReturnedOnceNoFrameOfItIsReferenced) {
   std::vector<wxImage> frames = LargeBatch();
   const unsigned char* first = frames.front().GetData();
