@@ -90,11 +90,9 @@ void MainFrame::ImportFiles(const std::vector<wxString>& paths, int insertPositi
       cancelled = true;
     } else if (result.ok && !result.frames.empty()) {
       loaded[i] = std::move(result.frames);
-    } else if (!result.ok && result.neededPixels > allowed) {
-      needed[i] = result.neededPixels;
-      errors[i] = result.error;
     } else {
       errors[i] = result.error;
+      if (!result.ok && result.neededPixels > allowed) needed[i] = result.neededPixels;  // refused for its size
     }
   };
   {
