@@ -3,10 +3,19 @@
 // frame of it is referenced.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <tbb/global_control.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "formats/frame_image.h"
+#include "formats/limits.h"
+#include "formats/sprite_file.h"
 #include "test_env.h"
 
 namespace {
@@ -71,7 +80,9 @@ TEST(SharedFrames, TheBlockIsReturnedOnceNoFrameOfItIsReferenced) {
   EXPECT_FALSE(testenv::Mapped(first));
 }
 
-TEST(SharedFrames, SmallBatchesAndSingleFramesAreOrdinaryFrames) {
+// A small frame is an ordinary one; a single large frame is a block of its
+// own, returned with its last copy.
+TEST(SharedFrames, ASingleLargeFrameIsABlockOfItsOwn) {
   const FrameSize small{16, 16};
   std::vector<wxImage> frames;
   ASSERT_EQ(AllocateFrames(&small, 1, frames), 1u);
@@ -86,6 +97,47 @@ TEST(SharedFrames, SmallBatchesAndSingleFramesAreOrdinaryFrames) {
   copy = wxImage();
   ReleaseUnusedFrameMemory();
   EXPECT_FALSE(testenv::Mapped(pixels));
+}
+
+// Loads `path` with the address space capped a little above what the process
+// holds, and exits 0 when the load failed for want of memory with its message.
+[[noreturn]] void LoadWithCappedMemory(const std::string& path) {
+  tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  // Room for the 32 MiB file and some frames, not for all of them.
+  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{56} << 20);
+  const rlimit limit{cap, cap};
+  if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+  const SpriteLoadResult result = LoadSpriteFile(wxString::FromUTF8(path), {});
+  std::fprintf(stderr, "%s\n", static_cast<const char*>(result.error.utf8_str()));
+  std::_Exit(!result.ok && result.error == limits::OutOfMemoryReading() ? 0 : 1);
+}
+
+// When the system refuses memory part way through a long sprite, the load
+// fails with its one message rather than crashing: in a process of its own
+// whose address space is capped a little above what it holds.
+TEST(SharedFrames, RunningOutOfMemoryPartWayThroughASpriteIsReported) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit a capped address space";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit a capped address space";
+#endif
+#endif
+  const std::string path = testenv::MakeTempDir("memory") + "/long.s16";
+  {
+    const FrameList frames(64, wxImage(512, 512, true));  // 64 MiB of frames once decoded
+    SpriteSaveOptions options;
+    wxString error;
+    ASSERT_TRUE(SaveSpriteFile(path, SpriteFormat::S16, frames, options, error, {})) << error;
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(LoadWithCappedMemory(path), ::testing::ExitedWithCode(0),
+              "There is not enough memory to open this file.");
 }
 
 }  // namespace
