@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks compare our kernels with memcpy or a deep copy of the same
 // bytes in one run; read the ratios, not the absolute times.
 #include <benchmark/benchmark.h>

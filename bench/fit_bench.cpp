@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HSL to TINT search as the dialog runs it while a slider is dragged:
 // samples of the preview picture, then the fit. Its time is read against the
 // dialog's 120 ms debounce.

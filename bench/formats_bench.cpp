@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-format kernels: 16-bit packing (vector and scalar paths on the same
 // 4096 x 4096 frame BM_Memcpy copies), encoding/decoding a 1000-frame
 // 128 x 128 sprite whose figure stands on a transparent surround, and an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Starts a program and reports how long it takes until a window with the
    given title exists, and the program's resident memory then; then ends the
    program. For whole-process figures of the editor, which docs/performance.md

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation for Linux desktops: the programs, the desktop entry, the icon,
 # the MIME types of the sprite and background files and the thumbnailer.
 #   cmake --install BUILD --prefix ~/.local      (one user)

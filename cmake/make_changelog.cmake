@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the package's changelog (Debian's format, gzip -9n) from the release
 # notes in the AppStream metainfo, so the notes are written once; and refuses
 # a project version that has no release entry there.

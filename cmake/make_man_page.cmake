@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes one program's manual page with help2man, from the program's own
 # --help and --version and a hand-written include (examples, exit status),
 # then compresses it as Debian wants (gzip -9n: no name or time stored).

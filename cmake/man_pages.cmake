@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Manual pages for the three programs, made at build time by help2man from
 # each program's --help and --version (so they never drift from the options)
 # and a short hand-written part in data/man/NAME.h2m.

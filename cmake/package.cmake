@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, made by CPack from the install rules above:
 #   scripts/package.sh           (Release build in build/package, then cpack)
 #   cpack --config BUILD/CPackConfig.cmake -G DEB

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A BMP sheet and its HED from one input: the first 12 bytes are the HED (when
 // there are that many), the rest the picture.
 #include "formats/bmp_sheet.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as an ordinary picture through the dispatch: identified by its
 // leading bytes and handed to the one decoder of its type.
 #include "formats/picture_decode.h"

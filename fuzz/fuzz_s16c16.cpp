@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes through ReadS16C16: a result, never a crash, hang or runaway
 // allocation. The records read from the file's start, longer each time the
 // header reader asks, give what they give from the whole file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes through ReadS32: a result, never a crash, hang or runaway allocation.
 #include "formats/s32.h"
 #include "fuzz_support.h"

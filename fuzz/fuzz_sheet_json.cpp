@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the JSON frame list beside a sheet picture: a list or one
 // message, never a crash; every rectangle accepted lies inside the picture,
 // and cutting by them gives frames of exactly their sizes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes through ReadSpr, and through ReadPaletteDta: a result, never a
 // crash, hang or runaway allocation. What reads back writes again, frame for
 // frame, and a palette read from the bytes reads the sprite too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared setup for the reader fuzzers: wx base and the image handlers, once,
 // and a private folder for harnesses that must go through files.
 #pragma once

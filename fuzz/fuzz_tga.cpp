@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a picture named .tga: TGA, which has no signature, is tried
 // only under that name.
 #include "formats/picture_decode.h"

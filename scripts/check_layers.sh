@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that each room of src/ includes only the rooms below it:
 #
 #   parallel          none of our other rooms

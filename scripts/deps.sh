@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build and the tests need. As root it runs
 # apt-get itself (update once, then install); otherwise it prints the exact
 # command to run and fails.

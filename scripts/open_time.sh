@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-process figures of the editor opening a long sprite, as
 # docs/performance.md records them: for C16 files of 100 and 10,000 frames of
 # 64 x 64, the time from starting the program until its title names the file,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package: a Release build in build/package, with Debian's
 # hardening flags as a Debian package build would use them, then CPack's DEB
 # generator. The .deb lands in build/package:

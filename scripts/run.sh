@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds every Tessaloom program (Release with debug info, in build/release:
 # the editor, tessaloom-cli, tessaloom-thumbnailer, tessaloom-bench and what
 # `cmake --install build/release` needs) and starts the editor, optionally

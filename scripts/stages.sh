@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The steps scripts/test.sh is made of, kept apart so that a test can check
 # that each of them reports failure. Needs root (the source tree) and jobs.
 

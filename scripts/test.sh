@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs every test twice: a Release build with debug info (g++) and
 # an ASan+UBSan build (clang, which also builds and smoke-runs the fuzzers);
 # then the core's tests once more under ThreadSanitizer (clang), where the

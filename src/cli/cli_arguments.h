@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a command's arguments: the parser wrapper with the tool's one-line
 // usage errors, and the values the commands share (frame lists, formats,
 // the output name).

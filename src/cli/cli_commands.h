@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessaloom-cli: batch conversion, inspection, export and TINT for build
 // scripts, on the editor's own readers, writers and TINT engine. Each command
 // takes the words after its name and returns the process exit code.

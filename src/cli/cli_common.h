@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pieces every command uses: its parser with the tool's help and usage
 // errors, the two kinds of failure message, and loading and saving with
 // progress and notices.

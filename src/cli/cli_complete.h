@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell's completion of tessaloom-cli command lines, answered by the tool
 // itself from its command table and each command's parser, so the completion
 // script holds no list of its own:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool's two output streams and its terminal progress bar. Commands write
 // through a CliConsole so that tests can capture what a run prints.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // export --gif / --sheet: the frames as one animated GIF or one sprite sheet
 // with its JSON, written by the same code as the editor's exports.
 #include <wx/filename.h>

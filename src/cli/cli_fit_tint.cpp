@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fit-tint: the HSL to TINT search without the dialog.
 #include <chrono>
 #include <future>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Process entry of tessaloom-cli: wx base without windows, the image
 // handlers, and the real standard streams.
 #include <wx/image.h>

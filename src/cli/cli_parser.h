@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A command's argument parser that also keeps a table of what it was told:
 // the options, their values and the positional arguments. The help comes from
 // the parser, and the shell's completion from the table, so both always list

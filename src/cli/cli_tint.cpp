@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tint: recolour frames as the game's tint command would, and save.
 #include "cli/cli_commands.h"
 #include "cli/cli_common.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // transform: flip, rotate or trim frames, as the editor's Frame menu does, and save.
 #include "cli/cli_commands.h"
 #include "cli/cli_common.h"

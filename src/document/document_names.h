@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts and file names derived from a document that the editor and the
 // command-line tool must spell the same way.
 #pragma once

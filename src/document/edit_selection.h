@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which frames are selected after an edit of the frame list, so that the
 // user's place survives the edit instead of jumping back to frame 0.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where frames go when a block of them moves: the arithmetic behind dragging
 // the selection in the grid and Move Up / Move Down, apart from any window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one scaler of whole frames for small views (the grid's thumbnails and
 // the file managers'): sharp when enlarging, alpha-weighted when shrinking.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Flip, rotate and trim: whole-frame geometry changes shared by the editor's
 // Frame menu and tessaloom-cli's transform command.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cutting one sprite-sheet image into equal cells, row by row.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the palette SPR files are read and written with: the game's
 // standard one or a palette.dta, with colours outside it matched to the
 // nearest entry by OKLab distance.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/sprite_document.h"
 
 #include <wx/filename.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one document: ordered frames, where they came from, how 16-bit output is
 // laid out, whether there are unsaved changes, and the undo/redo histories.
 // It knows nothing of windows or selection.

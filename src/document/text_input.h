@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers as users type them, read the same way by the editor's dialogs, the
 // command-line tool and the thumbnailer.
 #pragma once

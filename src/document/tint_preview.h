@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture the HSL to TINT tools look at: the search samples it, the
 // previews show it. Shared so that the dialog and the command line find the
 // same values for the same frame.

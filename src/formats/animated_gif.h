@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Animated GIF output for showing sprites on forums and wikis: every frame at
 // the top-left of one canvas the size of the largest frame, looping forever.
 #pragma once

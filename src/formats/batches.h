@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Work over the frames or tiles of one file on every core, in batches, with
 // the progress calls and the first failure in item order exactly as doing
 // the items one after another would give.

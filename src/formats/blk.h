@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BLK and BLK32 backgrounds: one picture cut into 128 x 128 tiles, stored
 // column by column as 16-bit words (BLK) or PNG streams (BLK32).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/bmp_sheet.h"
 
 #include <wx/file.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BMP sprite sheets: all frames side by side in a grid of equal cells, black
 // for transparency and colours at RGB565 precision, with a companion HED file
 // (cell width, cell height, frame count) that tells the reader how to cut it.

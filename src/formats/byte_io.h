@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Little-endian reading and writing of the fixed-size fields our sprite files
 // are made of. Readers check bounds themselves; these only move bytes.
 #pragma once

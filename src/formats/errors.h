@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every way reading or writing a file can fail, each with its one text. A
 // failure is a code and the detail its text names (an item such as "Frame 3",
 // numbers such as a size); the text is made only by ErrorText, so no reader

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading whole files and replacing them without ever losing the old content.
 #include "formats/file_io.h"
 

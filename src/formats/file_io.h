@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file reading and the one safe way this program replaces a file.
 #pragma once
 

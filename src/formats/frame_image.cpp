@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/frame_image.h"
 
 #include <wx/filename.h>

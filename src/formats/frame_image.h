@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame images: making them without crashing when memory runs out, copying
 // rectangles between them, and the picture streams the image library decodes.
 #pragma once

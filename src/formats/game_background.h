@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The games' backgrounds kept in sprite files: a Creatures 1 background is an
 // SPR of exactly 464 frames of 144 x 150 and one of the second game an S16 of
 // exactly 928 such frames. Both are one picture cut into columns of tiles:

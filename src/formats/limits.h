@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How much picture this program agrees to hold, and the checks every reader,
 // writer and slicer makes before it allocates. A file of a few hundred bytes can
 // claim gigapixels, so sizes are checked here, in 64 bits, before any image is made.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ordinary pictures decoded through exactly one decoder, chosen by the type
 // their leading bytes name (picture_probe.h): the PNG, JPEG, GIF, TIFF and
 // WebP libraries, stb_image for BMP, TGA and binary PNM. No decoder is ever tried in turn, and none sees a stream whose

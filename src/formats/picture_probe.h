@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an ordinary picture is, read from its own leading bytes before any
 // decoder sees it: the type, which chooses the one decoder it goes to, and the
 // width and height its header claims, which are checked against the budget

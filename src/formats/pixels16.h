@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two 16-bit pixel layouts of S16, C16 and BLK files (RGB565, RGB555), the
 // packing of RGBA frames into words and the expansion of words back to RGBA.
 // The word 0 is transparent; an opaque pixel never packs to 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one list of file formats. Every place that names formats (the dispatch,
 // the dialogs' filters and the Save As rules, the command-line tool's format
 // choices and help, the MIME types, the user guide's table) is derived from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // S16 and C16 sprite files: 16-bit frames, stored whole (S16) or as runs of
 // transparent and coloured pixels per line (C16). One reader serves both; the
 // file's flags say which it is, or that it is an S32.

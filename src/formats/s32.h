@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // S32 sprite files: the S16 header and record layout with each frame stored as
 // a PNG stream, the streams end to end in frame order.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creatures 1 SPR sprites: a 16-bit frame count, one record per frame (32-bit
 // offset of its data, 16-bit width and height), then each frame as width x
 // height bytes, each an index into a 256-color palette. Index 0 is

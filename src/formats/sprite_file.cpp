@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dispatch: the registry names each format's reader and writer; this is
 // the door every load and save goes through.
 #include "formats/sprite_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one door to the sprite file formats: the shared records, the progress
 // protocol, the choice of format from a file name, and whole-file load/save.
 #pragma once

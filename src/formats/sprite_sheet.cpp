@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/sprite_sheet.h"
 
 #include <wx/filename.h>

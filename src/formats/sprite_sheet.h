@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sprite sheets for other engines: one PNG of all frames in a grid with a JSON
 // frame list beside it (the array form most sheet tools read and write), and
 // the way back, cutting a picture by such a list.

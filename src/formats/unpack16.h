@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The expansion of 16-bit words to RGB and alpha planes, 16 words a step with
 // vector instructions, inline for the decoders whose runs are short (most C16
 // runs): a call per run costs about as much as the run.

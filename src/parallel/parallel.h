@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way our code runs work on every core: a loop over an index range
 // split into pieces that oneTBB runs on its threads (one thread when the
 // caller limits it with tbb::global_control). Exceptions thrown by the body

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The processor check: the first code of the process, before the program's
 // own static initialisers, in the editor and in both command-line programs.
 // This unit is compiled for baseline x86-64 so that it can run, and explain

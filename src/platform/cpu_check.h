@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The processor check's pieces shared by its units, all built for baseline
 // x86-64. Plain C strings only (see cpu_check.cpp).
 #pragma once

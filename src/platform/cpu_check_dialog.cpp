@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's processor refusal as a message box; the check itself is in
 // cpu_check.cpp. Built for baseline x86-64 like the check.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving a finished file into place without ever replacing another one.
 #pragma once
 

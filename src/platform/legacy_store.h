@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The legacy settings store of earlier releases (on Windows the program's
 // registry key) and the one-time move of its settings into the settings file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The legacy store of the Windows releases: the registry key
 // HKEY_CURRENT_USER\Software\Orvalde\Tessaloom. Other platforms never had one.
 #include "platform/legacy_store.h"

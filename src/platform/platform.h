@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small layer over the few calls that only Windows has, with the same
 // contract everywhere. On Linux: GTK for the message box, GIO for opening a
 // web address, POSIX for moving files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Light, dark or system appearance: the user's choice, how it is stored,
 // and what the toolkit is asked to do with it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Carries the settings of an earlier release's legacy store over into the
 // settings file, once. The file exists only when it holds a verified copy,
 // so its existence alone marks the migration done.

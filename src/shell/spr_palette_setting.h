@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SPR palette the user chose, kept in the settings under
 // "/Palette/SprFile": a palette.dta path, or empty for the game's standard
 // palette.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thumbnail of a sprite or background file: its first frame (or the whole
 // background) scaled to fit a square, for file managers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessaloom-thumbnailer -s SIZE INPUT OUTPUT.png
 //
 // Called by file managers (through tessaloom.thumbnailer) to show the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures the HSL to TINT dialog generates itself: a chart of hues,
 // lightnesses and greys to preview instead of a frame, and a strip of all hues.
 #pragma once

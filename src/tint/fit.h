@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search for the TINT values whose result comes closest to an HSL target,
 // measured in OKLab over a short list of weighted colour samples.
 //

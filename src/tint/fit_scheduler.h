@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When the TINT fit search runs: at most one search at a time on a worker
 // thread, started once the inputs have rested for the debounce, its result
 // taken only if no newer request came since (a generation counter), and a

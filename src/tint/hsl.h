@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HSL target: an ordinary hue, saturation and lightness adjustment of a
 // colour or an image, which the TINT search tries to reproduce.
 #pragma once

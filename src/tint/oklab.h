@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 8-bit sRGB to the OKLab colour space, where Euclidean distance follows
 // perceived colour difference.
 #pragma once

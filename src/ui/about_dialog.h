@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Help > About Tessaloom: the program's name, version and web address.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's icon, from the SVG that is also installed for the desktop.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two-colour squares drawn under transparent pictures (frame grid,
 // preview, TINT previews).
 #pragma once

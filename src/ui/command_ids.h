@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command identifiers of the main window. The toolkit's standard ids are used
 // where one exists (wxID_NEW, wxID_OPEN, ...); these are the program's own. A
 // menu item and the grid's context-menu item of one command share its id.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Asking the user for files or a folder. The main window goes through a
 // FileChooser so that tests can answer in place of the dialogs (a GTK file
 // dialog answered by the testing hook does not carry its path back).

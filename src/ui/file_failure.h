@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The extended message of the boxes that report a failed open, save, import
 // or export: the file's path and, where the system refuses the file, its
 // reason in the system's words ("Permission denied").

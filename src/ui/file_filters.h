@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file dialogs' filters, derived from the format registry so that a new
 // format shows up in every dialog at once.
 #pragma once

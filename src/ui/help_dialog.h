@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Help > User Guide: the built-in guide in a resizable, read-only text view.
 #pragma once
 

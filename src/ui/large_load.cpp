@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/large_load.h"
 
 #include <wx/msgdlg.h>

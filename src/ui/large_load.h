@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads that need more than a quarter of the machine's memory go ahead only
 // when the user agrees: a file of a few bytes can claim gigabytes, and the
 // desktop slows to a crawl long before memory runs out.

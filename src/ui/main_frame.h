@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's only top-level window: menus, toolbar, the frame grid and the
 // preview in a splitter, a three-field status bar, and every command.
 //

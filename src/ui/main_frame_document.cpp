@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Document commands: New, Open, Open Recent, Save, Save As, Exit, close.
 #include <wx/config.h>
 #include <wx/filedlg.h>

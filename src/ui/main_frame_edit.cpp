@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame editing commands, zoom, pixel format and the grid's context menu.
 #include <wx/menu.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // About and User Guide.
 #include "ui/about_dialog.h"
 #include "ui/help_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Import and export commands.
 #include <wx/filedlg.h>
 #include <wx/filename.h>

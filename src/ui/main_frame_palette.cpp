@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette SPR files are read and saved with: the game's standard one or a
 // palette.dta the user chose, remembered in the settings.
 #include <wx/filedlg.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sharing frames and whole-frame geometry: the clipboard (Cut, Copy, Paste)
 // Flip, Rotate and Trim, Export Animation and Export Sheet, and the offer to
 // cut a picture by the frame list beside it.

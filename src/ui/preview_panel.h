@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The animation preview: one frame large on a checkerboard at a whole-number
 // zoom, with Prev / Play / Next and a playback rate below it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's progress callback: a progress dialog that appears only
 // when an operation has run for 200 ms, and a cancel that sticks.
 #pragma once

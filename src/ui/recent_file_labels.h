@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Open Recent menu's labels for a list of absolute paths.
 #pragma once
 

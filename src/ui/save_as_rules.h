@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How Save As turns the name the user typed and the filter they picked into a
 // file path and a format, and which filter it offers first.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Asks how to cut a sprite sheet into frames: by frame size or by columns and
 // rows, and how many frames to take. Results are read after wxID_OK.
 #pragma once

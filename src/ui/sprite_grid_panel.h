@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scrolled grid of frame thumbnails: holds the frame selection and the
 // current frame, reorders frames by dragging, accepts dropped files and hands
 // double clicks, context clicks and the Delete key to its owner.

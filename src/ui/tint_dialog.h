@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HSL to TINT: the user describes a recolouring as a hue, saturation and
 // lightness change; a background search finds the game's closest TINT values,
 // which the user can edit, copy as a CAOS command, or apply to the frames.

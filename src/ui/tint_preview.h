@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One picture of the HSL to TINT dialog: a large preview of the chosen
 // picture, or a thin colour strip stretched to fill its panel.
 #pragma once

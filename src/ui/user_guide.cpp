@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in user guide: plain ASCII laid out for a monospaced font. Every
 // menu path and label it names must match the program, so edit it together
 // with the menus and dialogs it describes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of the built-in user guide shown by the Help > User Guide dialog.
 #pragma once
 

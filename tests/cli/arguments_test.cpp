@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool's own argument rules, without starting a process.
 #include <gtest/gtest.h>
 #include <wx/filename.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command of tessaloom-cli run as a child process without a display,
 // on small files made here: output, exit codes, messages, and what is (and is
 // not) written.

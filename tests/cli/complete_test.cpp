@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool's answers to the shell's completion (tessaloom-cli --complete),
 // taken from its command table and each command's own parser.
 #include <gtest/gtest.h>

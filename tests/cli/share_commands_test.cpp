@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessaloom-cli's transform command and export --gif / --sheet, run as child
 // processes; their files are read back by the image library's GIF decoder,
 // its PNG reader and a plain JSON parse.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built tessaloom-cli as a child process, without a display, and
 // collects what it printed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which frames an edit leaves selected.
 #include "document/edit_selection.h"
 

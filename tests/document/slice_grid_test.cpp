@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The slice dialog's arithmetic: the grid a cell size or a column and row
 // count describes, and the frame count it settles on.
 #include <gtest/gtest.h>

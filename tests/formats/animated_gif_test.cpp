@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The animated GIF writer, read back by the image library's own GIF decoder.
 #include <gtest/gtest.h>
 #include <wx/gifdecod.h>

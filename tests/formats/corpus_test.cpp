@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hostile corpus: every file of tests/corpus/files/ (and the few built
 // here, too large to keep) read through the dispatch, each with the outcome
 // tests/corpus/expected.tsv gives it, within the thumbnailer's budget of 2^24

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing files: what must survive a save (links, owner, mode, the old
 // content on any failure) and what must not be left behind.
 #include "formats/file_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames and helpers shared by the format tests: a table of frames that
 // exposes transparency and quantisation faults, the expected result of a
 // 16-bit round trip, a little-endian byte builder and a progress recorder.

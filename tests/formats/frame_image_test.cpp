@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frames of a large batch share one block of memory: each is a frame of
 // its own to every user, and the block goes back to the system only once no
 // frame of it is referenced.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading only the records: the same format, pixel format and frame sizes as
 // loading, the same message for damaged records, and damaged pixels left for
 // the decoding to find.

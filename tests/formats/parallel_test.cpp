@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readers and writers spread their frames and tiles over every core: on one
 // thread and on all of them they give the same frames, the same bytes, the
 // same first failure in frame order and the same progress calls; and the PNG

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sprite sheet PNG + JSON: the files read back by the image library and a
 // plain JSON parse, and the way back refusing lists that do not fit.
 #include <gtest/gtest.h>

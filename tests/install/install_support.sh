@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the install and package tests, with $build set to the build
 # folder: makes the temporary folder $work, removed on exit, the failure
 # counter behind fail, and install_table. Installing (cmake --install, cpack) rewrites the build's

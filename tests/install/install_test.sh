@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks what a Linux desktop
 # needs from it: programs, desktop entry, icon, MIME types, thumbnailer.
 #

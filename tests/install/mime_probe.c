@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Prints the content type the desktop (GLib's shared-mime-info lookup, as
  * file managers use it) gives a file: by its name with --name, by its bytes
  * with --data. Reads XDG_DATA_DIRS like any desktop program. */

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from the already built tree (cpack, no second
 # build) and checks it with the ecosystem's own tools: lintian, appstreamcli,
 # desktop-file-validate, dpkg-deb, man and bash-completion.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The processor check runs as the first code of each program; these tests
 // start the real programs without a display, so only the check's own output
 // counts.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layering check passes on the tree as it is, and names the file and line
 # of every include that breaks the picture in a copy made to break it.
 #   check_layers_test.sh SOURCE_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every step of scripts/test.sh reports failure: a configure that fails, a
 # build that fails (its output filtered), a failing test, a run with no test,
 # a fuzzer that finds a crash; and a failed stage is remembered.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Main for tests of the core library: wx base and the image handlers, no GUI.
 #include <gtest/gtest.h>
 #include <wx/image.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Main for GUI tests: a real wxApp on the X display (Xvfb in the test
 // command), wx assertions turned into test failures, and a watchdog so that a
 // forgotten modal dialog fails the run instead of hanging it.

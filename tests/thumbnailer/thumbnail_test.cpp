@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file managers' thumbnailer: scaling, and the real program run on every
 // format, on damaged and hostile files and on bad arguments.
 #include <gtest/gtest.h>

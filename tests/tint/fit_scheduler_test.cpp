@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tint/fit_scheduler.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour samples, the difference score and the TINT fit search.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HSL target, OKLab conversion, colour chart and hue strip.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box and the User Guide: their contents, the guide's layout and
 // facts, and opening both from the main window's commands.
 #include <gtest/gtest.h>

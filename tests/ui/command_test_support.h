@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the command tests: a real main window with its own settings file,
 // scripted answers for its file chooser, and message boxes checked by title,
 // text, buttons and icon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // New, Open, Save, Save As, recent files and the discard question, on the real
 // main window with scripted file choices.
 #include <gtest/gtest.h>

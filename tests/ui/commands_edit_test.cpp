@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Delete, Duplicate, Move Up and Down, Select All, Undo and Redo, zoom, the
 // pixel format and the grid's context menu.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Import Frames, dropped files, Replace Frame Image and the two exports.
 #include <gtest/gtest.h>
 #include <wx/dir.h>

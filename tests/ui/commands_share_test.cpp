@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Flip, Rotate and Trim from the Frame menu, Cut, Copy and Paste with the
 // real X clipboard (read and filled by xclip), Export Animation and Export
 // Sheet read back by the image library, and a PNG with its frame list beside

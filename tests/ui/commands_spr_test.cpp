@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creatures 1 SPR in the editor: the palette chosen from the Options menu and
 // remembered, saves that match colours, and the games' backgrounds opened as
 // one picture and saved back as their tiles.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every list of formats the user sees is derived from the format registry: the
 // dialogs' filters, the Save As rules, the command-line tool's help and
 // --format choices, the MIME types and the user guide's table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame grid on a real window: layout, thumbnails, the click rule, drag
 // reordering, keys, context clicks and dropped files, all driven through the
 // grid's own event handling.

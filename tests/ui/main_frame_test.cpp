@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as built: menus, toolbar, status bar, splitter, enabling.
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real GTK dialogs, driven while they are modal: the file chooser behind
 // Save As and Export Frame (the name it proposes, the extension following the
 // filter the user picks, the file written when the user accepts) and the

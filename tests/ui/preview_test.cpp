@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The animation preview on a real window: fit zoom, manual zoom, the wheel,
 // playback rates, stepping, the timer, and its link to the frame grid
 // through the main window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The slice dialog, the cutting itself and the Slice Into Frames command.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

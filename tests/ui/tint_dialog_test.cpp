@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HSL to TINT dialog, its preview panels and the main window's command, on
 // real windows. The debounce runs on an injected clock and the tests call the
 // timer's tick themselves, so nothing waits for real time but the searches.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colours the program's own drawing uses in each appearance, and the
 // toolbar's help icon drawn in them.
 #pragma once
