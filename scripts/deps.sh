@@ -11,7 +11,7 @@ PACKAGES=(
   libwxgtk3.2-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libtbb-dev libspng-dev
-  xvfb xauth imagemagick openbox libx11-dev
+  xvfb xauth x11-utils imagemagick openbox libx11-dev
   desktop-file-utils libxml2-utils shared-mime-info
   libstb-dev libgif-dev libtiff-dev libwebp-dev nlohmann-json3-dev xclip
 )

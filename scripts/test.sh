@@ -18,6 +18,11 @@ jobs=$(nproc)
 # stage, configure_and_build, run_ctest, build_and_test
 source "$root/scripts/stages.sh"
 
+# The tests make their temporary folders in a folder of this run's own, so that
+# what they leave behind is seen at the end (and other runs' are not).
+suite_tmp=$(mktemp -d "${TMPDIR:-/tmp}/tessaloom-suite.XXXXXX") || exit 1
+export TMPDIR=$suite_tmp
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
@@ -33,6 +38,21 @@ tsan_no_tests=error
 BUILD_TARGET=core_tests NO_TESTS=$tsan_no_tests stage "ThreadSanitizer build (clang, the core's tests only)" build_and_test "$root/build/tsan" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
   -DTESSALOOM_TSAN=ON -DTESSALOOM_BENCH=OFF -- "$@"
+
+# Every test removes its temporary home, pass or fail; a killed one's goes a
+# moment after it, so those get a few seconds.
+no_folder_left() {
+  local left
+  for _ in $(seq 50); do
+    left=$(find "$suite_tmp" -maxdepth 1 -name 'tessaloom-test-*')
+    [ -z "$left" ] && return 0
+    sleep 0.2
+  done
+  echo "left behind: $left" >&2
+  return 1
+}
+stage "The tests leave no temporary folder" no_folder_left
+rm -rf "$suite_tmp"
 
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'FAILED stages:\n' >&2

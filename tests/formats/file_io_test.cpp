@@ -65,6 +65,12 @@ bool AsThrowawayUser(const std::string& cache, const std::function<bool()>& body
   });
 }
 
+// Runs its action when the test ends, however it ends.
+struct AtEnd {
+  std::function<void()> action;
+  ~AtEnd() { action(); }
+};
+
 class FileReplace : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -150,6 +156,7 @@ TEST_F(FileReplace, WritableFileInAReadOnlyFolderSaves) {
   if (geteuid() != 0) GTEST_SKIP() << "switching to a throwaway user needs root";
   char shared[] = "/tmp/tessaloom-user-XXXXXX";
   ASSERT_NE(mkdtemp(shared), nullptr);
+  const AtEnd removeShared{[&] { EXPECT_EQ(system(("rm -rf " + std::string(shared)).c_str()), 0); }};
   const std::string folder = std::string(shared) + "/sprites", home = std::string(shared) + "/cache";
   ASSERT_EQ(chmod(shared, 0755), 0);
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);  // root's, read-only for the user
@@ -176,7 +183,6 @@ TEST_F(FileReplace, WritableFileInAReadOnlyFolderSaves) {
            error == "Could not open the file for writing: Permission denied.";
   }));
   EXPECT_EQ(Names(folder), std::vector<std::string>{"norn.s16"});
-  EXPECT_EQ(system(("rm -rf " + std::string(shared)).c_str()), 0);
 }
 
 // A failing write at each stage leaves the old content and nothing else.
@@ -236,6 +242,7 @@ TEST_F(FileReplace, AFullDiskKeepsTheOldFileAndLeavesNoLitter) {
   const std::string mount = testenv::MakeTempDir("tmpfs");
   if (geteuid() != 0 || ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k") != 0)
     GTEST_SKIP() << "mounting a small tmpfs needs root and the right to mount";
+  const AtEnd unmount{[&] { umount(mount.c_str()); }};
   const std::string file = mount + "/bg.blk";
   ASSERT_TRUE(fixtures::WriteFileBytes(file, old));
   const std::vector<uint8_t> large(100000, 'L');
@@ -251,7 +258,6 @@ TEST_F(FileReplace, AFullDiskKeepsTheOldFileAndLeavesNoLitter) {
     EXPECT_TRUE(NoBackupsLeft());
   }
   EXPECT_EQ(Names(mount), (std::vector<std::string>{"bg.blk", "second.blk"}));
-  umount(mount.c_str());
 }
 
 TEST_F(FileReplace, AKilledSaveLeavesTheOldFileAndItsTemporaryGoesAtTheNextSave) {

@@ -8,7 +8,8 @@ namespace testenv {
 
 // Points HOME and the XDG folders at a new temporary folder, so that nothing a
 // test does can reach the real user's settings. Called by both test mains
-// before anything else runs.
+// before anything else runs. The folder and all below it are removed when the
+// test program ends, however it ends (a crash or a kill included).
 void IsolateHome();
 
 // The temporary home made by IsolateHome.

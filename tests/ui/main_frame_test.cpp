@@ -375,15 +375,23 @@ TEST(MainFrameProcess, StartsWithoutGtkCriticalsOrWarnings) {
     std::FILE* file = std::fopen(script.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs(
+        // A display of its own that never resets between clients, each step
+        // waited for rather than slept: under load every one takes longer.
         "d=$1; exe=$2; sprite=$3; manager=$4\n"
-        "Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp >\"$d/display\" 2>/dev/null & x=$!\n"
-        "for i in $(seq 100); do [ -s \"$d/display\" ] && break; sleep 0.1; done\n"
+        "Xvfb -displayfd 1 -noreset -screen 0 1600x1200x24 -nolisten tcp >\"$d/display\" 2>/dev/null & x=$!\n"
+        "for i in $(seq 600); do [ -s \"$d/display\" ] && break; sleep 0.1; done\n"
         "export DISPLAY=:$(cat \"$d/display\")\n"
+        "for i in $(seq 600); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done\n"
         "w=\n"
-        "if [ -n \"$manager\" ]; then \"$manager\" >/dev/null 2>&1 & w=$!; sleep 1; fi\n"
+        "if [ -n \"$manager\" ]; then \"$manager\" >/dev/null 2>&1 & w=$!\n"
+        "  for i in $(seq 600); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done\n"
+        "fi\n"
         "\"$exe\" \"$sprite\" >/dev/null 2>\"$d/stderr\" & p=$!\n"
-        "sleep 4\n"
-        "if kill -0 $p 2>/dev/null; then echo running; grep -q -E 'lib(GL|GLX|EGL)[.]so' /proc/$p/maps && echo 'GL loaded'; fi\n"
+        "for i in $(seq 600); do kill -0 $p 2>/dev/null || break\n"
+        "  xwininfo -root -tree 2>/dev/null | grep -q 'walk.png' && break; sleep 0.1; done\n"
+        "sleep 1\n"
+        "if kill -0 $p 2>/dev/null && xwininfo -root -tree 2>/dev/null | grep -q 'walk.png'; then echo running\n"
+        "  grep -q -E 'lib(GL|GLX|EGL)[.]so' /proc/$p/maps && echo 'GL loaded'; fi\n"
         "kill $p; wait $p\n"
         "[ -n \"$w\" ] && kill $w\n"
         "kill $x; wait\n"
@@ -402,7 +410,7 @@ TEST(MainFrameProcess, StartsWithoutGtkCriticalsOrWarnings) {
     char buffer[4096];
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
     pclose(pipe);
-    // Still running when it was stopped: it did start. It draws without
+    // Its window was on screen, the program still running: it did start. It draws without
     // OpenGL, so the system's GL driver is never loaded.
     EXPECT_NE(output.find("running"), std::string::npos) << output;
     EXPECT_EQ(output.find("GL loaded"), std::string::npos) << output;
