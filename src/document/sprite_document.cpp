@@ -15,7 +15,8 @@ void SpriteDocument::Reset() {
   path.clear();
   format = SpriteFormat::S32;
   pixelFormat = PixelFormat16::RGB565;
-  modified = false;
+  currentState = nextState++;
+  MarkCurrentSaved();
   undoStack.clear();
   redoStack.clear();
   ReleaseUnusedFrameMemory();
@@ -38,7 +39,8 @@ bool SpriteDocument::Load(const wxString& filePath, wxString& error, const LoadO
   path = filePath;
   format = result.format;
   pixelFormat = result.pixelFormat;
-  modified = false;
+  currentState = nextState++;
+  MarkCurrentSaved();
   undoStack.clear();
   redoStack.clear();
   ReleaseUnusedFrameMemory();  // the frames of the file before
@@ -57,17 +59,17 @@ bool SpriteDocument::OpenAsOnePicture() {
   return true;
 }
 
-void SpriteDocument::PushUndoSnapshot() {
-  undoStack.push_back(frames);
+void SpriteDocument::PushUndoSnapshot(const wxString& name) {
+  undoStack.push_back({frames, currentState, name});
+  currentState = nextState++;
   redoStack.clear();
-  modified = true;
   if (undoStack.size() > MaxUndoSteps) undoStack.erase(undoStack.begin());
   ReleaseUnusedFrameMemory();  // the redo steps and the oldest undo step
 }
 
 bool SpriteDocument::InsertFrames(const FrameList& images, int position) {
   if (images.empty()) return false;
-  PushUndoSnapshot();
+  PushUndoSnapshot("Insert Frames");
   const size_t at = position < 0 ? frames.size() : std::min(static_cast<size_t>(position), frames.size());
   frames.insert(frames.begin() + static_cast<std::ptrdiff_t>(at), images.begin(), images.end());
   return true;
@@ -75,7 +77,7 @@ bool SpriteDocument::InsertFrames(const FrameList& images, int position) {
 
 bool SpriteDocument::ReplaceFrame(size_t index, const wxImage& image) {
   if (index >= frames.size()) return false;
-  PushUndoSnapshot();
+  PushUndoSnapshot("Replace Frame Image");
   wxImage replacement = image;
   // InitAlpha makes the pixels exclusive first, so the caller's image keeps
   // its own (alpha-less) data.
@@ -86,6 +88,19 @@ bool SpriteDocument::ReplaceFrame(size_t index, const wxImage& image) {
 
 namespace {
 
+// The Edit menu's name for undoing or redoing a transform.
+wxString TransformName(FrameTransform transform) {
+  switch (transform) {
+    case FrameTransform::FlipHorizontal: return "Flip Horizontal";
+    case FrameTransform::FlipVertical: return "Flip Vertical";
+    case FrameTransform::RotateClockwise: return L"Rotate 90\u00B0 Clockwise";
+    case FrameTransform::RotateAnticlockwise: return L"Rotate 90\u00B0 Anticlockwise";
+    case FrameTransform::Trim: return "Trim";
+    case FrameTransform::TrimCommon: return "Trim to Common Bounds";
+  }
+  return "Transform";
+}
+
 void SortUnique(std::vector<size_t>& indices) {
   std::sort(indices.begin(), indices.end());
   indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
@@ -95,7 +110,7 @@ void SortUnique(std::vector<size_t>& indices) {
 
 bool SpriteDocument::DeleteFrames(std::vector<size_t> indices) {
   if (frames.empty()) return false;
-  PushUndoSnapshot();
+  PushUndoSnapshot("Delete Frames");
   // A repeated index must not take a second, different frame with it.
   SortUnique(indices);
   // From the highest index down, so the lower ones stay valid.
@@ -112,7 +127,7 @@ bool SpriteDocument::DuplicateFrames(std::vector<size_t> indices) {
   SortUnique(indices);
   const size_t last = indices.back();
   if (last >= frames.size()) return false;
-  PushUndoSnapshot();
+  PushUndoSnapshot("Duplicate Frames");
   FrameList copies;
   copies.reserve(indices.size());
   for (size_t index : indices) copies.push_back(frames[index]);
@@ -128,7 +143,7 @@ bool SpriteDocument::ReorderFrames(const std::vector<size_t>& order) {
     if (from >= order.size() || seen[from]) return false;
     seen[from] = true;
   }
-  PushUndoSnapshot();
+  PushUndoSnapshot("Move Frames");
   FrameList reordered;
   reordered.reserve(order.size());
   for (size_t from : order) reordered.push_back(frames[from]);
@@ -138,7 +153,7 @@ bool SpriteDocument::ReorderFrames(const std::vector<size_t>& order) {
 
 bool SpriteDocument::ReplaceFrameWithFrames(size_t index, const FrameList& images) {
   if (index >= frames.size() || images.empty()) return false;
-  PushUndoSnapshot();
+  PushUndoSnapshot("Slice Into Frames");
   frames.erase(frames.begin() + static_cast<std::ptrdiff_t>(index));
   frames.insert(frames.begin() + static_cast<std::ptrdiff_t>(index), images.begin(), images.end());
   return true;
@@ -181,7 +196,7 @@ bool SpriteDocument::ApplyTint(std::vector<size_t> indices, const FrameTint& tin
     tinted.push_back(std::move(image));
   }
 
-  PushUndoSnapshot();
+  PushUndoSnapshot("Apply TINT");
   for (size_t i = 0; i < n; ++i) {
     wxImage& image = tinted[i];
     if (!image.HasAlpha()) image.InitAlpha();
@@ -204,31 +219,51 @@ bool SpriteDocument::TransformFrames(std::vector<size_t> indices, FrameTransform
     if (!changed[i].IsSameAs(chosen[i])) anyChange = true;
   }
   if (!anyChange) return false;
-  PushUndoSnapshot();
+  PushUndoSnapshot(TransformName(transform));
   for (size_t i = 0; i < indices.size(); ++i) frames[indices[i]] = changed[i];
   return true;
 }
 
+void SpriteDocument::StepAcross(std::vector<HistoryStep>& from, std::vector<HistoryStep>& to) {
+  HistoryStep step = std::move(from.back());
+  from.pop_back();
+  to.push_back({std::move(frames), currentState, step.name});
+  frames = std::move(step.frames);
+  currentState = step.state;
+}
+
 bool SpriteDocument::Undo() {
   if (undoStack.empty()) return false;
-  redoStack.push_back(frames);
-  frames = std::move(undoStack.back());
-  undoStack.pop_back();
-  modified = true;
+  StepAcross(undoStack, redoStack);
   return true;
 }
 
 bool SpriteDocument::Redo() {
   if (redoStack.empty()) return false;
-  undoStack.push_back(frames);
-  frames = std::move(redoStack.back());
-  redoStack.pop_back();
-  modified = true;
+  StepAcross(redoStack, undoStack);
   return true;
+}
+
+void SpriteDocument::NameLastStep(const wxString& name) {
+  if (!undoStack.empty()) undoStack.back().name = name;
+}
+
+void SpriteDocument::SetModified(bool value) {
+  if (value) {
+    savedState = kNoState;
+  } else {
+    MarkCurrentSaved();
+  }
 }
 
 void SpriteDocument::MarkSaved(const wxString& savedPath, SpriteFormat savedFormat) {
   path = savedPath;
   format = savedFormat;
-  modified = false;
+  MarkCurrentSaved();
+}
+
+void SpriteDocument::TakeSavedFrames(FrameList saved, const wxString& stepName) {
+  PushUndoSnapshot(stepName);
+  frames = std::move(saved);
+  MarkCurrentSaved();
 }

@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "document/frame_tint.h"
@@ -42,9 +43,18 @@ class SpriteDocument {
   const wxString& Path() const { return path; }
   SpriteFormat Format() const { return format; }
   PixelFormat16 PixelFormat() const { return pixelFormat; }
-  bool IsModified() const { return modified; }
+  // True while the frames differ from the state last loaded or saved; undoing
+  // or redoing back to that state clears it again.
+  bool IsModified() const { return currentState != savedState; }
   bool CanUndo() const { return !undoStack.empty(); }
   bool CanRedo() const { return !redoStack.empty(); }
+  // What Undo and Redo would undo or redo ("Delete Frames"); empty when
+  // there is nothing.
+  wxString UndoName() const { return undoStack.empty() ? wxString() : undoStack.back().name; }
+  wxString RedoName() const { return redoStack.empty() ? wxString() : redoStack.back().name; }
+  // Renames the most recent undo step, for commands that reach the document
+  // through a general edit (Paste and Import both insert frames).
+  void NameLastStep(const wxString& name);
 
   // The edits. Each validates its arguments first: a rejected call changes
   // nothing and returns false; an accepted one makes exactly one undo step,
@@ -99,17 +109,40 @@ class SpriteDocument {
   void SetPixelFormat(PixelFormat16 value) { pixelFormat = value; }
   void SetPath(const wxString& value) { path = value; }
   void SetFormat(SpriteFormat value) { format = value; }
-  void SetModified(bool value) { modified = value; }
+  // False makes the frames as they are now the saved state (as a save
+  // would); true leaves no state of the history matching the file.
+  void SetModified(bool value);
+
+  // Replaces every frame with what a save wrote, as one undo step after
+  // which the document is unmodified: the window shows what the file holds.
+  void TakeSavedFrames(FrameList saved, const wxString& stepName);
 
  private:
+  // One step of a history: the frames of a state, which state that is, and
+  // the name of the edit between it and its neighbour.
+  struct HistoryStep {
+    FrameList frames;
+    uint64_t state = 0;
+    wxString name;
+  };
+
   // The common start of every accepted edit.
-  void PushUndoSnapshot();
+  void PushUndoSnapshot(const wxString& name);
+  // Undo (from the undo history to the redo one) or Redo (the other way).
+  void StepAcross(std::vector<HistoryStep>& from, std::vector<HistoryStep>& to);
+  // The frames as they are now become the file's.
+  void MarkCurrentSaved() { savedState = currentState; }
 
   FrameList frames;
   wxString path;
   SpriteFormat format = SpriteFormat::S32;
   PixelFormat16 pixelFormat = PixelFormat16::RGB565;
-  bool modified = false;
-  std::vector<FrameList> undoStack;  // oldest first, most recent at the back
-  std::vector<FrameList> redoStack;  // next to redo at the back
+  // Every frame list the document holds gets a new number; the saved state
+  // is the number of the one the file matches (none matches: kNoState).
+  static constexpr uint64_t kNoState = UINT64_MAX;
+  uint64_t currentState = 0;
+  uint64_t savedState = 0;
+  uint64_t nextState = 1;
+  std::vector<HistoryStep> undoStack;  // oldest first, most recent at the back
+  std::vector<HistoryStep> redoStack;  // next to redo at the back
 };

@@ -342,6 +342,17 @@ void MainFrame::UpdateStatus() {
   status->SetStatusText(frames, 2);
 }
 
+namespace {
+
+// "&Undo Delete Frames\tCtrl+Z": the command, what it would undo or redo, and
+// its shortcut.
+wxString StepLabel(const wxString& command, wxString step, const wxString& shortcut) {
+  step.Replace("&", "&&");
+  return (step.empty() ? command : command + " " + step) + "\t" + shortcut;
+}
+
+}  // namespace
+
 void MainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
   const bool hasFrames = document.FrameCount() > 0;
   const size_t selected = SelectedCount();
@@ -359,8 +370,14 @@ void MainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
       pasteAvailable = ClipboardHasImage();
       event.Enable(pasteAvailable);
       break;
-    case wxID_UNDO: event.Enable(document.CanUndo()); break;
-    case wxID_REDO: event.Enable(document.CanRedo()); break;
+    case wxID_UNDO:
+      event.Enable(document.CanUndo());
+      event.SetText(StepLabel("&Undo", document.UndoName(), "Ctrl+Z"));
+      break;
+    case wxID_REDO:
+      event.Enable(document.CanRedo());
+      event.SetText(StepLabel("&Redo", document.RedoName(), "Ctrl+Shift+Z"));
+      break;
     case wxID_DELETE:
     case ID_EXPORT_SELECTED:
     case ID_DUPLICATE:

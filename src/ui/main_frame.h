@@ -57,9 +57,12 @@ class MainFrame : public wxFrame {
   void UpdateStatus();
 
   // Document commands.
+  // Asks to save unsaved changes first: true when the document may be
+  // replaced or closed (saved, or the user chose not to).
   bool ConfirmDiscardChanges();
   void OpenDocument(const wxString& path);
-  void SaveDocument(const wxString& path, SpriteFormat format);
+  // True when the file was written.
+  bool SaveDocument(const wxString& path, SpriteFormat format);
   void RebuildRecentMenu();
   void SaveRecentFiles();
   void AddRecentFile(const wxString& path);
@@ -97,6 +100,9 @@ class MainFrame : public wxFrame {
   std::function<void(wxMenu& menu, const wxPoint& clientPos)> showPopupMenu;
 
  private:
+  // Save and Save As; true when the document was written.
+  bool Save();
+  bool SaveAs();
   void BuildMenuBar();
   void BuildToolBar();
   void SetToolTips();

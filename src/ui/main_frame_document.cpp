@@ -29,9 +29,16 @@ void CheckPixelFormatItem(wxMenuBar* bar, PixelFormat16 format) {
 
 bool MainFrame::ConfirmDiscardChanges() {
   if (!document.IsModified()) return true;
-  // No is the default: a reflexive Enter must never throw work away.
-  return wxMessageBox("Discard unsaved changes?", "Unsaved Changes", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) ==
-         wxYES;
+  // Save is the default: a reflexive Enter keeps the work. A save that fails
+  // or is cancelled keeps the document open.
+  wxMessageDialog question(this, wxString::Format("Save changes to %s before closing?", document.DisplayName()),
+                           "Unsaved Changes", wxYES_NO | wxCANCEL | wxICON_QUESTION);
+  question.SetYesNoCancelLabels("&Save", "Do&n't Save", "&Cancel");
+  switch (question.ShowModal()) {
+    case wxID_YES: return Save();
+    case wxID_NO: return true;
+    default: return false;
+  }
 }
 
 void MainFrame::OnNew(wxCommandEvent&) {
@@ -79,6 +86,9 @@ void MainFrame::OpenDocument(const wxString& path) {
       ShowFailure(this, error, "Could Not Open", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Read));
     return;
   }
+  // The grid shows the new frames before anything is asked about them, not
+  // the old ones half redrawn behind the question.
+  RefreshAfterFrameChange(false);
   if (document.LooksLikeBackground() &&
       wxMessageBox("This file looks like a background. Open it as one picture?", "Open Background",
                    wxYES_NO | wxICON_QUESTION, this) == wxYES &&
@@ -94,24 +104,27 @@ void MainFrame::OpenDocument(const wxString& path) {
   FrameList cut;
   if (document.FrameCount() == 1 && OfferSheetCut(path, document.Frames().front(), cut)) {
     document.ReplaceFrameWithFrames(0, cut);
+    document.NameLastStep("Cut by Frame List");
     RefreshAfterFrameChange(false);
   }
 }
 
-void MainFrame::OnSave(wxCommandEvent& event) {
+void MainFrame::OnSave(wxCommandEvent&) { Save(); }
+
+void MainFrame::OnSaveAs(wxCommandEvent&) { SaveAs(); }
+
+bool MainFrame::Save() {
   // A picture opened from a PNG (or any path whose extension names another
   // format) would be overwritten with bytes it cannot be read back from.
-  if (!document.Path().empty() && SaveKeepsPath(document.Path(), document.Format())) {
-    SaveDocument(document.Path(), document.Format());
-  } else {
-    OnSaveAs(event);
-  }
+  if (!document.Path().empty() && SaveKeepsPath(document.Path(), document.Format()))
+    return SaveDocument(document.Path(), document.Format());
+  return SaveAs();
 }
 
-void MainFrame::OnSaveAs(wxCommandEvent&) {
+bool MainFrame::SaveAs() {
   if (document.FrameCount() == 0) {
     wxMessageBox("There are no frames to save.", "Nothing to Save", wxOK | wxICON_INFORMATION, this);
-    return;
+    return false;
   }
   FileRequest request;
   request.title = "Save As";
@@ -126,16 +139,16 @@ void MainFrame::OnSaveAs(wxCommandEvent&) {
   request.filterIndex = SaveAsFilterIndex(document.Format());
   request.style = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
   FileAnswer answer = chooseFiles(this, request);
-  if (!answer.Chosen()) return;
+  if (!answer.Chosen()) return false;
 
   SaveAsTarget target = ResolveSaveAsTarget(answer.paths.front(), answer.filterIndex);
   // The dialog asked about replacing the name as typed; an added extension
   // can name a different file, which must not be replaced unasked.
-  if (target.path != answer.paths.front() && !ConfirmReplaceFile(this, target.path, "Save As")) return;
-  SaveDocument(target.path, target.format);
+  if (target.path != answer.paths.front() && !ConfirmReplaceFile(this, target.path, "Save As")) return false;
+  return SaveDocument(target.path, target.format);
 }
 
-void MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
+bool MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
   SpriteSaveOptions options;
   options.pixelFormat = document.PixelFormat();
   options.sheetColumns = 0;
@@ -150,7 +163,7 @@ void MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
   }
   if (!ok) {
     if (!cancelled) ShowFailure(this, error, "Save Failed", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Write));
-    return;
+    return false;
   }
   document.MarkSaved(path, format);
   if (options.padded) {
@@ -164,6 +177,7 @@ void MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
     ShowStatusNote(wxString::Format("Saved the background as its %zu tiles of 144 x 150.",
                                     GameBackgroundLayout(format).value_or(BackgroundLayout{}).TileCount()));
   if (options.mappedColours > 0) ShowStatusNote(MappedColoursNotice(options.mappedColours));
+  return true;
 }
 
 void MainFrame::AddRecentFile(const wxString& path) {

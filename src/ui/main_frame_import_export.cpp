@@ -128,6 +128,7 @@ void MainFrame::ImportFiles(const std::vector<wxString>& paths, int insertPositi
   }
   if (!collected.empty()) {
     document.InsertFrames(collected, insertPosition);
+    document.NameLastStep("Import Frames");
     RefreshAfterFrameChange(false);
     if (grid) grid->SetSingleSelection(insertPosition, true);
   }

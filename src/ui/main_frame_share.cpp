@@ -98,8 +98,11 @@ void MainFrame::OnCut(wxCommandEvent&) {
   // Only the frame that went to the clipboard is removed, so no other
   // selected frame is lost without a copy.
   if (index < 0 || !CopyFrameToClipboard()) return;
-  document.DeleteFrames({static_cast<size_t>(index)});
-  RefreshAfterFrameChange(false);
+  const std::vector<size_t> cut{static_cast<size_t>(index)};
+  document.DeleteFrames(cut);
+  document.NameLastStep("Cut");
+  // The user's place stays where the frame was, as after Delete.
+  RefreshAfterFrameChange(SelectionAfterDelete(cut, document.FrameCount()));
   RefreshPasteState();
 }
 
@@ -144,6 +147,7 @@ void MainFrame::OnPaste(wxCommandEvent&) {
   const int current = CurrentFrameIndex();
   const int position = current >= 0 ? current + 1 : static_cast<int>(document.FrameCount());
   document.InsertFrames({image}, position);
+  document.NameLastStep("Paste");
   RefreshAfterFrameChange(false);
   if (grid) grid->SetSingleSelection(position, true);
 }

@@ -215,6 +215,70 @@ TEST_F(EditsTest, UndoAndRedoMarkModifiedButKeepFileState) {
   EXPECT_EQ(doc.PixelFormat(), PixelFormat16::RGB555);
 }
 
+TEST_F(EditsTest, TheSavedStateIsFoundAgainByUndoAndRedoUntilAnEditDropsIt) {
+  // Saved at A B C D E (the fixture): away and back in both directions.
+  ASSERT_TRUE(doc.DeleteFrames({1}));
+  ASSERT_TRUE(doc.DeleteFrames({0}));
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_FALSE(doc.IsModified());
+  ASSERT_TRUE(doc.Undo());  // before the fixture's insert: not the file either
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_TRUE(doc.Redo());
+  EXPECT_FALSE(doc.IsModified());
+
+  // Saved after the first delete, then undone past it: an edit now throws
+  // the saved state away with the redo history, so nothing matches the file.
+  ASSERT_TRUE(doc.Redo());
+  doc.MarkSaved("/sprites/walk.c16", SpriteFormat::C16);
+  ASSERT_TRUE(doc.Undo());
+  ASSERT_TRUE(doc.Redo());
+  EXPECT_FALSE(doc.IsModified());
+  ASSERT_TRUE(doc.Undo());
+  ASSERT_TRUE(doc.ReorderFrames({4, 3, 2, 1, 0}));
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_TRUE(doc.Redo());
+  EXPECT_TRUE(doc.IsModified());
+
+  // A saved state that falls off the front of the history is never matched.
+  doc.SetModified(false);
+  for (size_t i = 0; i <= SpriteDocument::MaxUndoSteps; ++i) ASSERT_TRUE(doc.DuplicateFrames({0}));
+  while (doc.Undo()) EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(EditsTest, EveryStepIsNamedForTheEditMenu) {
+  EXPECT_EQ(doc.UndoName(), "Insert Frames");
+  EXPECT_EQ(doc.RedoName(), "");
+  ASSERT_TRUE(doc.ReplaceFrame(0, Letter('Z', 3)));
+  EXPECT_EQ(doc.UndoName(), "Replace Frame Image");
+  doc.NameLastStep("Paste");
+  ASSERT_TRUE(doc.TransformFrames({0}, FrameTransform::RotateClockwise));
+  EXPECT_EQ(doc.UndoName(), L"Rotate 90\u00B0 Clockwise");
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(doc.RedoName(), L"Rotate 90\u00B0 Clockwise");
+  EXPECT_EQ(doc.UndoName(), "Paste");
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(doc.RedoName(), "Paste");
+  ASSERT_TRUE(doc.Redo());
+  EXPECT_EQ(doc.UndoName(), "Paste");
+  EXPECT_EQ(doc.RedoName(), L"Rotate 90\u00B0 Clockwise");
+  ASSERT_TRUE(doc.DeleteFrames({0}));
+  EXPECT_EQ(doc.UndoName(), "Delete Frames");
+  EXPECT_EQ(doc.RedoName(), "");
+
+  // What a save wrote, as one named step after which nothing is unsaved.
+  doc.TakeSavedFrames(Letters("XY"), "Colours as Saved");
+  EXPECT_EQ(Names(doc), "XY");
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ(doc.UndoName(), "Colours as Saved");
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(Names(doc), "BCDE");
+  EXPECT_TRUE(doc.IsModified());
+}
+
 TEST(UndoHistory, SnapshotsShareThePixelsOfAnUnchangedSprite) {
   SpriteDocument doc;
   FrameList frames;

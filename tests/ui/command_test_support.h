@@ -63,6 +63,13 @@ class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
   int answer;
 };
 
+// The question before unsaved changes would be lost, answered with wxID_YES
+// (Save), wxID_NO (Don't Save) or wxID_CANCEL.
+inline ExpectMessage SaveQuestion(const wxString& name, int answer) {
+  return ExpectMessage("Unsaved Changes", "Save changes to " + name + " before closing?",
+                       wxYES_NO | wxCANCEL | wxICON_QUESTION, answer);
+}
+
 // The folder of a path, for tests that name files below a temporary folder.
 inline wxString Join(const std::string& folder, const wxString& name) {
   return wxFileName(wxString(folder), name).GetFullPath();

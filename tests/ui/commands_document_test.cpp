@@ -21,6 +21,7 @@ namespace {
 
 using cmdtest::ExpectMessage;
 using cmdtest::Join;
+using cmdtest::SaveQuestion;
 
 TEST(SaveAsRules, TypedExtensionDecidesElseTheFilterAddsItsOwn) {
   struct Case {
@@ -300,12 +301,10 @@ TEST_F(DocumentCommands, NewAsksOnlyWhenModifiedAndResetsThePixelFormat) {
   Send(ID_PIXEL_555);
   ASSERT_EQ(Doc().PixelFormat(), PixelFormat16::RGB555);
 
-  wxTEST_DIALOG(Send(wxID_NEW), ExpectMessage("Unsaved Changes", "Discard unsaved changes?",
-                                              wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_NO));
+  wxTEST_DIALOG(Send(wxID_NEW), SaveQuestion("Untitled", wxID_CANCEL));
   EXPECT_EQ(Doc().FrameCount(), 1u);
 
-  wxTEST_DIALOG(Send(wxID_NEW), ExpectMessage("Unsaved Changes", "Discard unsaved changes?",
-                                              wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_YES));
+  wxTEST_DIALOG(Send(wxID_NEW), SaveQuestion("Untitled", wxID_NO));
   EXPECT_EQ(Doc().FrameCount(), 0u);
   EXPECT_EQ(Doc().PixelFormat(), PixelFormat16::RGB565);
   EXPECT_TRUE(frame->GetMenuBar()->IsChecked(ID_PIXEL_565));
@@ -318,27 +317,98 @@ TEST_F(DocumentCommands, NewAsksOnlyWhenModifiedAndResetsThePixelFormat) {
   EXPECT_EQ(requests.size(), 1u);
 }
 
-TEST_F(DocumentCommands, OpenWithUnsavedChangesAndNoAsksForNoFile) {
+TEST_F(DocumentCommands, OpenWithUnsavedChangesAndCancelAsksForNoFile) {
   Doc().SetModified(true);
-  wxTEST_DIALOG(Send(wxID_OPEN), ExpectMessage("Unsaved Changes", "Discard unsaved changes?",
-                                               wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_NO));
+  wxTEST_DIALOG(Send(wxID_OPEN), SaveQuestion("Untitled", wxID_CANCEL));
   EXPECT_TRUE(requests.empty());
 }
 
-TEST_F(DocumentCommands, ClosingWithUnsavedChangesAsksAndNoKeepsTheWindow) {
+TEST_F(DocumentCommands, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow) {
   Doc().SetModified(true);
-  wxTEST_DIALOG(EXPECT_FALSE(frame->Close()), ExpectMessage("Unsaved Changes", "Discard unsaved changes?",
-                                                            wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_NO));
-  wxTEST_DIALOG(Send(wxID_EXIT), ExpectMessage("Unsaved Changes", "Discard unsaved changes?",
-                                               wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_NO));
+  wxTEST_DIALOG(EXPECT_FALSE(frame->Close()), SaveQuestion("Untitled", wxID_CANCEL));
+  wxTEST_DIALOG(Send(wxID_EXIT), SaveQuestion("Untitled", wxID_CANCEL));
   guitest::Pump();
   EXPECT_FALSE(wxPendingDelete.Member(frame));
   EXPECT_TRUE(frame->IsShown());
   EXPECT_TRUE(Doc().IsModified());
 
-  wxTEST_DIALOG(EXPECT_TRUE(frame->Close()), ExpectMessage("Unsaved Changes", "Discard unsaved changes?",
-                                                           wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_YES));
+  wxTEST_DIALOG(EXPECT_TRUE(frame->Close()), SaveQuestion("Untitled", wxID_NO));
   EXPECT_TRUE(wxPendingDelete.Member(frame));
+  frame = nullptr;
+}
+
+TEST_F(DocumentCommands, TheCloseQuestionSavesAndAFailedOrCancelledSaveKeepsTheWindow) {
+  SetFrames({fixtures::PatternImage(8, 8), fixtures::PatternImage(8, 8, 2)});
+  // A named document whose folder is gone: Save fails, so nothing closes.
+  const wxString gone = wxString(dir) + "/gone/walk.s32";
+  Doc().SetPath(gone);
+  Doc().SetModified(true);
+  SpriteSaveOptions options;
+  wxString writeError;
+  ASSERT_FALSE(SaveSpriteFile(gone, SpriteFormat::S32, Doc().Frames(), options, writeError, {}));
+  wxTEST_DIALOG(EXPECT_FALSE(frame->Close()), SaveQuestion("walk.s32", wxID_YES),
+                ExpectMessage("Save Failed", writeError, gone + "\nNo such file or directory", wxOK | wxICON_ERROR));
+  guitest::Pump();
+  EXPECT_FALSE(wxPendingDelete.Member(frame));
+  EXPECT_TRUE(Doc().IsModified());
+
+  // Untitled: Save is Save As, and cancelling its dialog cancels the New.
+  Doc().SetPath("");
+  AnswerCancel();
+  wxTEST_DIALOG(Send(wxID_NEW), SaveQuestion("Untitled", wxID_YES));
+  EXPECT_EQ(Doc().FrameCount(), 2u);
+  EXPECT_TRUE(Doc().IsModified());
+
+  // Saved under the chosen name, then the New goes ahead.
+  const wxString walk = Join(dir, "walk.s32");
+  Answer({walk});
+  wxTEST_DIALOG(Send(wxID_NEW), SaveQuestion("Untitled", wxID_YES));
+  EXPECT_EQ(Doc().FrameCount(), 0u);
+  EXPECT_EQ(LoadSpriteFile(walk, ProgressCallback()).frames.size(), 2u);
+
+  // A named document saves in place without a dialog and the window closes.
+  frame->OpenDocument(walk);
+  ASSERT_TRUE(Doc().DeleteFrames({0}));
+  wxTEST_DIALOG(EXPECT_TRUE(frame->Close()), SaveQuestion("walk.s32", wxID_YES));
+  EXPECT_TRUE(wxPendingDelete.Member(frame));
+  frame = nullptr;
+  EXPECT_EQ(LoadSpriteFile(walk, ProgressCallback()).frames.size(), 1u);
+  EXPECT_EQ(requests.size(), 2u);
+}
+
+TEST_F(DocumentCommands, UndoingToTheSavedStateClearsTheMarkAndTheEditMenuNamesTheStep) {
+  SetFrames({fixtures::PatternImage(4, 4), fixtures::PatternImage(4, 4, 2), fixtures::PatternImage(4, 4, 3)});
+  Answer({Join(dir, "walk.s32")});
+  Send(wxID_SAVEAS);
+  wxMenuBar* bar = frame->GetMenuBar();
+  auto label = [&](int id) {
+    bar->GetMenu(bar->FindMenu("Edit"))->UpdateUI(frame);
+    return bar->FindItem(id)->GetItemLabel();
+  };
+  EXPECT_EQ(label(wxID_UNDO), "&Undo Insert Frames\tCtrl+Z");
+
+  SelectFrames({1});
+  Send(wxID_DELETE);
+  EXPECT_EQ(frame->GetTitle(), "walk.s32 * - Tessaloom");
+  EXPECT_EQ(label(wxID_UNDO), "&Undo Delete Frames\tCtrl+Z");
+  Send(wxID_UNDO);
+  EXPECT_EQ(frame->GetTitle(), "walk.s32 - Tessaloom");
+  EXPECT_EQ(Status(0), "walk.s32");
+  EXPECT_EQ(label(wxID_REDO), "&Redo Delete Frames\tCtrl+Shift+Z");
+  Send(wxID_REDO);
+  EXPECT_TRUE(Doc().IsModified());
+  Send(wxID_UNDO);
+  EXPECT_FALSE(Doc().IsModified());
+
+  SelectFrames({0, 2});
+  Send(ID_DUPLICATE);
+  EXPECT_EQ(label(wxID_UNDO), "&Undo Duplicate Frames\tCtrl+Z");
+  Send(ID_FLIP_HORIZONTAL);
+  EXPECT_EQ(label(wxID_UNDO), "&Undo Flip Horizontal\tCtrl+Z");
+  Send(wxID_UNDO);
+  Send(wxID_UNDO);
+  // Back at the file's frames: closing asks nothing.
+  EXPECT_TRUE(frame->Close());
   frame = nullptr;
 }
 
@@ -393,11 +463,9 @@ TEST_F(RecentFiles, OpeningAnEntryAsksBeforeDiscardingAndMovesItToTheFront) {
   frame->OpenDocument(b);
   ASSERT_EQ(RecentFile(0), b);
   Doc().SetModified(true);
-  wxTEST_DIALOG(Send(ID_RECENT_FIRST + 1), ExpectMessage("Unsaved Changes", "Discard unsaved changes?",
-                                                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_NO));
+  wxTEST_DIALOG(Send(ID_RECENT_FIRST + 1), SaveQuestion("b.png", wxID_CANCEL));
   EXPECT_EQ(Doc().Path(), b);
-  wxTEST_DIALOG(Send(ID_RECENT_FIRST + 1), ExpectMessage("Unsaved Changes", "Discard unsaved changes?",
-                                                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_YES));
+  wxTEST_DIALOG(Send(ID_RECENT_FIRST + 1), SaveQuestion("b.png", wxID_NO));
   EXPECT_EQ(Doc().Path(), a);
   EXPECT_EQ(frame->FileHistory().GetCount(), 2u);
   EXPECT_EQ(RecentFile(0), a);

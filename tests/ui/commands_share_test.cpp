@@ -155,6 +155,10 @@ TEST_F(ShareCommands, CopyGivesAPaintProgramThePngWithAlpha) {
   Send(wxID_CUT);
   ASSERT_EQ(Doc().FrameCount(), 2u);
   EXPECT_TRUE(fixtures::SameImage(Doc().Frames()[1], fixtures::PatternImage(2, 2, 7)));
+  // The place stays where the frame was, as after Delete.
+  EXPECT_EQ(Selected(), std::vector<uint64_t>{1});
+  EXPECT_EQ(Grid()->Current(), 1);
+  EXPECT_EQ(Doc().UndoName(), "Cut");
   ASSERT_EQ(RunWhilePumping("timeout 10 xclip -selection clipboard -t image/png -o > '" + out + "'"), 0);
   ASSERT_TRUE(copied.LoadFile(wxString::FromUTF8(out), wxBITMAP_TYPE_PNG));
   EXPECT_TRUE(fixtures::SameImage(copied, AlphaFrame()));

@@ -217,27 +217,29 @@ TEST_F(RealFileDialog, ExportFrameProposesPngAndWritesTheFormatOfTheChosenFilter
   EXPECT_EQ(back.GetSize(), picture.GetSize());
 }
 
-TEST_F(RealFileDialog, EnterAtTheDiscardQuestionKeepsTheWork) {
+TEST_F(RealFileDialog, EnterAtTheCloseQuestionSavesTheWork) {
   SetFrames({fixtures::PatternImage(4, 4), fixtures::PatternImage(4, 4, 2)});
+  const wxString walk = Join(dir, "walk.s32");
+  Doc().SetPath(walk);
   Doc().SetModified(true);
-  bool noIsDefault = false;
+  bool saveIsDefault = false;
   wxString question;
   NativeDriver<GtkDialog> driver(IsMessageDialog, {[&](GtkDialog* dialog) {
                                    gchar* text = nullptr;
                                    g_object_get(dialog, "text", &text, nullptr);
                                    question = text ? wxString::FromUTF8(text) : wxString();
                                    g_free(text);
-                                   GtkWidget* no = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_NO);
-                                   noIsDefault = no && gtk_window_get_default_widget(GTK_WINDOW(dialog)) == no;
+                                   GtkWidget* save = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_YES);
+                                   saveIsDefault = save && gtk_window_get_default_widget(GTK_WINDOW(dialog)) == save;
                                    // What Enter does in a dialog.
                                    gtk_window_activate_default(GTK_WINDOW(dialog));
                                  }});
   Send(wxID_NEW);
   EXPECT_EQ(driver.StepsRun(), 1u);
-  EXPECT_EQ(question, "Discard unsaved changes?");
-  EXPECT_TRUE(noIsDefault);
-  EXPECT_EQ(Doc().FrameCount(), 2u);
-  EXPECT_TRUE(Doc().IsModified());
+  EXPECT_EQ(question, "Save changes to walk.s32 before closing?");
+  EXPECT_TRUE(saveIsDefault);
+  EXPECT_EQ(Doc().FrameCount(), 0u);
+  EXPECT_EQ(LoadSpriteFile(walk, ProgressCallback()).frames.size(), 2u);
 }
 
 }  // namespace
