@@ -55,7 +55,8 @@ void PrintUsage() {
   wxCmdLineParser parser;
   app.OnInitCmdLine(parser);
   wxString usage = parser.GetUsageString();
-  wxString text = usage.BeforeFirst('\n') + "\n\n" + Description() + "\nOptions:\n" + usage.AfterFirst('\n');
+  wxString text = usage.BeforeFirst('\n') + "\n\n" + Description() + "\nOptions:\n" + usage.AfterFirst('\n') +
+                  TESSALOOM_HELP_FOOTER;
   std::fputs(text.utf8_str(), stdout);
 }
 #endif
@@ -82,7 +83,7 @@ TessaloomApp::~TessaloomApp() = default;
 int main(int argc, char** argv) {
   if (const char* request = InformationRequest(argc, argv)) {
     if (std::strcmp(request, "--version") == 0) {
-      std::fputs("tessaloom " TESSALOOM_VERSION "\n", stdout);
+      std::fputs("tessaloom " TESSALOOM_VERSION "\n" TESSALOOM_VERSION_NOTICE, stdout);
     } else {
       PrintUsage();
     }

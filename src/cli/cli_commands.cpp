@@ -51,7 +51,8 @@ const char kCommandsHelp[] =
     "  --max-memory SIZE             read files needing up to SIZE of memory, such as 8G\n"
     "                                (default: a quarter of this machine's memory)\n"
     "\n"
-    "Exit status: 0 on success, 1 when a file could not be read or written, 2 for wrong arguments.\n";
+    "Exit status: 0 on success, 1 when a file could not be read or written, 2 for wrong arguments.\n"
+    TESSALOOM_HELP_FOOTER;
 
 // Words joined by spaces and broken into lines of at most width characters.
 wxString Wrap(const wxString& text, size_t width) {
@@ -123,7 +124,7 @@ int RunCli(const std::vector<wxString>& args, const CliConsole& console) {
   }
   if (first == "--complete") return RunComplete(std::vector<wxString>(args.begin() + 1, args.end()), console);
   if (first == "--version") {
-    console.out("tessaloom-cli " TESSALOOM_VERSION "\n");
+    console.out("tessaloom-cli " TESSALOOM_VERSION "\n" TESSALOOM_VERSION_NOTICE);
     return kExitOk;
   }
   for (const CommandEntry& command : kCommands) {

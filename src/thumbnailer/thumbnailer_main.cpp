@@ -39,7 +39,7 @@ wxString Help() {
          "Options:\n"
          "  -s, --size SIZE   the largest side of the thumbnail in pixels, 1 to 4096\n"
          "  -h, --help        show this help and exit\n"
-         "  --version         show the version and exit\n";
+         "  --version         show the version and exit\n" TESSALOOM_HELP_FOOTER;
 }
 
 int Usage() {
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::fputs("tessaloom-thumbnailer " TESSALOOM_VERSION "\n", stdout);
+      std::fputs("tessaloom-thumbnailer " TESSALOOM_VERSION "\n" TESSALOOM_VERSION_NOTICE, stdout);
       return 0;
     }
     if (std::strcmp(argv[i], "-s") == 0 || std::strcmp(argv[i], "--size") == 0) {

@@ -21,7 +21,12 @@ AboutDialog::AboutDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, "About T
   sizer->Add(new wxStaticText(this, wxID_ANY, "Version " TESSALOOM_VERSION),
              wxSizerFlags().Border(wxLEFT | wxRIGHT | wxBOTTOM, border));
   // Plain text rather than a link: the dialog opens nothing by itself.
-  sizer->Add(new wxStaticText(this, wxID_ANY, "https://tessaloom.orvalde.org"),
+  sizer->Add(new wxStaticText(this, wxID_ANY, TESSALOOM_HOMEPAGE_URL),
+             wxSizerFlags().Border(wxLEFT | wxRIGHT | wxBOTTOM, border));
+  sizer->Add(new wxStaticText(this, wxID_ANY,
+                              wxString::FromUTF8("Copyright \u00A9 " TESSALOOM_COPYRIGHT_YEARS_HOLDERS "\n"
+                                                 "Free software under the GNU General Public License,\n"
+                                                 "version 3 or later (GPL-3.0-or-later), with NO WARRANTY.")),
              wxSizerFlags().Border(wxLEFT | wxRIGHT | wxBOTTOM, border));
   sizer->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL),
              wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, border));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Help > About Tessaloom: the program's name, version and web address.
+// Help > About Tessaloom: the program's name, version, web address and licence.
 #pragma once
 
 #include <wx/dialog.h>

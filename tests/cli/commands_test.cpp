@@ -107,11 +107,12 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
   ToolRun version = RunTool({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out.rfind("tessaloom-cli ", 0), 0u);
-  EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1);
+  EXPECT_EQ(version.err, "");
 }
 
 // The version is written once, in CMakeLists.txt; every program and the
-// software-centre metadata must say the same.
+// software-centre metadata must say the same. Every program's --version also
+// states the licence, and its --help the licence and where to report bugs.
 TEST_F(CliTest, EveryProgramAndTheMetadataNameTheProjectsOneVersion) {
   std::ifstream project(std::string(TESSALOOM_SOURCE_DIR) + "/CMakeLists.txt");
   std::string text((std::istreambuf_iterator<char>(project)), std::istreambuf_iterator<char>());
@@ -119,16 +120,31 @@ TEST_F(CliTest, EveryProgramAndTheMetadataNameTheProjectsOneVersion) {
   ASSERT_NE(text.find(key), std::string::npos);
   const size_t start = text.find(key) + key.size();
   const std::string version = text.substr(start, text.find_first_of(" )", start) - start);
-  EXPECT_EQ(RunTool({"--version"}).out, "tessaloom-cli " + version + "\n");
+  const std::string notice =
+      "Copyright (C) 2026 Tessaloom maintainers\n"
+      "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+      "This is free software: you are free to change and redistribute it.\n"
+      "There is NO WARRANTY, to the extent permitted by law.\n";
+  const std::string helpEnd =
+      "\nTessaloom is free software under the GNU GPL, version 3 or later (GPL-3.0-or-later).\n"
+      "\nReport bugs at <https://tessaloom.orvalde.org/issues>.\n";
+  auto output = [](const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(("env -u DISPLAY -u WAYLAND_DISPLAY " + command).c_str(), "r");
+    if (!pipe) return std::string("(popen failed)");
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return out;
+  };
   for (const auto& [program, name] : {std::pair<std::string, std::string>{TESSALOOM_EXE, "tessaloom"},
+                                      {TESSALOOM_CLI, "tessaloom-cli"},
                                       {TESSALOOM_THUMBNAILER, "tessaloom-thumbnailer"}}) {
-    FILE* pipe = popen(("env -u DISPLAY -u WAYLAND_DISPLAY '" + program + "' --version").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[256] = {};
-    const bool read = fgets(line, sizeof line, pipe) != nullptr;
-    EXPECT_EQ(pclose(pipe), 0) << name;
-    EXPECT_TRUE(read) << name;
-    EXPECT_EQ(std::string(line), name + " " + version + "\n");
+    SCOPED_TRACE(name);
+    EXPECT_EQ(output("'" + program + "' --version"), name + " " + version + "\n" + notice);
+    const std::string help = output("'" + program + "' --help");
+    ASSERT_GE(help.size(), helpEnd.size());
+    EXPECT_EQ(help.substr(help.size() - helpEnd.size()), helpEnd);
   }
   std::ifstream metainfo(std::string(TESSALOOM_BINARY_DIR) + "/data/tessaloom.metainfo.xml");
   std::string xml((std::istreambuf_iterator<char>(metainfo)), std::istreambuf_iterator<char>());

@@ -77,7 +77,8 @@ provided_types=$(grep -oE '<mediatype>[^<]+' "$metainfo" | sed 's/<mediatype>//'
 bin="$root/usr/bin"
 for program in tessaloom tessaloom-cli tessaloom-thumbnailer; do
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin/$program" --version 2>&1)
-  [ "$out" = "$program $version" ] || fail "$program --version printed '$out'"
+  [ "$(head -1 <<<"$out")" = "$program $version" ] && grep -q '^License GPLv3+' <<<"$out" ||
+    fail "$program --version printed '$out'"
   env -u DISPLAY -u WAYLAND_DISPLAY "$bin/$program" --help >"$work/help.log" 2>&1 &&
     head -1 "$work/help.log" | grep -q "^Usage: $program" || fail "$program --help: $(head -3 "$work/help.log")"
 done

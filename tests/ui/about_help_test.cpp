@@ -162,7 +162,7 @@ std::vector<MenuEntry> MenuItems(wxMenuBar* bar, const std::string& title) {
 
 }  // namespace
 
-TEST(AboutDialog, NameVersionAddressLineAndOk) {
+TEST(AboutDialog, NameVersionAddressLicenceLineAndOk) {
   FramePtr frame = MakeFrame();
   AboutDialog dialog(frame.get());
   EXPECT_EQ(dialog.GetTitle(), "About Tessaloom");
@@ -170,17 +170,21 @@ TEST(AboutDialog, NameVersionAddressLineAndOk) {
   EXPECT_FALSE(dialog.HasFlag(wxRESIZE_BORDER));
 
   std::vector<wxWindow*> children = Children(&dialog);
-  ASSERT_GE(children.size(), 5u);
+  ASSERT_GE(children.size(), 6u);
   auto* name = dynamic_cast<wxStaticText*>(children[0]);
   auto* version = dynamic_cast<wxStaticText*>(children[1]);
   auto* address = dynamic_cast<wxStaticText*>(children[2]);
-  auto* line = dynamic_cast<wxStaticLine*>(children[3]);
-  ASSERT_TRUE(name && version && address && line);
+  auto* licence = dynamic_cast<wxStaticText*>(children[3]);
+  auto* line = dynamic_cast<wxStaticLine*>(children[4]);
+  ASSERT_TRUE(name && version && address && licence && line);
   EXPECT_EQ(name->GetLabel(), "Tessaloom");
   EXPECT_EQ(name->GetFont().GetPointSize(), dialog.GetFont().GetPointSize() + 4);
   EXPECT_EQ(name->GetFont().GetNumericWeight(), 700);
   EXPECT_EQ(version->GetLabel(), "Version 1.3.0");
   EXPECT_TRUE(address->GetLabel().StartsWith("https://")) << address->GetLabel();
+  EXPECT_TRUE(licence->GetLabel().StartsWith(wxString::FromUTF8("Copyright \u00A9 2026 "))) << licence->GetLabel();
+  EXPECT_NE(licence->GetLabel().Find("GNU General Public License,\nversion 3 or later (GPL-3.0-or-later)"), wxNOT_FOUND)
+      << licence->GetLabel();
   EXPECT_FALSE(line->IsVertical());
   auto* ok = dynamic_cast<wxButton*>(dialog.FindWindow(wxID_OK));
   ASSERT_NE(ok, nullptr);
@@ -189,9 +193,10 @@ TEST(AboutDialog, NameVersionAddressLineAndOk) {
   // Fitted: everything visible, stacked top to bottom, OK at the right.
   dialog.Show();
   guitest::Pump();
-  for (int i = 0; i + 1 < 4; ++i) EXPECT_LT(children[i]->GetPosition().y, children[i + 1]->GetPosition().y);
+  for (int i = 0; i + 1 < 5; ++i) EXPECT_LT(children[i]->GetPosition().y, children[i + 1]->GetPosition().y);
   EXPECT_LT(line->GetPosition().y, ok->GetScreenPosition().y - dialog.GetClientAreaOrigin().y);
   EXPECT_GE(dialog.GetClientSize().x, address->GetSize().x);
+  EXPECT_GE(dialog.GetClientSize().x, licence->GetSize().x);
   EXPECT_GT(ok->GetScreenRect().GetRight(), dialog.GetScreenRect().GetLeft() + dialog.GetSize().x / 2);
   ExpectCentredOn(&dialog, frame.get());
   dialog.Hide();
