@@ -7,7 +7,10 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
+#include "document/frame_scale.h"
 #include "document/sprite_document.h"
 #include "shell/appearance.h"
 #include "ui/checkerboard.h"
@@ -33,6 +36,14 @@ int FitZoom(int w, int h, int cw, int ch) {
   return std::clamp(zoom, PreviewCanvas::kMinZoom, PreviewCanvas::kMaxZoom);
 }
 
+int FitReduction(int w, int h, int cw, int ch) {
+  int reduction = 1;
+  while (reduction < PreviewCanvas::kMaxReduction &&
+         ((w + reduction - 1) / reduction > cw || (h + reduction - 1) / reduction > ch))
+    reduction *= 2;
+  return reduction;
+}
+
 int PlaybackInterval(int rate) { return std::max(1, 1000 / std::max(1, rate)); }
 
 // clang-format off
@@ -40,6 +51,14 @@ wxBEGIN_EVENT_TABLE(PreviewCanvas, wxScrolled<wxWindow>)
   EVT_PAINT(PreviewCanvas::OnPaint)
   EVT_MOUSEWHEEL(PreviewCanvas::OnMouseWheel)
   EVT_SIZE(PreviewCanvas::OnSize)
+  EVT_MIDDLE_DOWN(PreviewCanvas::OnMouseDown)
+  EVT_LEFT_DOWN(PreviewCanvas::OnMouseDown)
+  EVT_MIDDLE_UP(PreviewCanvas::OnMouseUp)
+  EVT_LEFT_UP(PreviewCanvas::OnMouseUp)
+  EVT_MOTION(PreviewCanvas::OnMouseMove)
+  EVT_MOUSE_CAPTURE_LOST(PreviewCanvas::OnCaptureLost)
+  EVT_KEY_DOWN(PreviewCanvas::OnKey)
+  EVT_KEY_UP(PreviewCanvas::OnKey)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -48,25 +67,41 @@ PreviewCanvas::PreviewCanvas(wxWindow* parent)
                            wxHSCROLL | wxVSCROLL | wxFULL_REPAINT_ON_RESIZE) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   SetBackgroundColour(CurrentPalette().background);
-  SetScrollRate(FromDIP(16), FromDIP(16));
+  // Pixel-exact scrolling, so that panning follows the pointer and zooming
+  // keeps the point under it; the wheel's step is set in OnMouseWheel.
+  SetScrollRate(1, 1);
 }
 
 PreviewCanvas::~PreviewCanvas() = default;
 
-void PreviewCanvas::UpdateVirtualSize() {
-  if (image.IsOk()) {
-    SetVirtualSize(image.GetWidth() * zoom, image.GetHeight() * zoom);
-  } else {
-    SetVirtualSize(0, 0);
+wxSize PreviewCanvas::ShownSize() const {
+  if (!image.IsOk()) return wxSize(0, 0);
+  if (reduction > 1)
+    return wxSize((image.GetWidth() + reduction - 1) / reduction, (image.GetHeight() + reduction - 1) / reduction);
+  return wxSize(image.GetWidth() * zoom, image.GetHeight() * zoom);
+}
+
+wxString PreviewCanvas::ZoomText() const { return wxString::Format("%g %%", 100.0 * zoom / reduction); }
+
+void PreviewCanvas::UpdateVirtualSize() { SetVirtualSize(ShownSize()); }
+
+const wxImage& PreviewCanvas::ShownImage() {
+  if (reduction == 1) return image;
+  if (reducedBy != reduction || !reduced.IsOk()) {
+    const wxSize size = ShownSize();
+    reduced = ScaleFrame(image, size.x, size.y);
+    reducedBy = reduction;
   }
+  return reduced;
 }
 
 void PreviewCanvas::ZoomChanged() {
   if (onZoomChanged) onZoomChanged();
 }
 
-void PreviewCanvas::SetZoom(int value) {
+void PreviewCanvas::SetZoom(int value, int newReduction) {
   zoom = std::clamp(value, kMinZoom, kMaxZoom);
+  reduction = zoom > 1 ? 1 : std::clamp(newReduction, 1, kMaxReduction);
   UpdateVirtualSize();
   Refresh();
   ZoomChanged();
@@ -74,37 +109,78 @@ void PreviewCanvas::SetZoom(int value) {
 
 void PreviewCanvas::SetFrameImage(const wxImage& frame) {
   image = frame;
-  const wxSize client = GetClientSize();
-  if (fitToWindow && image.IsOk() && client.x > 0 && client.y > 0) {
-    zoom = FitZoom(image.GetWidth(), image.GetHeight(), client.x, client.y);
-  }
+  reduced = wxImage();
+  reducedBy = 0;
+  if (fitToWindow) FitZoomToClient();
   UpdateVirtualSize();
   Refresh();
   ZoomChanged();
 }
 
+void PreviewCanvas::FitZoomToClient() {
+  const wxSize client = GetClientSize();
+  if (!image.IsOk() || client.x <= 0 || client.y <= 0) return;
+  const int w = image.GetWidth();
+  const int h = image.GetHeight();
+  if (w <= client.x && h <= client.y) {
+    zoom = FitZoom(w, h, client.x, client.y);
+    reduction = 1;
+  } else {
+    zoom = 1;
+    reduction = FitReduction(w, h, client.x, client.y);
+  }
+}
+
 wxPoint PreviewCanvas::ImageOrigin() const {
   if (!image.IsOk()) return wxPoint(0, 0);
   const wxSize client = GetClientSize();
-  return wxPoint(std::max(0, (client.x - image.GetWidth() * zoom) / 2),
-                 std::max(0, (client.y - image.GetHeight() * zoom) / 2));
+  const wxSize shown = ShownSize();
+  return wxPoint(std::max(0, (client.x - shown.x) / 2), std::max(0, (client.y - shown.y) / 2));
+}
+
+void PreviewCanvas::StepZoom(int direction) {
+  if (direction > 0) {
+    if (reduction > 1) {
+      SetZoom(1, reduction / 2);
+    } else {
+      SetZoom(zoom + 1);
+    }
+  } else if (zoom > 1) {
+    SetZoom(zoom - 1);
+  } else {
+    SetZoom(1, reduction * 2);
+  }
+}
+
+void PreviewCanvas::ZoomAbout(int steps, const wxPoint& anchor) {
+  fitToWindow = false;
+  // The picture's point under the anchor, in picture pixels.
+  const double before = Scale();
+  const wxPoint start = CalcUnscrolledPosition(anchor) - ImageOrigin();
+  const double px = start.x / before;
+  const double py = start.y / before;
+  for (int i = 0; i < std::abs(steps); ++i) StepZoom(steps > 0 ? 1 : -1);
+  const double after = Scale();
+  const wxPoint origin = ImageOrigin();
+  Scroll(std::max(0, static_cast<int>(std::lround(origin.x + px * after)) - anchor.x),
+         std::max(0, static_cast<int>(std::lround(origin.y + py * after)) - anchor.y));
 }
 
 void PreviewCanvas::ZoomIn() {
-  fitToWindow = false;
-  SetZoom(zoom + 1);
+  const wxSize client = GetClientSize();
+  ZoomAbout(+1, wxPoint(client.x / 2, client.y / 2));
 }
 
 void PreviewCanvas::ZoomOut() {
-  fitToWindow = false;
-  SetZoom(zoom - 1);
+  const wxSize client = GetClientSize();
+  ZoomAbout(-1, wxPoint(client.x / 2, client.y / 2));
 }
 
 void PreviewCanvas::ZoomToFit() {
   if (!image.IsOk()) return;
   fitToWindow = true;
-  const wxSize client = GetClientSize();
-  SetZoom(client.x > 0 && client.y > 0 ? FitZoom(image.GetWidth(), image.GetHeight(), client.x, client.y) : zoom);
+  FitZoomToClient();
+  SetZoom(zoom, reduction);
 }
 
 void PreviewCanvas::ApplyTheme() {
@@ -122,7 +198,7 @@ void PreviewCanvas::OnPaint(wxPaintEvent&) {
   // would otherwise need gigabytes for one paint. The squares and pixels
   // come out exactly where drawing the whole picture would put them.
   const wxPoint origin = ImageOrigin();
-  const wxRect picture(origin, wxSize(image.GetWidth() * zoom, image.GetHeight() * zoom));
+  const wxRect picture(origin, ShownSize());
   const wxRect visible = picture.Intersect(wxRect(CalcUnscrolledPosition(wxPoint(0, 0)), GetClientSize()));
   if (visible.IsEmpty()) return;
   const int side = FromDIP(8) < 5 ? 4 : FromDIP(8);
@@ -135,27 +211,88 @@ void PreviewCanvas::OnPaint(wxPaintEvent&) {
   const int x1 = (visible.GetRight() - origin.x) / zoom;
   const int y1 = (visible.GetBottom() - origin.y) / zoom;
   const wxRect source(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-  wxImage part = source.GetSize() == image.GetSize() ? image : image.GetSubImage(source);
-  part.Rescale(source.width * zoom, source.height * zoom, wxIMAGE_QUALITY_NEAREST);
+  const wxImage& shown = ShownImage();
+  wxImage part = source.GetSize() == shown.GetSize() ? shown : shown.GetSubImage(source);
+  if (zoom > 1) part.Rescale(source.width * zoom, source.height * zoom, wxIMAGE_QUALITY_NEAREST);
   dc.DrawBitmap(wxBitmap(part), origin.x + x0 * zoom, origin.y + y0 * zoom, true);
 }
 
 void PreviewCanvas::OnMouseWheel(wxMouseEvent& event) {
+  if (event.GetWheelRotation() == 0) return;
   if (event.ControlDown() && !event.ShiftDown() && !event.AltDown() && !event.MetaDown()) {
-    fitToWindow = false;
-    SetZoom(event.GetWheelRotation() > 0 ? zoom + 1 : zoom - 1);
+    ZoomAbout(event.GetWheelRotation() > 0 ? 1 : -1, event.GetPosition());
+    return;
+  }
+  if (event.ControlDown() || event.AltDown() || event.MetaDown()) {
+    event.Skip();
+    return;
+  }
+  // Scrolling by pixels: one notch moves three lines of 16 device-independent
+  // pixels, sideways with Shift or on a horizontal wheel.
+  const int lines = std::max(1, event.GetLinesPerAction());
+  const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
+  const int step = -event.GetWheelRotation() * lines * FromDIP(16) / delta;
+  const wxPoint view = GetViewStart();
+  const bool sideways = event.ShiftDown() || event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL;
+  Scroll(sideways ? std::max(0, view.x + step) : view.x, sideways ? view.y : std::max(0, view.y + step));
+}
+
+void PreviewCanvas::OnSize(wxSizeEvent& event) {
+  if (fitToWindow && image.IsOk()) {
+    const int oldZoom = zoom;
+    const int oldReduction = reduction;
+    FitZoomToClient();
+    if (zoom != oldZoom || reduction != oldReduction) SetZoom(zoom, reduction);
+  }
+  event.Skip();
+}
+
+void PreviewCanvas::OnMouseDown(wxMouseEvent& event) {
+  SetFocus();  // so that Space reaches this window
+  if (event.MiddleDown() || (event.LeftDown() && spaceHeld)) {
+    panning = true;
+    panStart = event.GetPosition();
+    panViewStart = GetViewStart();
+    SetCursor(wxCursor(wxCURSOR_SIZING));
+    if (!HasCapture()) CaptureMouse();
     return;
   }
   event.Skip();
 }
 
-void PreviewCanvas::OnSize(wxSizeEvent& event) {
-  const wxSize client = GetClientSize();
-  if (fitToWindow && image.IsOk() && client.x > 0 && client.y > 0) {
-    const int fit = FitZoom(image.GetWidth(), image.GetHeight(), client.x, client.y);
-    if (fit != zoom) SetZoom(fit);
+void PreviewCanvas::OnMouseMove(wxMouseEvent& event) {
+  if (!panning) {
+    event.Skip();
+    return;
+  }
+  // The view start moves against the pointer, so the picture follows it.
+  const wxPoint moved = event.GetPosition() - panStart;
+  Scroll(std::max(0, panViewStart.x - moved.x), std::max(0, panViewStart.y - moved.y));
+}
+
+void PreviewCanvas::OnMouseUp(wxMouseEvent& event) {
+  if (panning) {
+    EndPan();
+    return;
   }
   event.Skip();
+}
+
+void PreviewCanvas::OnCaptureLost(wxMouseCaptureLostEvent&) { EndPan(); }
+
+void PreviewCanvas::EndPan() {
+  panning = false;
+  if (HasCapture()) ReleaseMouse();
+  SetCursor(spaceHeld ? wxCursor(wxCURSOR_HAND) : wxNullCursor);
+}
+
+void PreviewCanvas::OnKey(wxKeyEvent& event) {
+  if (event.GetKeyCode() != WXK_SPACE || event.HasAnyModifiers()) {
+    event.Skip();
+    return;
+  }
+  spaceHeld = event.GetEventType() == wxEVT_KEY_DOWN;
+  if (!panning) SetCursor(spaceHeld ? wxCursor(wxCURSOR_HAND) : wxNullCursor);
 }
 
 // clang-format off
@@ -186,10 +323,17 @@ PreviewPanel::PreviewPanel(wxWindow* parent, SpriteDocument* document)
   nextButton = button(ID_PREVIEW_NEXT, "Next", "Next frame");
   slowerButton = button(ID_PREVIEW_SLOWER, "Slower", "Decrease playback speed");
   fasterButton = button(ID_PREVIEW_FASTER, "Faster", "Increase playback speed");
+  // Wide enough for both of its labels, so that the row does not shift when
+  // Play becomes Pause.
+  playButton->SetLabel("Pause");
+  const wxSize pauseSize = playButton->GetBestSize();
+  playButton->SetLabel("Play");
+  playButton->SetMinSize(wxSize(std::max(pauseSize.x, playButton->GetBestSize().x), -1));
   rateLabel = new wxStaticText(controlsBar, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
   rateLabel->SetMinSize(wxSize(FromDIP(120), -1));
   zoomLabel = new wxStaticText(controlsBar, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
-  zoomLabel->SetMinSize(wxSize(zoomLabel->GetTextExtent("3200 %").x + FromDIP(8), -1));
+  zoomLabel->SetMinSize(
+      wxSize(std::max(zoomLabel->GetTextExtent("3200 %").x, zoomLabel->GetTextExtent("6.25 %").x) + FromDIP(8), -1));
   zoomLabel->SetToolTip("Zoom");
   canvas->onZoomChanged = [this] { UpdateZoomLabel(); };
 
@@ -239,7 +383,7 @@ void PreviewPanel::UpdateControls() {
 }
 
 void PreviewPanel::UpdateZoomLabel() {
-  const wxString text = canvas->Image().IsOk() ? wxString::Format("%d %%", canvas->Zoom() * 100) : wxString();
+  const wxString text = canvas->Image().IsOk() ? canvas->ZoomText() : wxString();
   if (zoomLabel->GetLabel() != text) zoomLabel->SetLabel(text);
 }
 

@@ -15,8 +15,11 @@ class wxButton;
 class wxStaticText;
 
 // The largest whole zoom at which a w x h image fits a cw x ch area, kept
-// within 1 ... 32 (so a large frame shows at 100 % and scrolls).
+// within 1 ... 32 (1 for an image larger than the area).
 int FitZoom(int w, int h, int cw, int ch);
+// The smallest reduction (1, 2, 4, 8 or 16) at which a w x h image fits a
+// cw x ch area; 16 when even that is too large.
+int FitReduction(int w, int h, int cw, int ch);
 
 // Playback rates in frames per second; index 4 is the game engine's rate.
 constexpr int kPreviewRates[] = {2, 5, 10, 15, 20, 30, 40, 60};
@@ -29,6 +32,8 @@ class PreviewCanvas : public wxScrolled<wxWindow> {
  public:
   static constexpr int kMinZoom = 1;
   static constexpr int kMaxZoom = 32;
+  // Below 100 % the picture is shown reduced by halves down to 1/16.
+  static constexpr int kMaxReduction = 16;
 
   explicit PreviewCanvas(wxWindow* parent);
   ~PreviewCanvas() override;
@@ -44,27 +49,60 @@ class PreviewCanvas : public wxScrolled<wxWindow> {
   void ZoomToFit();
   void ApplyTheme();
 
+  // Magnification (1 while reduced) and reduction (1 while magnified): the
+  // picture is shown at Zoom() / Reduction().
   int Zoom() const { return zoom; }
+  int Reduction() const { return reduction; }
+  double Scale() const { return static_cast<double>(zoom) / reduction; }
+  // "400 %", "6.25 %".
+  wxString ZoomText() const;
   bool FitToWindow() const { return fitToWindow; }
   const wxImage& Image() const { return image; }
   // Where the picture's top-left corner is drawn, in unscrolled coordinates:
   // centred in the window when it is smaller, else at the origin.
   wxPoint ImageOrigin() const;
+  // The size of the picture as drawn.
+  wxSize ShownSize() const;
+  // The picture at the current reduction (itself when not reduced), made
+  // once per picture and reduction, averaged so that no pixel is dropped.
+  const wxImage& ShownImage();
+  // Zooms in (steps > 0) or out by steps, keeping the picture's point under
+  // the client position `anchor` where it is.
+  void ZoomAbout(int steps, const wxPoint& anchor);
+  // Panning: the view moves with the pointer while the middle button, or the
+  // left one with Space held, is down.
+  bool IsPanning() const { return panning; }
 
   // Told whenever the zoom or the image changes.
   std::function<void()> onZoomChanged;
 
  private:
   void ZoomChanged();
-  void SetZoom(int value);
+  // One step in (+1) or out (-1): whole zooms from 1 to 32, halves below.
+  void StepZoom(int direction);
+  void SetZoom(int value, int newReduction = 1);
+  void FitZoomToClient();
   void UpdateVirtualSize();
   void OnPaint(wxPaintEvent& event);
   void OnMouseWheel(wxMouseEvent& event);
   void OnSize(wxSizeEvent& event);
+  void OnMouseDown(wxMouseEvent& event);
+  void OnMouseUp(wxMouseEvent& event);
+  void OnMouseMove(wxMouseEvent& event);
+  void OnCaptureLost(wxMouseCaptureLostEvent& event);
+  void OnKey(wxKeyEvent& event);
+  void EndPan();
 
   wxImage image;
+  wxImage reduced;  // the picture at reducedBy, made on demand
+  int reducedBy = 0;
   int zoom = 4;
+  int reduction = 1;
   bool fitToWindow = true;
+  bool spaceHeld = false;
+  bool panning = false;
+  wxPoint panStart;      // pointer at the start of a pan, screen coordinates
+  wxPoint panViewStart;  // the view's scrolled position then
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -207,7 +207,7 @@ TEST_F(EditCommands, ZoomKeysAndTheirAliasesReachTheZoomCommands) {
   frame->Preview()->ShowFrame(0);
   PreviewCanvas* canvas = frame->Preview()->Canvas();
   for (int i = 0; i < 40; ++i) Send(ID_ZOOM_OUT);
-  for (int i = 0; i < 4; ++i) Send(ID_ZOOM_IN);
+  for (int i = 0; i < 8; ++i) Send(ID_ZOOM_IN);  // 1/16 ... 1, then 2 ... 5
   ASSERT_EQ(canvas->Zoom(), 5);
   Grid()->SetFocus();
   guitest::Pump();

@@ -128,7 +128,8 @@ TEST_F(CanvasTest, FitModeFollowsWindowUntilManualZoom) {
   EXPECT_EQ(canvas->Zoom(), 4);
   canvas->SetFrameImage(fixtures::PatternImage(1000, 800));
   EXPECT_EQ(canvas->Zoom(), 1);
-  EXPECT_EQ(canvas->GetVirtualSize(), wxSize(1000, 800));
+  EXPECT_EQ(canvas->Reduction(), 4) << "a picture larger than the window is reduced to fit";
+  EXPECT_EQ(canvas->ShownSize(), wxSize(250, 200));
 
   canvas->SetFrameImage(fixtures::PatternImage(16, 16));
   window->SetClientSize(600, 400);
@@ -154,6 +155,7 @@ TEST_F(CanvasTest, ZoomLimitsAndWheel) {
   EXPECT_EQ(canvas->GetVirtualSize(), wxSize(512, 512));
   for (int i = 0; i < 40; ++i) canvas->ZoomOut();
   EXPECT_EQ(canvas->Zoom(), 1);
+  EXPECT_EQ(canvas->Reduction(), 16);
 
   canvas->ZoomToFit();
   Wheel(canvas, 120, true, false);
@@ -165,6 +167,97 @@ TEST_F(CanvasTest, ZoomLimitsAndWheel) {
   Wheel(canvas, 120, true, true);  // passed on: scrolls
   Wheel(canvas, 120, false, false);
   EXPECT_EQ(canvas->Zoom(), 11);
+}
+
+TEST_F(CanvasTest, ZoomOutGoesOnByHalvesToASixteenthAndBack) {
+  canvas->SetFrameImage(fixtures::PatternImage(37, 21));
+  canvas->ZoomIn();  // out of fit mode at 9 (fit 8)
+  std::vector<wxString> labels;
+  std::vector<wxSize> sizes;
+  for (int i = 0; i < 14; ++i) {
+    canvas->ZoomOut();
+    labels.push_back(canvas->ZoomText());
+    sizes.push_back(canvas->ShownSize());
+  }
+  const std::vector<wxString> expected = {"800 %", "700 %", "600 %", "500 %", "400 %", "300 %",  "200 %",
+                                          "100 %", "50 %",  "25 %",  "12.5 %", "6.25 %", "6.25 %", "6.25 %"};
+  EXPECT_EQ(labels, expected);
+  // A reduced picture keeps its last, partly covered pixels.
+  EXPECT_EQ(sizes[7], wxSize(37, 21));
+  EXPECT_EQ(sizes[8], wxSize(19, 11));
+  EXPECT_EQ(sizes[11], wxSize(3, 2));
+  for (const char* label : {"12.5 %", "25 %", "50 %", "100 %", "200 %"}) {
+    canvas->ZoomIn();
+    EXPECT_EQ(canvas->ZoomText(), label);
+  }
+}
+
+TEST_F(CanvasTest, AReducedPictureAveragesItsPixelsInsteadOfDroppingThem) {
+  // Black and white columns, half of them see-through: at 1/2 each shown
+  // pixel is the colour of its two opaque halves, half covered.
+  wxImage stripes(8, 4);
+  stripes.InitAlpha();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const unsigned char v = x % 2 ? 255 : 0;
+      stripes.SetRGB(x, y, v, v, v);
+      stripes.SetAlpha(x, y, y % 2 ? 255 : 0);
+    }
+  canvas->SetFrameImage(stripes);
+  for (int i = 0; i < 40; ++i) canvas->ZoomOut();
+  for (int i = 0; i < 3; ++i) canvas->ZoomIn();
+  ASSERT_EQ(canvas->Reduction(), 2);
+  const wxImage& shown = canvas->ShownImage();
+  ASSERT_EQ(shown.GetSize(), wxSize(4, 2));
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_NEAR(shown.GetRed(x, 0), 128, 1);
+    EXPECT_NEAR(shown.GetAlpha(x, 0), 128, 1);
+  }
+}
+
+TEST_F(CanvasTest, CtrlWheelZoomsAboutThePointerAndDraggingPans) {
+  canvas->SetFrameImage(fixtures::PatternImage(100, 100));
+  while (canvas->Scale() < 8) canvas->ZoomIn();  // 800 x 800 in 300 x 200
+  canvas->Scroll(100, 100);
+  // Picture pixel (20, 15) lies under client (60, 20) at 8x from (100, 100).
+  wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+  wheel.m_wheelRotation = 120;
+  wheel.m_wheelDelta = 120;
+  wheel.SetControlDown(true);
+  wheel.SetPosition(wxPoint(60, 20));
+  canvas->ProcessWindowEvent(wheel);
+  ASSERT_EQ(canvas->Zoom(), 9);
+  EXPECT_EQ(canvas->GetViewStart(), wxPoint(20 * 9 - 60, 15 * 9 - 20));
+
+  auto mouse = [this](wxEventType type, wxPoint where, bool left = false) {
+    wxMouseEvent event(type);
+    event.SetPosition(where);
+    event.m_middleDown = !left && type != wxEVT_MIDDLE_UP;
+    event.m_leftDown = left && type != wxEVT_LEFT_UP;
+    event.SetEventObject(canvas);
+    canvas->ProcessWindowEvent(event);
+  };
+  const wxPoint start = canvas->GetViewStart();
+  mouse(wxEVT_MIDDLE_DOWN, wxPoint(150, 100));
+  EXPECT_TRUE(canvas->IsPanning());
+  mouse(wxEVT_MOTION, wxPoint(110, 70));
+  EXPECT_EQ(canvas->GetViewStart(), start + wxPoint(40, 30));
+  mouse(wxEVT_MIDDLE_UP, wxPoint(110, 70));
+  EXPECT_FALSE(canvas->IsPanning());
+
+  // The left button pans only while Space is held.
+  wxKeyEvent space(wxEVT_KEY_DOWN);
+  space.m_keyCode = WXK_SPACE;
+  canvas->ProcessWindowEvent(space);
+  mouse(wxEVT_LEFT_DOWN, wxPoint(100, 100), true);
+  mouse(wxEVT_MOTION, wxPoint(130, 110), true);
+  mouse(wxEVT_LEFT_UP, wxPoint(130, 110), true);
+  EXPECT_EQ(canvas->GetViewStart(), start + wxPoint(10, 20));
+  space.SetEventType(wxEVT_KEY_UP);
+  canvas->ProcessWindowEvent(space);
+  mouse(wxEVT_LEFT_DOWN, wxPoint(100, 100), true);
+  EXPECT_FALSE(canvas->IsPanning());
+  mouse(wxEVT_LEFT_UP, wxPoint(100, 100), true);
 }
 
 TEST_F(CanvasTest, ZoomToFitWithoutPictureDoesNothing) {
@@ -329,6 +422,38 @@ TEST(PreviewLink, PlaybackMovesGridAndSelectionStopsIt) {
   guitest::Pump();
 }
 
+TEST(PreviewLink, AWholeCreatures1RoomFitsThePreviewAndPansToItsFarCorner) {
+  auto* frame = new MainFrame;
+  frame->Show();
+  guitest::Pump();
+  frame->Document().InsertFrames({fixtures::PatternImage(8352, 1200)}, -1);
+  frame->Grid()->RefreshFrames(false);
+  guitest::Pump();
+  PreviewCanvas* canvas = frame->Preview()->Canvas();
+  const wxSize client = canvas->GetClientSize();
+  ASSERT_GT(client.x, 100);
+  // The whole room in view, at the largest reduction that shows it whole.
+  EXPECT_GT(canvas->Reduction(), 1);
+  EXPECT_LE(canvas->ShownSize().x, client.x);
+  EXPECT_LE(canvas->ShownSize().y, client.y);
+  EXPECT_GT((8352 + canvas->Reduction() / 2 - 1) / (canvas->Reduction() / 2), client.x);
+  EXPECT_EQ(frame->Preview()->ZoomLabel()->GetLabel(), canvas->ZoomText());
+
+  // At 100 % a middle-button drag to the left reaches the room's right end.
+  guitest::SendCommand(frame, ID_ZOOM_FIT);
+  while (canvas->Scale() < 1) guitest::SendCommand(frame, ID_ZOOM_IN);
+  EXPECT_EQ(canvas->GetVirtualSize(), wxSize(8352, 1200));
+  for (wxEventType type : {wxEVT_MIDDLE_DOWN, wxEVT_MOTION, wxEVT_MIDDLE_UP}) {
+    wxMouseEvent event(type);
+    event.SetPosition(type == wxEVT_MIDDLE_DOWN ? wxPoint(client.x - 1, 10) : wxPoint(-20000, 10));
+    event.m_middleDown = type != wxEVT_MIDDLE_UP;
+    canvas->ProcessWindowEvent(event);
+  }
+  EXPECT_EQ(canvas->GetViewStart().x, 8352 - canvas->GetClientSize().x);
+  frame->Destroy();
+  guitest::Pump();
+}
+
 TEST(PreviewLink, AppearanceSwitchRethemesGridAndPreview) {
   auto* frame = new MainFrame;
   frame->Show();
@@ -357,6 +482,7 @@ TEST_F(CanvasTest, ASmallFrameIsCentredAndALargeOneStartsAtTheCorner) {
   ASSERT_EQ(canvas->Zoom(), FitZoom(16, 16, client.x, client.y));
   const int side = 16 * canvas->Zoom();
   EXPECT_EQ(canvas->ImageOrigin(), wxPoint((client.x - side) / 2, (client.y - side) / 2));
+  while (canvas->Scale() > 1) canvas->ZoomOut();  // a manual 100 %, kept for the next picture
   canvas->SetFrameImage(fixtures::PatternImage(1000, 50));
   EXPECT_EQ(canvas->ImageOrigin().x, 0) << "wider than the window: scrolled from the left edge";
   EXPECT_EQ(canvas->ImageOrigin().y, (canvas->GetClientSize().y - 50) / 2);
@@ -371,7 +497,7 @@ TEST_F(PanelTest, TheZoomLevelIsShownBesideTheRate) {
   for (int i = 0; i < 40; ++i) canvas->ZoomIn();
   EXPECT_EQ(panel->ZoomLabel()->GetLabel(), "3200 %");
   for (int i = 0; i < 40; ++i) canvas->ZoomOut();
-  EXPECT_EQ(panel->ZoomLabel()->GetLabel(), "100 %");
+  EXPECT_EQ(panel->ZoomLabel()->GetLabel(), "6.25 %");
   panel->ClearFrame();
   EXPECT_EQ(panel->ZoomLabel()->GetLabel(), "");
 }
