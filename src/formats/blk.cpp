@@ -117,6 +117,12 @@ bool ReadFields(const uint8_t* data, size_t size, BlkFields& f, bool& known, Fai
   known = true;
   f.blk32 = (flags & 4) != 0;
   f.pixelFormat = (flags & 1) ? PixelFormat16::RGB565 : PixelFormat16::RGB555;
+  // The game lays the tiles out column by column over the whole grid; a file
+  // with more or fewer tiles than the grid has cells is not one it wrote.
+  if (f.count != uint64_t{f.columns} * f.rows) {
+    failure = {FileError::BlkTileCountMismatch, Numbers(f.count, f.columns, f.rows)};
+    return false;
+  }
   if (!byteio::InRange(kHeader, 8ull * f.count, size)) {
     failure = {FileError::TileHeadersCut, {}};
     return false;

@@ -49,6 +49,8 @@ const char* Template(FileError code) {
       return "The frames do not fit in one S32 file: its offsets cannot reach beyond 4 GiB.";
     case FileError::BlkHeaderTooSmall: return "File is too small to contain a BLK header.";
     case FileError::BlkNoTiles: return "BLK background has no tiles.";
+    case FileError::BlkTileCountMismatch:
+      return "The background's grid is {1} x {2} tiles, but the file holds another number of tiles ({0}).";
     case FileError::TileHeadersCut: return "The file ends before all background tile headers can be read.";
     case FileError::TileSizeInvalid: return "Tile {0} has invalid size {1}x{2}.";
     case FileError::TilePixelsTruncated: return "Tile {0} pixel data is truncated.";

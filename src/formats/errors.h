@@ -52,6 +52,7 @@ enum class FileError {
   // BLK and BLK32
   BlkHeaderTooSmall,
   BlkNoTiles,
+  BlkTileCountMismatch,  // tiles, columns, rows
   TileHeadersCut,
   TileSizeInvalid,      // tile, width, height
   TilePixelsTruncated,  // tile

@@ -91,26 +91,39 @@ TEST(Blk, TilesGoColumnByColumn) {
   EXPECT_EQ(word(3, 0, 95), packed(0, 479));
 }
 
-TEST(Blk, ReaderIgnoresBlkOffsetsAndMissingTiles) {
-  // 2 columns x 2 rows but only 3 tiles of 1 x 1, records pointing anywhere.
-  Bytes b;
-  b.u32(1).u16(2).u16(2).u16(3);
-  for (int t = 0; t < 3; ++t) b.u32(0xFFFFFF00u + t).u16(1).u16(1);
-  b.u16(0xF800).u16(0x07E0).u16(0x001F);
-  SpriteLoadResult r = Read(b.data);
+TEST(Blk, ReaderIgnoresBlkOffsetsAndRefusesAWrongTileCount) {
+  // 2 columns x 2 rows of 1 x 1 tiles, records pointing anywhere: the tiles
+  // follow one another, column by column.
+  auto grid = [](int tiles) {
+    Bytes b;
+    b.u32(1).u16(2).u16(2).u16(tiles);
+    for (int t = 0; t < tiles; ++t) b.u32(0xFFFFFF00u + t).u16(1).u16(1);
+    const uint16_t words[] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000};
+    for (int t = 0; t < tiles; ++t) b.u16(words[t % 5]);
+    return b.data;
+  };
+  SpriteLoadResult r = Read(grid(4));
   ASSERT_TRUE(r.ok) << Str(r.error);
   wxImage expect = fixtures::SolidImage(2, 2, 0, 0, 0, 0);
   cases::SetPixel(expect, 0, 0, 255, 0, 0, 255);
   cases::SetPixel(expect, 0, 1, 0, 255, 0, 255);
   cases::SetPixel(expect, 1, 0, 0, 0, 255, 255);
+  cases::SetPixel(expect, 1, 1, 255, 255, 255, 255);
   EXPECT_TRUE(fixtures::SameImage(r.frames[0], expect));
 
-  // Extra tiles beyond columns x rows are decoded but dropped.
-  Bytes extra;
-  extra.u32(1).u16(1).u16(1).u16(2).u32(0).u16(1).u16(1).u32(0).u16(1).u16(1).u16(0xFFFF).u16(0xF800);
-  r = Read(extra.data);
-  ASSERT_TRUE(r.ok);
-  EXPECT_TRUE(fixtures::SameImage(r.frames[0], fixtures::SolidImage(1, 1, 255, 255, 255)));
+  // Fewer or more tiles than the grid has cells: not a file the game wrote.
+  for (int tiles : {3, 5}) {
+    r = Read(grid(tiles));
+    EXPECT_FALSE(r.ok) << tiles;
+    EXPECT_EQ(r.failure.code, FileError::BlkTileCountMismatch) << tiles;
+    EXPECT_EQ(Str(r.error), wxString::Format("The background's grid is 2 x 2 tiles, but the file holds another "
+                                             "number of tiles (%d).", tiles)) << tiles;
+    EXPECT_TRUE(r.frames.empty());
+    SpriteHeader header;
+    const std::vector<uint8_t> bytes = grid(tiles);
+    ReadBlkHeader(bytes.data(), bytes.size(), header);
+    EXPECT_EQ(Str(header.error), Str(r.error)) << tiles;
+  }
 }
 
 TEST(Blk, RecordsHoldEachTilesOffsetMinusFour) {
@@ -180,16 +193,15 @@ TEST(Blk, ReadErrors) {
   }
 }
 
-// 65535 columns of one 65535-wide tile would be a 2^32-pixel background.
+// 65535 columns of one 4097-wide tile would be a 2^28-pixel background: the
+// grid needs 65535 tiles, so the file is refused before anything is made.
 TEST(Blk, HugeBackgroundIsRefused) {
   Bytes b;
   b.u32(1).u16(65535).u16(1).u16(1).u32(18).u16(4097).u16(1);
   for (int i = 0; i < 4097; ++i) b.u16(0xFFFF);
   SpriteLoadResult r = Read(b.data);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(Str(r.error),
-            "The background is 268496895 x 1 pixels, more than the 268435456 pixels this program can hold in one "
-            "picture.");
+  EXPECT_EQ(r.failure.code, FileError::BlkTileCountMismatch) << Str(r.error);
   EXPECT_TRUE(r.frames.empty());
 }
 

@@ -51,6 +51,8 @@ TEST(FileErrors, ReadersReturnTheCodeAndTheDetail) {
       {"BLK without tiles", Bytes().u32(1).u16(0).u16(0).u16(0).data, ReadBlk, FileError::BlkNoTiles, 0},
       {"BLK tile cut", Bytes().u32(1).u16(1).u16(1).u16(1).u32(18).u16(128).u16(128).data, ReadBlk,
        FileError::TilePixelsTruncated, 0},
+      {"BLK of 3 tiles on a 2 x 2 grid", Bytes().u32(1).u16(2).u16(2).u16(3).data, ReadBlk,
+       FileError::BlkTileCountMismatch, 3},
   };
   for (const Case& c : table) {
     SpriteLoadResult r = c.read(c.bytes.data(), c.bytes.size(), {});
