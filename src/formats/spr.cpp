@@ -26,6 +26,19 @@ std::shared_ptr<const SprColours>& CurrentColours() {
 constexpr size_t kHeader = 2;
 constexpr size_t kRecord = 8;
 
+// A frame read from a file whose palette repeats a colour under several
+// indices keeps its index bytes here, so that saving it unchanged writes the
+// same bytes back; the game's own palette repeats white many times.
+const char kIndexOption[] = "tessaloom.spr-indices";
+
+// For each index, whether another, lower one has the same colour.
+std::array<bool, 256> RepeatedColours(const SprPalette& palette) {
+  std::array<bool, 256> repeated{};
+  for (size_t k = 1; k < 256; ++k)
+    repeated[k] = ExactPaletteIndex(palette, palette[k].r, palette[k].g, palette[k].b) != k;
+  return repeated;
+}
+
 SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const SprPalette& palette, const LoadOptions& options) {
   SpriteLoadResult result;
   result.format = SpriteFormat::SPR;
@@ -61,6 +74,7 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const SprPalette& 
     result.neededPixels += uint64_t{width} * height;
   }
   if (!limits::CheckLoadSize(result.neededPixels, options.maxPixels, result.failure)) return result;
+  const std::array<bool, 256> repeated = RepeatedColours(palette);
   for (unsigned i = 0; i < wanted; ++i) {
     if (!ReportProgress(options.progress, i, count, "Decoding frames", result.failure)) return result;
     const uint8_t* record = data + kHeader + kRecord * i;
@@ -84,6 +98,8 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const SprPalette& 
       rgb[3 * p + 2] = c.b;
       alpha[p] = k == 0 ? 0 : 255;
     }
+    if (std::any_of(index, index + pixels, [&](uint8_t k) { return repeated[k]; }))
+      frame.SetOption(kIndexOption, wxString::From8BitData(reinterpret_cast<const char*>(index), pixels));
     result.frames.push_back(std::move(frame));
   }
   result.ok = true;
@@ -188,12 +204,20 @@ bool WriteSpr(const FrameList& frames, const SprColours& colours, std::vector<ui
       const uint8_t* rgb = frame.GetData();
       const uint8_t* alpha = frame.HasAlpha() ? frame.GetAlpha() : nullptr;
       const size_t pixels = size_t(frame.GetWidth()) * size_t(frame.GetHeight());
+      // The index the frame was read with, where it still gives the pixel's colour.
+      const wxCharBuffer read = frame.HasOption(kIndexOption) ? frame.GetOption(kIndexOption).To8BitData()
+                                                                 : wxCharBuffer();
+      const uint8_t* readIndex = read.length() == pixels ? reinterpret_cast<const uint8_t*>(read.data()) : nullptr;
       for (size_t p = 0; p < pixels; ++p) {
         if (alpha && alpha[p] < 128) {
           out.push_back(0);
           continue;
         }
         const uint8_t r = rgb[3 * p], g = rgb[3 * p + 1], b = rgb[3 * p + 2];
+        if (readIndex && readIndex[p] != 0 && colours.palette[readIndex[p]] == PaletteColour{r, g, b}) {
+          out.push_back(readIndex[p]);
+          continue;
+        }
         const uint32_t key = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
         auto found = chosen.find(key);
         if (found == chosen.end()) {

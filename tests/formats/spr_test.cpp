@@ -39,6 +39,14 @@ std::vector<uint8_t> LowestIndices() {
   return lowest;
 }
 
+// The first index of a colour used once in the palette, away from white.
+uint8_t FirstSingleColour() {
+  const SprPalette& p = StandardSprPalette();
+  for (int k = 11; k < 242; ++k)
+    if (ExactPaletteIndex(p, p[k].r, p[k].g, p[k].b) == k && !(p[k] == p[1])) return static_cast<uint8_t>(k);
+  return 0;
+}
+
 TEST(Spr, StandardPaletteIsTheGamesFile) {
   std::ifstream in(TESSALOOM_SOURCE_DIR "/data/creatures1-palette.txt");
   const SprPalette& p = StandardSprPalette();
@@ -90,6 +98,39 @@ TEST(Spr, ReadsFramesAndRoundTripsByteForByte) {
   ASSERT_TRUE(WriteSpr({all}, m.colours, out, mapped, error, {}));
   ASSERT_EQ(out.size(), 10 + lowest.size());
   EXPECT_EQ(std::vector<uint8_t>(out.begin() + 10, out.end()), lowest);
+}
+
+// The game's palette gives white to indices 1 to 10, 242 and 246 to 255; a
+// file using those indices comes back with the same bytes, and a pixel the
+// user changed is matched afresh.
+TEST(Spr, RepeatedPaletteColoursKeepTheirIndexBytes) {
+  const SprPalette& p = StandardSprPalette();
+  ASSERT_EQ(p[2], p[1]);
+  ASSERT_EQ(p[255], p[1]);
+  Bytes b;
+  b.u16(2).u32(2 + 16).u16(16).u16(16).u32(2 + 16 + 256).u16(3).u16(1);
+  for (int k = 0; k < 256; ++k) b.u8(static_cast<uint8_t>(k));
+  b.u8(7).u8(0).u8(250);
+  SpriteLoadResult r = Read(b.data);
+  ASSERT_TRUE(r.ok) << Str(r.error);
+  Matcher m;
+  std::vector<uint8_t> out;
+  size_t mapped = 0;
+  wxString error;
+  ASSERT_TRUE(WriteSpr(r.frames, m.colours, out, mapped, error, {})) << Str(error);
+  EXPECT_EQ(out, b.data);
+
+  // Copies keep the bytes; an index whose colour no longer matches the
+  // pixel is chosen again from the colour, the first index that has it.
+  wxImage edited = r.frames[1].Copy();
+  const PaletteColour red = p[FirstSingleColour()];
+  edited.SetRGB(2, 0, red.r, red.g, red.b);
+  ASSERT_TRUE(WriteSpr({r.frames[0], edited}, m.colours, out, mapped, error, {})) << Str(error);
+  EXPECT_EQ(std::vector<uint8_t>(out.end() - 3, out.end()), (std::vector<uint8_t>{7, 0, FirstSingleColour()}));
+  // A frame turned round keeps its colours, each at its first index.
+  ASSERT_TRUE(WriteSpr({r.frames[1].Mirror()}, m.colours, out, mapped, error, {})) << Str(error);
+  EXPECT_EQ(std::vector<uint8_t>(out.end() - 3, out.end()), (std::vector<uint8_t>{1, 0, 1}));
+  EXPECT_TRUE(m.asked.empty());
 }
 
 TEST(Spr, WritingMapsAlphaAndColoursOutsideThePalette) {
