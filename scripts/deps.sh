@@ -10,14 +10,14 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev lld
   libwxgtk3.2-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libtbb-dev libspng-dev
+  libtbb-dev libspng-dev zlib1g-dev
   xvfb xauth x11-utils imagemagick openbox libx11-dev
   desktop-file-utils libxml2-utils shared-mime-info
   libstb-dev libgif-dev libtiff-dev libwebp-dev nlohmann-json3-dev xclip
 )
 if [ "${1:-}" = "--runtime" ] || [ "${1:-}" = "--package" ]; then
   # Enough to build and start the program.
-  PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev libbenchmark-dev libtbb-dev libspng-dev
+  PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev libbenchmark-dev libtbb-dev libspng-dev zlib1g-dev
     libstb-dev libgif-dev libtiff-dev libwebp-dev nlohmann-json3-dev)
 fi
 # Making the Debian package and checking it (scripts/package.sh, ctest -R package).

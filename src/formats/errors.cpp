@@ -65,6 +65,21 @@ const char* Template(FileError code) {
     case FileError::TilePngUnwritable: return "Could not convert background tile {0} to PNG.";
     case FileError::TilesBeyondOffsets:
       return "The tiles do not fit in one file: its offsets cannot reach beyond 4 GiB.";
+    case FileError::ContainerUnknown: return "This is not an agent or COB file this program can read.";
+    case FileError::ContainerNoPictures: return "The file holds no sprites, backgrounds or pictures.";
+    case FileError::ContainerBlockCut: return "The file ends inside the header of block {0}.";
+    case FileError::ContainerBlockPastEnd: return "Block {0} (\"{what}\") runs past the end of the file.";
+    case FileError::ContainerFieldsCut: return "The fields of block {0} (\"{what}\") run past the end of the block.";
+    case FileError::ContainerBlockTooLarge:
+      return "\"{what}\" would unpack to {0} bytes, more than the {1} bytes this program holds for one file.";
+    case FileError::ContainerBlockDamaged: return "\"{what}\" is damaged: its packed data cannot be unpacked.";
+    case FileError::ContainerBlockSizeWrong:
+      return "\"{what}\" is damaged: it does not unpack to the {0} bytes its block says it holds.";
+    case FileError::ContainerEntryMissing: return "The file holds no picture named \"{what}\".";
+    case FileError::ContainerNeedsOneFrame:
+      return "A thumbnail or COB picture holds exactly one frame. Keep only the frame you want to save.";
+    case FileError::ContainerBlockOverflow:
+      return "The picture does not fit in its block: a block's size cannot reach beyond 4 GiB.";
     case FileError::BmpUndecodable: return "Could not decode the BMP file.";
     case FileError::BmpUnwritable: return "Failed to write the BMP file.";
     case FileError::HedUnwritable: return "The BMP was saved. Its companion .hed frame layout file could not be saved.";

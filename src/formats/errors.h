@@ -72,6 +72,18 @@ enum class FileError {
   SprNoMatching,
   PaletteWrongSize,     // size
   PaletteValueTooHigh,  // byte, value
+  // Agents and COBs
+  ContainerUnknown,
+  ContainerNoPictures,
+  ContainerBlockCut,        // block
+  ContainerBlockPastEnd,    // name, block
+  ContainerFieldsCut,       // block type, block
+  ContainerBlockTooLarge,   // name, bytes, limit
+  ContainerBlockDamaged,    // name
+  ContainerBlockSizeWrong,  // name, bytes
+  ContainerEntryMissing,    // entry name
+  ContainerNeedsOneFrame,
+  ContainerBlockOverflow,
   // BMP sheets
   BmpUndecodable,
   BmpUnwritable,

@@ -7,6 +7,7 @@
 #include "formats/animated_gif.h"
 #include "formats/blk.h"
 #include "formats/bmp_sheet.h"
+#include "formats/container.h"
 #include "formats/byte_io.h"
 #include "formats/frame_image.h"
 #include "formats/game_background.h"
@@ -201,6 +202,25 @@ std::vector<FileFormat> BuiltInFormats() {
   picture("tiff", "TIFF", {"tif", "tiff"}, 2, PictureType::TIFF);
   picture("tga", "TGA", {"tga"}, -1, PictureType::TGA);
   picture("bmp-picture", "BMP", {"bmp"}, 1, PictureType::BMP);
+
+  // Agents and COBs: opened entry by entry, each picture inside through the
+  // game format its name or block gives (formats/container.h).
+  auto container = [&](std::string id, std::string name, std::vector<std::string> extensions, std::string comment,
+                       const char* magic) {
+    FileFormat& f = table.emplace_back();
+    f.id = id;
+    f.family = FormatFamily::Container;
+    f.displayName = std::move(name);
+    f.extensions = std::move(extensions);
+    f.mimeType = "application/x-creatures-" + id;
+    f.mimeComment = std::move(comment);
+    f.recognise = [magic](const uint8_t* d, size_t n) { return StartsWith(d, n, magic, 4); };
+    f.magicPriority = 80;
+    f.loadFile = LoadContainerEntry;  // the first picture inside
+  };
+  container("pray", "PRAY agent", {"agents", "agent", "creature", "family"}, "Creatures agent", "PRAY");
+  // Creatures 1 COBs start with nothing but their version, 1: known by name alone.
+  container("cob", "COB", {"cob", "rcb"}, "Creatures COB agent", "cob2");
   return table;
 }
 

@@ -16,8 +16,9 @@
 #include "formats/sprite_file.h"
 
 // Game formats are the sprite, background and sheet files the program saves;
-// pictures are the ordinary image files it opens as one frame.
-enum class FormatFamily { Game, Picture };
+// pictures are the ordinary image files it opens as one frame; containers are
+// the agent files whose blocks carry game files (formats/container.h).
+enum class FormatFamily { Game, Picture, Container };
 
 // What a file of the format can hold.
 struct FormatCapabilities {

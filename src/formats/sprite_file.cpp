@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "formats/container.h"
 #include "formats/file_io.h"
 #include "formats/limits.h"
 #include "formats/picture_decode.h"
@@ -23,6 +24,11 @@ SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options
   const FileFormat* format = FormatForPath(path);
   SpriteLoadResult result;
   try {
+    // A picture inside an agent, or an agent's first picture.
+    if (IsContainerPath(path) || path.Contains(kEntrySeparator)) {
+      ContainerPath where;
+      if (IsContainerPath(path) || SplitContainerPath(path, where)) return LoadContainerEntry(path, options).Finish();
+    }
     if (format && format->loadFile) {
       result = format->loadFile(path, options);
     } else {
@@ -41,6 +47,8 @@ SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options
 
 SpriteHeader LoadSpriteHeader(const wxString& path, const ProgressCallback& progress) {
   const FileFormat* format = FormatForPath(path);
+  ContainerPath where;
+  if (IsContainerPath(path) || SplitContainerPath(path, where)) format = nullptr;  // the entry is loaded
   if (format && format->readHeader) {
     // The file's start, read again longer while the reader needs more: the
     // records of most sprites lie in their first few megabytes.
@@ -79,6 +87,16 @@ bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& 
   options.padded = false;
   options.mappedColours = 0;
   options.backgroundTiles = false;
+  // Into its block of an agent, in the entry's own format.
+  ContainerPath where;
+  if (SplitContainerPath(path, where)) {
+    try {
+      return SaveContainerEntry(where, frames, options, error, progress);
+    } catch (const std::bad_alloc&) {
+      error = ErrorText(FileError::OutOfMemoryWriting);
+      return false;
+    }
+  }
   const FileFormat* entry = FindFormat(format);
   if (!entry || !entry->Writable()) {
     error = ErrorText(FileError::UnsupportedOutput);

@@ -88,6 +88,8 @@ def main():
     write("claims-spr-shared-pixels.spr",
           struct.pack("<H", 1100) + struct.pack("<IHH", 2 + 8 * 1100, 128, 128) * 1100 + b"\x07" * (128 * 128))
 
+    containers()
+
     # Every seed cut short: after its first byte, inside its header, half way, one byte short.
     for folder in sorted(os.listdir(SEEDS)):
         for name in sorted(os.listdir(os.path.join(SEEDS, folder))):
@@ -107,6 +109,47 @@ def main():
             for cut in sorted({1, 10, len(data) // 2, len(data) - 1}):
                 if 0 < cut < len(data):
                     write("cut-%s-%s-%d%s" % (folder[5:], base, cut, ext), data[:cut])
+
+
+def pray_block(kind, name, data, stored=None, unpacked=None, flags=0):
+    stored = data if stored is None else stored
+    unpacked = len(data) if unpacked is None else unpacked
+    return kind + name.ljust(128, b"\0") + struct.pack("<III", len(stored), unpacked, flags) + stored
+
+
+def containers():
+    """Agents and COBs whose blocks lie about their sizes; the 65,535 empty
+    blocks are built by the test, being too large to keep."""
+    s16 = struct.pack("<IHIHH", 1, 1, 14, 2, 1) + b"\x1f\x00\xe0\x07"
+    packed = zlib.compress(s16)
+    write("container-pray-block-past-end.agents", b"PRAY" + pray_block(b"FILE", b"a.s16", s16)[:-2])
+    write("container-pray-header-cut.agents", b"PRAY" + pray_block(b"FILE", b"a.s16", s16)[:100])
+    write("container-pray-compressed-size-0.agents", b"PRAY" + pray_block(b"FILE", b"a.s16", s16, b"", 18, 1))
+    write("container-pray-claims-4gb.agents", b"PRAY" + pray_block(b"FILE", b"a.s16", s16, packed, 0xFFFFFFFF, 1))
+    bomb = zlib.compress(bytes(1 << 20), 9)
+    write("container-pray-bomb.agents", b"PRAY" + pray_block(b"FILE", b"a.s16", s16, bomb, 18, 1))
+    write("container-pray-good.agents", b"PRAY" + pray_block(b"DSAG", b"x", b"") +
+          pray_block(b"FILE", b"a.s16", s16, packed, len(s16), 1))
+    write("container-cob2-block-past-end.cob", b"cob2" + b"file" + struct.pack("<I", 500) + b"\0" * 20)
+    agnt = struct.pack("<HIIBBH12x", 1, 0, 0, 1, 1, 2000) + b"\0" * 4 + struct.pack("<HH", 0, 0)
+    write("container-cob2-thumbnail-past-block.cob",
+          b"cob2" + b"agnt" + struct.pack("<I", len(agnt) + 4) + agnt + struct.pack("<HH", 300, 300))
+    write("container-cob1-picture-past-end.cob", struct.pack("<HHIIIHHI", 1, 0, 0, 0, 0, 0, 0, 0) +
+          struct.pack("<IIH", 50000, 50000, 50000) + b"\x01" * 64)
+    seeds = os.path.join(SEEDS, "fuzz_container")
+    os.makedirs(seeds, exist_ok=True)
+    with open(os.path.join(seeds, "agent.agents"), "wb") as f:
+        f.write(b"PRAY" + pray_block(b"AGNT", b"toy", struct.pack("<II", 0, 0)) +
+                pray_block(b"FILE", b"toy.s16", s16, packed, len(s16), 1) + pray_block(b"PHOT", b"toy.photo", s16))
+    with open(os.path.join(seeds, "toy.cob"), "wb") as f:
+        thumb = struct.pack("<HIIBBH12x", 1, 0, 0, 1, 1, 2000) + b"toy\0\0\0\0" + struct.pack("<HH", 0, 0) + \
+            struct.pack("<HH", 2, 1) + b"\x1f\x00\xe0\x07"
+        file_block = struct.pack("<HII", 0, 0, len(s16)) + b"toy.s16\0" + s16
+        f.write(b"cob2" + b"agnt" + struct.pack("<I", len(thumb)) + thumb +
+                b"file" + struct.pack("<I", len(file_block)) + file_block)
+    with open(os.path.join(seeds, "c1.cob"), "wb") as f:
+        f.write(struct.pack("<HHIIIHHI", 1, 0, 0, 0, 0, 1, 0, 0) + b"\x04scrp" + struct.pack("<IIH", 2, 2, 2) +
+                b"\x01\x02\x03\x04" + b"\x03toy")
 
 
 if __name__ == "__main__":

@@ -21,6 +21,7 @@
 #include "format_cases.h"
 #include "formats/blk.h"
 #include "formats/bmp_sheet.h"
+#include "formats/container.h"
 #include "formats/picture_decode.h"
 #include "formats/s16_c16.h"
 #include "formats/s32.h"
@@ -59,6 +60,16 @@ std::map<std::string, std::vector<uint8_t>> BuiltFiles() {
   for (int y = 1; y < 16384; ++y) c16.u32(line);
   c16.u16(0).u16(0);
   built["@c16-shared-lines-16384.c16"] = c16.data;
+  // 65,535 blocks of nothing, in an agent and in a COB.
+  cases::Bytes pray, cob;
+  pray.u32(0x59415250);  // "PRAY"
+  cob.u32(0x32626f63);   // "cob2"
+  for (int i = 0; i < 65535; ++i) {
+    pray.u32(0x47415344).raw(std::vector<uint8_t>(128, 0)).u32(0).u32(0).u32(0);  // "DSAG"
+    cob.u32(0x68747561).u32(0);                                                   // "auth"
+  }
+  built["@container-pray-65535-empty-blocks.agents"] = pray.data;
+  built["@container-cob2-65535-empty-blocks.cob"] = cob.data;
   return built;
 }
 
@@ -136,6 +147,15 @@ TEST(Corpus, FuzzSeedsReadThroughTheirHarnessesReaders) {
       {"fuzz_s32", [](const std::vector<uint8_t>& b) { return ReadS32(b.data(), b.size(), {}); }},
       {"fuzz_blk", [](const std::vector<uint8_t>& b) { return ReadBlk(b.data(), b.size(), {}); }},
       {"fuzz_s16c16", [](const std::vector<uint8_t>& b) { return ReadS16C16(b.data(), b.size(), {}); }},
+      {"fuzz_container",
+       [](const std::vector<uint8_t>& b) {
+         const ContainerListing listing = ListContainer(b.data(), b.size());
+         SpriteLoadResult r;
+         r.error = listing.error;
+         for (const ContainerEntry& e : listing.entries) r = ReadContainerEntry(b.data(), b.size(), e, {});
+         EXPECT_TRUE(listing.ok);  // the seeds are whole containers
+         return r;
+       }},
       {"fuzz_bmp",
        [](const std::vector<uint8_t>& b) {
          const size_t hed = b.size() >= 12 ? 12 : 0;

@@ -78,7 +78,7 @@ TEST(FormatRegistry, EntriesAreCompleteAndDistinct) {
     if (f.offerOrder >= 0) {
       EXPECT_TRUE(offers[f.family == FormatFamily::Game].insert(f.offerOrder).second);
     }
-    if (f.family == FormatFamily::Picture) {
+    if (f.family != FormatFamily::Game) {
       picturesStarted = true;
       EXPECT_EQ(f.format, SpriteFormat::None);
       continue;

@@ -11,7 +11,7 @@ mode=$1 build=$2 probe=$3 has_cli=$4
 source "$(dirname "$0")/install_support.sh"
 check() { local what=$1; shift; "$@" >"$work/check.log" 2>&1 || { fail "$what"; cat "$work/check.log" >&2; }; }
 
-types="image/x-creatures-s16 image/x-creatures-c16 image/x-creatures-s32 image/x-creatures-blk image/x-creatures-blk32 image/x-creatures-spr"
+types="image/x-creatures-s16 image/x-creatures-c16 image/x-creatures-s32 image/x-creatures-blk image/x-creatures-blk32 image/x-creatures-spr application/x-creatures-pray application/x-creatures-cob"
 
 # A 4 x 2 RGBA PNG: red, green, blue, transparent white, twice.
 png_base64="iVBORw0KGgoAAAANSUhEUgAAAAQAAAACCAYAAAB/qH1jAAAAFklEQVR4nGP4z8DwHwwZ/oMAAwO6AAAiDhHv0VHUGQAAAABJRU5ErkJggg=="
