@@ -11,6 +11,7 @@
 
 #include "document/document_names.h"
 #include "document/text_input.h"
+#include "formats/container.h"
 #include "formats/registry.h"
 
 namespace cli {
@@ -217,6 +218,15 @@ bool ResolveOutputName(const wxString& output, const wxString& formatOption, Out
   SpriteFormat named = FormatFromExtension(output);
   target.path = output;
   target.extensionAdded = false;
+  // An entry of an agent is saved in its own format; a missing one is
+  // reported when saving, naming the container and the entry.
+  ContainerPath where;
+  if (SplitContainerPath(output, where)) {
+    const ContainerListing listing = LoadContainerListing(where.container);
+    const ContainerEntry* entry = FindEntry(listing, where.entry);
+    target.format = entry ? entry->format : named != SpriteFormat::None ? named : SpriteFormat::S16;
+    return true;
+  }
   if (formatOption.empty()) {
     if (named == SpriteFormat::None) {
       error = wxString::Format("cannot tell the output format from '%s'; end the name in %s, or give --format", output,

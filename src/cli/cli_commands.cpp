@@ -11,6 +11,7 @@
 #include "cli/cli_common.h"
 #include "cli/cli_complete.h"
 #include "document/document_names.h"
+#include "formats/container.h"
 #include "formats/frame_image.h"
 #include "formats/game_background.h"
 #include "formats/registry.h"
@@ -34,6 +35,7 @@ const char kCommandsHelp[] =
     "\n"
     "Commands:\n"
     "  info FILE...                  format, pixel format and frame sizes, one JSON line per file\n"
+    "                                (per picture inside an agent or COB; AGENT::NAME names one anywhere)\n"
     "  convert INPUT... -o OUTPUT    the frames of all inputs, in order, saved as one file\n"
     "  export INPUT OUTDIR           frames as PNG files named like Export All Frames\n"
     "  export INPUT --gif OUT.gif | --sheet OUT.png\n"
@@ -177,10 +179,25 @@ int RunInfo(const std::vector<wxString>& args, const CliConsole& console) {
           args, console, exitCode))
     return exitCode;
 
-  size_t count = parser.GetParamCount();
+  // An agent or COB stands for the pictures inside, one line each.
+  std::vector<wxString> paths;
+  for (size_t i = 0; i < parser.GetParamCount(); ++i) {
+    const wxString path = parser.GetParam(i);
+    if (!IsContainerPath(path)) {
+      paths.push_back(path);
+      continue;
+    }
+    const ContainerListing listing = LoadContainerListing(path);
+    if (!listing.ok) {
+      exitCode = FileError(console, path, listing.error);
+      continue;
+    }
+    for (const ContainerEntry& entry : listing.entries) paths.push_back(JoinContainerPath(path, entry.name));
+  }
+  const size_t count = paths.size();
   TerminalProgress progress(console);
   for (size_t i = 0; i < count; ++i) {
-    wxString path = parser.GetParam(i);
+    const wxString& path = paths[i];
     // Only the records are read where they tell the sizes: no pixel is
     // decoded to print them.
     SpriteHeader result = LoadSpriteHeader(path, progress.Callback(ImportFileLabel(i, count, path)));

@@ -256,6 +256,62 @@ TEST_F(CliTest, InfoPrintsOneJsonLinePerFile) {
                 "\",\"format\":\"BLK\",\"pixelFormat\":\"RGB565\",\"frames\":[{\"width\":128,\"height\":128}]}\n");
 }
 
+// An agent stands for the pictures inside; AGENT::NAME reads and writes one
+// of them wherever a file is named, and a missing one names both.
+TEST_F(CliTest, AgentEntriesAreFilesToEveryCommand) {
+  std::string sprite = WriteSprite("ball.c16", SpriteFormat::C16, {PatternImage(4, 5), PatternImage(6, 7, 2)});
+  std::ifstream in(sprite, std::ios::binary);
+  std::vector<uint8_t> c16((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> agent = {'P', 'R', 'A', 'Y'};
+  auto block = [&](const std::string& type, const std::string& name, const std::vector<uint8_t>& data) {
+    agent.insert(agent.end(), type.begin(), type.end());
+    std::string field = name;
+    field.resize(128, '\0');
+    agent.insert(agent.end(), field.begin(), field.end());
+    for (int twice = 0; twice < 2; ++twice)
+      for (int i = 0; i < 4; ++i) agent.push_back(static_cast<uint8_t>(data.size() >> (8 * i)));
+    for (int i = 0; i < 4; ++i) agent.push_back(0);
+    agent.insert(agent.end(), data.begin(), data.end());
+  };
+  block("DSAG", "Ball", {0, 0, 0, 0, 0, 0, 0, 0});
+  block("FILE", "ball.c16", c16);
+  const std::string path = Path("toy.agents");
+  ASSERT_TRUE(fixtures::WriteFileBytes(path, agent));
+
+  ToolRun run = RunTool({"info", path});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "{\"file\":\"" + path +
+                         "::ball.c16\",\"format\":\"C16\",\"pixelFormat\":\"RGB565\",\"frames\":[{\"width\":4,"
+                         "\"height\":5},{\"width\":6,\"height\":7}]}\n");
+
+  run = RunTool({"export", path + "::ball.c16", Path("out")});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(wxFileName::FileExists(Path("out/ball_1.png")) || wxFileName::DirExists(Path("out"))) << run.out;
+
+  const std::string png = WritePng("new.png", SolidImage(3, 2, 200, 10, 10));
+  run = RunTool({"convert", png, "-o", path + "::ball.c16"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  SpriteLoadResult back = LoadSpriteFile(wxString::FromUTF8(path + "::ball.c16"), {});
+  ASSERT_TRUE(back.ok) << back.error;
+  EXPECT_EQ(back.format, SpriteFormat::C16);
+  ASSERT_EQ(back.frames.size(), 1u);
+  EXPECT_EQ(back.frames[0].GetSize(), wxSize(3, 2));
+  std::ifstream again(path, std::ios::binary);
+  std::vector<uint8_t> after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  ASSERT_GT(after.size(), 4u + 152u);
+  EXPECT_TRUE(std::equal(agent.begin(), agent.begin() + 4 + 152, after.begin())) << "the other block is kept";
+
+  run = RunTool({"tint", path + "::ball.c16", "-o", path + "::ball.c16", "--values", "128", "128", "128", "0", "128"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+
+  run = RunTool({"export", path + "::none.c16", Path("out2")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, path + "::none.c16: The file holds no picture named \"none.c16\".\n");
+  run = RunTool({"convert", png, "-o", path + "::none.c16"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("no picture named \"none.c16\""), std::string::npos) << run.err;
+}
+
 // --max-memory sets what a file may need by its headers; over it, nothing is
 // decoded and the message says how to raise it.
 TEST_F(CliTest, MaxMemoryLimitsWhatAFileMayNeed) {
