@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "formats/container.h"
 #include "formats/frame_image.h"
 #include "formats/game_background.h"
 
@@ -24,6 +25,9 @@ void SpriteDocument::Reset() {
 
 wxString SpriteDocument::DisplayName() const {
   if (path.empty()) return "Untitled";
+  ContainerPath where;
+  if (SplitContainerPath(path, where))
+    return wxFileName(where.container).GetFullName() + wxString::FromUTF8(" \u203a ") + where.entry;
   return wxFileName(path).GetFullName();
 }
 

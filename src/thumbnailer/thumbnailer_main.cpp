@@ -33,7 +33,8 @@ wxString Help() {
          "Writes the thumbnail of a Creatures sprite or background file as a PNG picture: the first frame of a "
          "sprite (" +
          JoinWords(sprites, "or") + "), or the whole background (" + JoinWords(backgrounds, "or") +
-         "), scaled to fit SIZE x SIZE pixels with its transparency kept. File managers run it through the "
+         "), or for an agent or COB the first of these inside it, scaled to fit SIZE x SIZE pixels with its "
+         "transparency kept. File managers run it through the "
          "thumbnailer entry tessaloom.thumbnailer; it needs no display.\n"
          "\n"
          "Options:\n"

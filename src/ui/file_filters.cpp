@@ -72,9 +72,11 @@ wxString OneFilterEach(const Formats& formats, std::string FileFormat::*label) {
 
 wxString OpenWildcard() {
   const Formats games = GameFormatsForOpening(), pictures = FormatsOf(FormatFamily::Picture);
-  const wxString gamePatterns = PatternsOf(games);
-  return "All supported files|" + Join(games, pictures) + "|Creatures sprites and backgrounds (" + gamePatterns + ")|" +
-         gamePatterns + "|Images (" + PrimaryPatternsOf(pictures) + ")|" + PatternsOf(pictures) + "|" + kAllFiles;
+  const Formats agents = FormatsOf(FormatFamily::Container);
+  const wxString gamePatterns = PatternsOf(games), agentPatterns = PatternsOf(agents);
+  return "All supported files|" + Join(games, pictures) + ";" + agentPatterns + "|Creatures sprites and backgrounds (" +
+         gamePatterns + ")|" + gamePatterns + "|Agents and COBs (" + agentPatterns + ")|" + agentPatterns +
+         "|Images (" + PrimaryPatternsOf(pictures) + ")|" + PatternsOf(pictures) + "|" + kAllFiles;
 }
 
 wxString ImportWildcard() {

@@ -7,9 +7,11 @@
 #include <wx/msgdlg.h>
 
 #include "document/document_names.h"
+#include "formats/container.h"
 #include "formats/game_background.h"
 #include "formats/limits.h"
 #include "ui/command_ids.h"
+#include "ui/entry_chooser.h"
 #include "ui/file_failure.h"
 #include "ui/file_filters.h"
 #include "ui/large_load.h"
@@ -59,6 +61,18 @@ void MainFrame::OnOpen(wxCommandEvent&) {
 }
 
 void MainFrame::OpenDocument(const wxString& path) {
+  // An agent or COB: the user chooses which of the pictures inside to open.
+  ContainerPath where;
+  if (IsContainerPath(path) && !SplitContainerPath(path, where)) {
+    const ContainerListing listing = LoadContainerListing(path);
+    if (!listing.ok) {
+      ShowFailure(this, listing.error, "Could Not Open", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Read));
+      return;
+    }
+    const wxString entry = ChooseContainerEntry(this, path, listing);
+    if (!entry.empty()) OpenDocument(JoinContainerPath(path, entry));
+    return;
+  }
   wxString error;
   bool ok;
   bool cancelled;
@@ -128,7 +142,12 @@ bool MainFrame::SaveAs() {
   }
   FileRequest request;
   request.title = "Save As";
-  if (!document.Path().empty()) {
+  ContainerPath where;
+  if (SplitContainerPath(document.Path(), where)) {
+    // A picture from an agent is saved as a file of its own, named after it.
+    request.defaultDir = wxFileName(where.container).GetPath();
+    request.defaultName = wxFileName(where.entry).GetName();
+  } else if (!document.Path().empty()) {
     wxFileName file(document.Path());
     request.defaultDir = file.GetPath();
     request.defaultName = file.GetName();
@@ -219,7 +238,8 @@ void MainFrame::OnOpenRecent(wxCommandEvent& event) {
   const int index = event.GetId() - ID_RECENT_FIRST;
   if (index < 0 || static_cast<size_t>(index) >= fileHistory.GetCount()) return;
   const wxString path = fileHistory.GetHistoryFile(index);
-  if (wxFileName::FileExists(path)) {
+  ContainerPath where;
+  if (wxFileName::FileExists(SplitContainerPath(path, where) ? where.container : path)) {
     if (ConfirmDiscardChanges()) OpenDocument(path);
     return;
   }

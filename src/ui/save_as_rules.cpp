@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "formats/container.h"
 #include "formats/registry.h"
 
 namespace {
@@ -45,5 +46,8 @@ SaveAsTarget ResolveSaveAsTarget(const wxString& typedPath, int filterIndex) {
 }
 
 bool SaveKeepsPath(const wxString& path, SpriteFormat format) {
+  // A picture inside an agent goes back into its block, in its own format.
+  ContainerPath where;
+  if (SplitContainerPath(path, where)) return format != SpriteFormat::None;
   return format != SpriteFormat::None && FormatFromExtension(path) == format;
 }

@@ -128,6 +128,15 @@ for S16 (8352 x 2400).
     it as one PNG.
 
 
+AGENTS AND COBS
+---------------
+File > Open... opens agents (.agents, .agent, .creature, .family) and COBs
+(.cob, .rcb): a list shows the pictures inside; Enter opens the first.
+File > Save writes the picture back in its own format and keeps every
+other byte of the file; File > Save As... writes a separate sprite file.
+In tessaloom-cli, toy.agents::ball.c16 names one picture.
+
+
 SHARE AN ANIMATION OR A SPRITE SHEET
 ------------------------------------
   - File > Export Animation... (Ctrl+Shift+E) writes the frames as one

@@ -103,6 +103,7 @@ const std::vector<std::string> kHeadings = {
     "EXPORT FRAMES AS IMAGES",
     "CREATURES 1 SPR SPRITES AND PALETTES",
     "THE GAMES' BACKGROUNDS IN SPRITE FILES",
+    "AGENTS AND COBS",
     "SHARE AN ANIMATION OR A SPRITE SHEET",
     "COPY AND PASTE WITH A PAINT PROGRAM",
     "FLIP, ROTATE AND TRIM",
@@ -276,7 +277,7 @@ TEST(UserGuideText, AsciiSectionsInOrderWithUnderlinesAndSpacing) {
 
 TEST(UserGuideText, SectionsStateTheirFacts) {
   std::vector<Section> sections = Sections(UserGuideText());
-  ASSERT_EQ(sections.size(), 15u);
+  ASSERT_EQ(sections.size(), 16u);
   const std::vector<std::vector<std::string>> facts = {
       {"S32, C16, S16 or a BMP sheet", "one image", "BLK or BLK32", "128 x 128 pixel tiles"},
       {"onto the frame grid", "File > Open", "File > Import Frames", "Keep only the frame", "File > Save As...",
@@ -306,6 +307,10 @@ TEST(UserGuideText, SectionsStateTheirFacts) {
        "16 rows for S16 (8352 x 2400)", "\"This file looks like a background. Open it as one picture?\"",
        "Saving one 8352 x 1200 frame as SPR, or one 8352 x 2400 frame as S16, writes the tiles again",
        "export --background"},
+      {"agents (.agents, .agent, .creature, .family)", "COBs (.cob, .rcb)", "a list shows the pictures inside",
+       "Enter opens the first", "File > Save writes the picture back in its own format",
+       "keeps every other byte of the file", "File > Save As... writes a separate sprite file",
+       "toy.agents::ball.c16 names one picture"},
       {"File > Export Animation...", "looping animated GIF", "preview's playback rate", "more than 255 colors",
        "File > Export Sheet...", "number of columns", ".json frame list", "all frames when one or none is selected",
        "offers to cut the picture", "does not fit the picture is refused"},
@@ -326,7 +331,7 @@ TEST(UserGuideText, SectionsStateTheirFacts) {
     }
   }
   const std::string note = "\n(On macOS, use Cmd in place of Ctrl.)\n";
-  const std::string& last = sections[14].body;
+  const std::string& last = sections[15].body;
   EXPECT_EQ(last.substr(last.size() - note.size()), note) << "the note closes the shortcut table";
 }
 
@@ -351,10 +356,10 @@ TEST(UserGuideText, MenuPathsAndShortcutsMatchTheMainWindow) {
 
   // The shortcut table: "  KEY  COMMAND  MENU" rows against the accelerators.
   std::vector<Section> sections = Sections(UserGuideText());
-  ASSERT_EQ(sections.size(), 15u);
+  ASSERT_EQ(sections.size(), 16u);
   std::regex row("^  (\\S+) {2,}(\\S.*\\S) {2,}(File|Edit|Frame|View|Help)$");
   std::vector<std::string> keys;
-  for (const std::string& line : Lines(sections[14].body)) {
+  for (const std::string& line : Lines(sections[15].body)) {
     std::smatch m;
     if (!std::regex_match(line, m, row)) continue;
     keys.push_back(m[1]);

@@ -195,7 +195,7 @@ TEST_F(DocumentCommands, SaveOfAPictureOpenedFromPngAsksForANewName) {
   EXPECT_EQ(fixtures::ReadFileBytes(png.ToStdString()), before) << "the picture must stay a PNG";
 }
 
-TEST_F(DocumentCommands, OpenAsksWithFourFiltersAndRecordsTheAbsolutePath) {
+TEST_F(DocumentCommands, OpenAsksWithFiveFiltersAndRecordsTheAbsolutePath) {
   WritePng("picture.png", fixtures::PatternImage(10, 7));
   ASSERT_TRUE(wxFileName::Mkdir(Join(dir, "sub")));
   wxString previous = wxGetCwd();
@@ -207,7 +207,7 @@ TEST_F(DocumentCommands, OpenAsksWithFourFiltersAndRecordsTheAbsolutePath) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].title, "Open File");
   EXPECT_EQ(requests[0].style, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  EXPECT_EQ(wxSplit(requests[0].wildcard, '|').size(), 8u);
+  EXPECT_EQ(wxSplit(requests[0].wildcard, '|').size(), 10u);
   EXPECT_TRUE(requests[0].wildcard.StartsWith("All supported files|"));
   EXPECT_EQ(Doc().FrameCount(), 1u);
   EXPECT_EQ(frame->GetTitle(), "picture.png - Tessaloom");

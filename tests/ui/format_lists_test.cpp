@@ -26,9 +26,12 @@ std::string Str(const wxString& s) { return s.ToStdString(); }
 TEST(FormatLists, BuiltInListsReadAsBefore) {
   EXPECT_EQ(
       Str(OpenWildcard()),
-      "All supported files|*.s16;*.c16;*.s32;*.blk;*.blk32;*.spr;*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga|"
+      "All supported files|*.s16;*.c16;*.s32;*.blk;*.blk32;*.spr;*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga;"
+      "*.agents;*.agent;*.creature;*.family;*.cob;*.rcb|"
       "Creatures sprites and backgrounds (*.s16;*.c16;*.s32;*.blk;*.blk32;*.spr;*.bmp)|"
       "*.s16;*.c16;*.s32;*.blk;*.blk32;*.spr;*.bmp|"
+      "Agents and COBs (*.agents;*.agent;*.creature;*.family;*.cob;*.rcb)|"
+      "*.agents;*.agent;*.creature;*.family;*.cob;*.rcb|"
       "Images (*.png;*.jpg;*.gif;*.tif;*.tga;*.bmp)|*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga;*.bmp|"
       "All files (*.*)|*.*");
   EXPECT_EQ(Str(ImportWildcard()),

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The list of pictures inside an agent or COB, one of which the user opens.
+#pragma once
+
+#include <wx/dialog.h>
+
+#include "formats/container.h"
+
+class wxListCtrl;
+
+class EntryChooser : public wxDialog {
+ public:
+  // `fileName` titles the dialog; the listing holds at least one entry.
+  EntryChooser(wxWindow* parent, const wxString& fileName, const ContainerListing& listing);
+
+  // The row chosen, first by default; -1 when none is selected.
+  int Chosen() const;
+  void Choose(int row);
+  const ContainerListing& Listing() const { return listing; }
+
+ private:
+  ContainerListing listing;
+  wxListCtrl* list = nullptr;
+};
+
+// Asks which picture of the container at `path` to open: its name, or empty
+// when the user cancelled.
+wxString ChooseContainerEntry(wxWindow* parent, const wxString& path, const ContainerListing& listing);
