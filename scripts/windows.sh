@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Cross-builds Tessaloom for 64-bit Windows with Debian's MinGW-w64 and runs
+# what it can under Wine.
+#
+#   scripts/windows.sh [-j N]
+#
+# 1. Installs the cross compiler, Wine and NSIS from Debian (as root; otherwise
+#    prints the apt-get line to run).
+# 2. Builds, or reuses, the prefix of static libraries for Windows made from
+#    Debian's own source packages (scripts/mingw_prefix.sh), cached under
+#    ${XDG_CACHE_HOME:-~/.cache}/tessaloom-mingw.
+# 3. Configures the project with cmake/mingw-w64-x86_64.cmake in build/windows
+#    and builds it.
+#
+# The Windows port is not complete (docs/windows.md says what is missing), so
+# step 3 stops with the list of what failed. Any step that fails stops the
+# script with the reason and the log to read; nothing is reported as built
+# that was not.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+while [ $# -gt 0 ]; do
+  case $1 in
+    -j) jobs=$2; shift 2 ;;
+    -j*) jobs=${1#-j}; shift ;;
+    *) echo "usage: scripts/windows.sh [-j N]" >&2; exit 2 ;;
+  esac
+done
+
+fail() { echo "windows.sh: $*" >&2; exit 1; }
+step() { printf '== %s\n' "$*"; }
+
+triple=x86_64-w64-mingw32
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+build=$root/build/windows
+
+# -- 1. Debian packages -------------------------------------------------------
+packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  wine64 nsis cmake ninja-build pkg-config make dpkg-dev xz-utils bzip2)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  [ "$(id -u)" -eq 0 ] || fail "missing Debian packages; install them with: sudo apt-get install ${missing[*]}"
+  step "Installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get -o DPkg::Lock::Timeout=600 update
+  apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
+fi
+command -v $triple-g++-posix >/dev/null || fail "$triple-g++-posix is not on PATH"
+wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+[ -x "$wine" ] || fail "no wine64 found (package wine64)"
+
+# -- 2. The prefix of Windows libraries -------------------------------------------
+prefix=$("$root/scripts/mingw_prefix.sh" -j "$jobs")
+export TESSALOOM_MINGW_PREFIX=$prefix
+
+# -- 3. The project ---------------------------------------------------------------
+# The prefix first proves itself: a program using wx base and core, wxImage's
+# PNG and JPEG handlers, oneTBB and libspng, linked static and run under Wine.
+step "Checking the prefix under Wine"
+check=$build/prefix-check
+mkdir -p "$check"
+cat >"$check/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(prefix_check CXX)
+set(CMAKE_CXX_STANDARD 17)
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+include(${wxWidgets_USE_FILE})
+find_package(TBB REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
+add_executable(prefix_check prefix_check.cpp)
+target_link_libraries(prefix_check PRIVATE ${wxWidgets_LIBRARIES} TBB::tbb PkgConfig::SPNG)
+add_test(NAME prefix_check COMMAND prefix_check)
+enable_testing()
+EOF
+cat >"$check/prefix_check.cpp" <<'EOF'
+#include <spng.h>
+#include <tbb/parallel_reduce.h>
+#include <tbb/blocked_range.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/mstream.h>
+#include <cstdio>
+int main() {
+  wxInitializer init;
+  if (!init.IsOk()) return 1;
+  wxInitAllImageHandlers();
+  wxImage image(3, 2);
+  image.SetRGB(1, 1, 10, 20, 30);
+  wxMemoryOutputStream out;
+  if (!image.SaveFile(out, wxBITMAP_TYPE_PNG)) return 2;
+  wxMemoryInputStream in(out);
+  wxImage back(in, wxBITMAP_TYPE_PNG);
+  if (!back.IsOk() || back.GetGreen(1, 1) != 20) return 3;
+  long sum = tbb::parallel_reduce(tbb::blocked_range<long>(0, 1000), 0L,
+      [](const tbb::blocked_range<long>& r, long s) { for (long i = r.begin(); i != r.end(); ++i) s += i; return s; },
+      [](long a, long b) { return a + b; });
+  if (sum != 499500) return 4;
+  spng_ctx* ctx = spng_ctx_new(0);
+  if (!ctx) return 5;
+  spng_ctx_free(ctx);
+  std::printf("%s, oneTBB, libspng %s: ok\n", static_cast<const char*>(wxString(wxVERSION_STRING).utf8_str()), spng_version_string());
+  return 0;
+}
+EOF
+(cmake -S "$check" -B "$check/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DTESSALOOM_WINEPREFIX="$build/wine" -DCMAKE_BUILD_TYPE=Release &&
+  cmake --build "$check/build" &&
+  WINEPREFIX="$build/wine" WINEDEBUG=-all "$wine" wineboot --init &&
+  ctest --test-dir "$check/build" --output-on-failure -V) >"$check/log" 2>&1 ||
+  { tail -30 "$check/log" >&2; fail "the prefix check failed (log: $check/log)"; }
+grep -ho 'wxWidgets .*: ok$' "$check/log" | head -1 | grep . || fail "the prefix check said nothing (log: $check/log)"
+
+step "Configuring the project in $build"
+# The CMake files still ask for GTK 3, GIO (the Linux install tests) and X11
+# on every platform. Until they choose by platform, empty stand-ins let the
+# configure reach the compiler, so the build shows what the code itself still
+# lacks. They provide nothing: anything that really uses them fails to compile
+# or link.
+standins=$build/stand-ins
+mkdir -p "$standins/lib/pkgconfig"
+for module in gtk+-3.0:3.24.0 gio-2.0:2.74.0; do
+  printf 'Name: %s\nDescription: empty stand-in, not on Windows\nVersion: %s\n' "${module%%:*}" "${module#*:}" \
+    >"$standins/lib/pkgconfig/${module%%:*}.pc"
+done
+mkdir -p "$standins/cmake"
+printf 'add_library(X11::X11 INTERFACE IMPORTED)\nset(X11_FOUND TRUE)\n' >"$standins/cmake/FindX11.cmake"
+(CMAKE_PREFIX_PATH=$standins cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DTESSALOOM_WINEPREFIX="$build/wine" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_BENCH=OFF \
+  -DCMAKE_MODULE_PATH="$standins/cmake") >"$build/configure.log" 2>&1 ||
+  { tail -30 "$build/configure.log" >&2; fail "configuring the project for Windows failed (log: $build/configure.log)"; }
+
+step "Building the project (-j$jobs)"
+if ! cmake --build "$build" -j "$jobs" -- -k 0 >"$build/build.log" 2>&1; then
+  echo "Did not compile:" >&2
+  grep -E '^FAILED: ' "$build/build.log" | sed -E 's/^FAILED: /  /' >&2
+  fail "the Windows build is not complete yet; see docs/windows.md (log: $build/build.log)"
+fi
+
+step "Running the tests under Wine"
+ctest --test-dir "$build" -j "$jobs" --output-on-failure
