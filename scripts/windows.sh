@@ -60,7 +60,8 @@ export TESSALOOM_MINGW_PREFIX=$prefix
 
 # -- 3. The project ---------------------------------------------------------------
 # The prefix first proves itself: a program using wx base and core, wxImage's
-# PNG and JPEG handlers, oneTBB and libspng, linked static and run under Wine.
+# PNG, TIFF and JPEG handlers, oneTBB and libspng, linked static and run under
+# Wine.
 step "Checking the prefix under Wine"
 check=$build/prefix-check
 mkdir -p "$check"
@@ -92,11 +93,14 @@ int main() {
   wxInitAllImageHandlers();
   wxImage image(3, 2);
   image.SetRGB(1, 1, 10, 20, 30);
-  wxMemoryOutputStream out;
-  if (!image.SaveFile(out, wxBITMAP_TYPE_PNG)) return 2;
-  wxMemoryInputStream in(out);
-  wxImage back(in, wxBITMAP_TYPE_PNG);
-  if (!back.IsOk() || back.GetGreen(1, 1) != 20) return 3;
+  for (wxBitmapType type : {wxBITMAP_TYPE_PNG, wxBITMAP_TYPE_TIFF, wxBITMAP_TYPE_JPEG}) {
+    wxMemoryOutputStream out;
+    if (!image.SaveFile(out, type)) return 2;
+    wxMemoryInputStream in(out);
+    wxImage back(in, type);
+    if (!back.IsOk() || back.GetWidth() != 3) return 3;
+    if (type != wxBITMAP_TYPE_JPEG && back.GetGreen(1, 1) != 20) return 3;
+  }
   long sum = tbb::parallel_reduce(tbb::blocked_range<long>(0, 1000), 0L,
       [](const tbb::blocked_range<long>& r, long s) { for (long i = r.begin(); i != r.end(); ++i) s += i; return s; },
       [](long a, long b) { return a + b; });
@@ -104,7 +108,7 @@ int main() {
   spng_ctx* ctx = spng_ctx_new(0);
   if (!ctx) return 5;
   spng_ctx_free(ctx);
-  std::printf("%s, oneTBB, libspng %s: ok\n", static_cast<const char*>(wxString(wxVERSION_STRING).utf8_str()), spng_version_string());
+  std::printf("%s (PNG, TIFF, JPEG), oneTBB, libspng %s: ok\n", static_cast<const char*>(wxString(wxVERSION_STRING).utf8_str()), spng_version_string());
   return 0;
 }
 EOF
@@ -138,7 +142,7 @@ printf 'add_library(X11::X11 INTERFACE IMPORTED)\nset(X11_FOUND TRUE)\n' >"$stan
 step "Building the project (-j$jobs)"
 if ! cmake --build "$build" -j "$jobs" -- -k 0 >"$build/build.log" 2>&1; then
   echo "Did not compile:" >&2
-  grep -E '^FAILED: ' "$build/build.log" | sed -E 's/^FAILED: /  /' >&2
+  grep -E '^FAILED: ' "$build/build.log" | sed -E 's/^FAILED: /  /' | sort >&2
   fail "the Windows build is not complete yet; see docs/windows.md (log: $build/build.log)"
 fi
 
