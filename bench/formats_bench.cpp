@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The file-format kernels: 16-bit packing (vector and scalar paths on the same
+// The file-format kernels: 16-bit packing (each kernel and the scalar rule on the same
 // 4096 x 4096 frame BM_Memcpy copies), encoding/decoding a 1000-frame
 // 128 x 128 sprite whose figure stands on a transparent surround, and an
 // 8192 x 4096 background. Every figure counts the decoded RGBA bytes. The
@@ -21,6 +21,7 @@
 #include "formats/limits.h"
 #include "formats/picture_decode.h"
 #include "formats/picture_probe.h"
+#include "formats/pixel_kernels.h"
 #include "formats/pixels16.h"
 #include "formats/s16_c16.h"
 #include "formats/s32.h"
@@ -56,9 +57,20 @@ void PackBench(benchmark::State& state,
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPixels * 4));
 }
 
-void BM_PackPixels16_Avx2(benchmark::State& state) { PackBench(state, PackPixels16Avx2); }
+// Each version of the kernels by name, whichever the process chose; the
+// other benchmarks use the chosen one (TESSALOOM_SIMD=portable forces it).
+void BM_PackPixels16_Avx2(benchmark::State& state) {
+  const PixelKernels* avx2 = Avx2PixelKernels();
+  if (!avx2) {
+    state.SkipWithError("no AVX2 kernels on this processor or build");
+    return;
+  }
+  PackBench(state, avx2->pack16);
+}
+void BM_PackPixels16_Portable(benchmark::State& state) { PackBench(state, PortablePixelKernels().pack16); }
 void BM_PackPixels16_Scalar(benchmark::State& state) { PackBench(state, PackPixels16Scalar); }
 BENCHMARK(BM_PackPixels16_Avx2);
+BENCHMARK(BM_PackPixels16_Portable);
 BENCHMARK(BM_PackPixels16_Scalar);
 
 // A walking figure: an opaque shaded ellipse with a few holes on transparency.

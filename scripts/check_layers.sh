@@ -3,7 +3,7 @@
 # Checks that each room of src/ includes only the rooms below it:
 #
 #   parallel          none of our other rooms
-#   formats, tint     parallel
+#   formats, tint     parallel, and platform/cpu_features.h (which kernels)
 #   document          formats, tint
 #   platform          none of our other rooms
 #   shell             platform and the core (no window code)
@@ -21,8 +21,8 @@ src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
 
 declare -A allowed=(
   [parallel]="parallel"
-  [formats]="formats parallel"
-  [tint]="tint parallel"
+  [formats]="formats parallel platform/cpu_features.h"
+  [tint]="tint parallel platform/cpu_features.h"
   [document]="document formats tint parallel"
   [platform]="platform"
   [shell]="shell platform document formats tint"
@@ -57,7 +57,7 @@ for dir in "$src"/*/; do
     # A bare name is a file of the same folder.
     [ "$target" = "$included" ] && continue
     case " ${allowed[$room]} " in
-      *" $target "*) ;;
+      *" $target "* | *" $included "*) ;;
       *) report "$file:$line" "$room may not include \"$included\" (allowed: ${allowed[$room]})" ;;
     esac
   done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$dir" --include='*.h' --include='*.cpp' --include='*.in')

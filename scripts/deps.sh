@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth x11-utils imagemagick openbox libx11-dev
   desktop-file-utils libxml2-utils shared-mime-info
   libstb-dev libgif-dev libtiff-dev libwebp-dev nlohmann-json3-dev xclip
+  qemu-user
 )
 if [ "${1:-}" = "--runtime" ] || [ "${1:-}" = "--package" ]; then
   # Enough to build and start the program.

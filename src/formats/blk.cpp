@@ -370,7 +370,7 @@ bool WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteS
       int packed = 0;
       if (y0 + y < h) {
         const size_t first = static_cast<size_t>(y0 + y) * static_cast<size_t>(w) + static_cast<size_t>(x0);
-        PackPixels16Avx2(rgb + 3 * first, alpha ? alpha + first : nullptr, static_cast<size_t>(visible), format, words);
+        PackPixels16(rgb + 3 * first, alpha ? alpha + first : nullptr, static_cast<size_t>(visible), format, words);
         packed = visible;
       }
       std::fill(words + packed, words + kBlkTileSide, uint16_t{0});  // padding is transparent

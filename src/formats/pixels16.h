@@ -36,17 +36,17 @@ inline uint16_t PackPixel16(uint8_t r, uint8_t g, uint8_t b, uint8_t a, PixelFor
 // without alpha counts as opaque.
 std::vector<uint16_t> PackPixels16(const wxImage& frame, PixelFormat16 format);
 
-// The packing loops over raw planes (`alpha` may be null: all opaque), for the
-// tests and benchmarks that compare the two. Both give exactly the same words.
+// The packing over raw planes (`alpha` may be null: all opaque), with the
+// process's kernels (formats/pixel_kernels.h).
+void PackPixels16(const uint8_t* rgb, const uint8_t* alpha, size_t count, PixelFormat16 format, uint16_t* out);
+// The reference rule one pixel at a time, which the kernels are tested and
+// measured against; the same words.
 void PackPixels16Scalar(const uint8_t* rgb, const uint8_t* alpha, size_t count, PixelFormat16 format, uint16_t* out);
-void PackPixels16Avx2(const uint8_t* rgb, const uint8_t* alpha, size_t count, PixelFormat16 format, uint16_t* out);
 
 // Expands one word: 0 is transparent black, anything else opaque with each
 // channel widened by repeating its top bits. Bit 15 is ignored in RGB555.
 Rgba8 UnpackPixel16(uint16_t word, PixelFormat16 format);
 
-// Expands `count` little-endian words into RGB and alpha planes, 16 a step
-// with vector instructions; the same values as UnpackPixel16.
+// Expands `count` little-endian words into RGB and alpha planes with the
+// process's kernels; the same values as UnpackPixel16.
 void UnpackPixels16(const uint8_t* words, size_t count, PixelFormat16 format, uint8_t* rgb, uint8_t* alpha);
-
-// UnpackPixels16Steps, for decoders with room past their runs: formats/unpack16.h.

@@ -9,9 +9,9 @@
 #include "formats/byte_io.h"
 #include "formats/frame_image.h"
 #include "formats/limits.h"
+#include "formats/pixel_kernels.h"
 #include "formats/pixels16.h"
 #include "formats/s32.h"
-#include "formats/unpack16.h"
 #include "parallel/parallel.h"
 
 namespace {
@@ -26,70 +26,6 @@ struct FrameRecord {
   uint32_t offset;
   uint16_t width, height;
 };
-
-// n rounded up to whole steps of 16 pixels.
-inline uint64_t WholeSteps(uint64_t n) { return (n + 15) & ~uint64_t{15}; }
-
-// Clears n pixels; `spill` allows whole steps of 16, which may clear up to 15
-// pixels more.
-inline void ClearPixels(uint8_t* rgb, uint8_t* alpha, uint64_t n, bool spill) {
-  if (!spill) {
-    std::memset(rgb, 0, n * 3);
-    std::memset(alpha, 0, n);
-    return;
-  }
-  for (uint64_t k = 0; k < n; k += 16) {
-    std::memset(rgb + 3 * k, 0, 48);
-    std::memset(alpha + k, 0, 16);
-  }
-}
-
-struct FramePlanes {
-  uint8_t* rgb;
-  uint8_t* alpha;
-  uint64_t width, height;
-};
-
-// Decodes line y of a C16 frame. Lines may share data, so a line may also hold
-// at most `width` empty coloured runs, which keeps the work per line
-// proportional to its width. The frame is not cleared beforehand: every pixel
-// of the line is written here. Where the frame (and for pixel words, the file)
-// has room after a run, the run is done in whole steps of 16 pixels; lines are
-// decoded top to bottom, so the next run or line writes the extra pixels again,
-// and short runs need no exact-length copies.
-bool DecodeLine(const uint8_t* data, size_t size, uint64_t pos, uint64_t y, PixelFormat16 format,
-                const FramePlanes& frame) {
-  const uint64_t width = frame.width, first = y * width;
-  const uint64_t room = frame.height * width - first;  // pixels from the line's start to the frame's end
-  uint8_t* rgb = frame.rgb + first * 3;
-  uint8_t* alpha = frame.alpha + first;
-  uint64_t x = 0, emptyRuns = 0;
-  while (x < width) {
-    if (!byteio::InRange(pos, 2, size)) return false;
-    uint16_t token = byteio::U16(data + pos);
-    pos += 2;
-    if (token == 0) break;
-    uint64_t run = token >> 1;
-    uint64_t n = std::min<uint64_t>(run, width - x);  // the rest of the run lies past the right edge
-    const bool spill = x + WholeSteps(n) <= room;
-    if (token & 1) {
-      if (run == 0 && ++emptyRuns > width) return false;
-      if (!byteio::InRange(pos, 2 * n, size)) return false;
-      if (spill && byteio::InRange(pos, 2 * WholeSteps(n), size))
-        UnpackPixels16Steps(data + pos, n, format, rgb + x * 3, alpha + x);
-      else
-        UnpackPixels16(data + pos, n, format, rgb + x * 3, alpha + x);
-      pos += 2 * run;
-    } else {
-      ClearPixels(rgb + x * 3, alpha + x, n, spill);
-    }
-    x += n;
-  }
-  // The rest of the line is transparent.
-  const uint64_t rest = width - x;
-  ClearPixels(rgb + x * 3, alpha + x, rest, x + WholeSteps(rest) <= room);
-  return true;
-}
 
 // The file's header and frame records.
 struct Records {
@@ -154,17 +90,6 @@ bool CheckFrame(const FrameRecord& r, unsigned i, bool c16, size_t size, limits:
   return true;
 }
 
-// Decodes the lines of C16 frame `r` into `planes`; the first malformed line,
-// or -1.
-int DecodeC16Frame(const uint8_t* data, size_t size, const FrameRecord& r, PixelFormat16 format,
-                   const FramePlanes& planes) {
-  for (int y = 0; y < r.height; ++y) {
-    uint64_t line = y == 0 ? r.offset : byteio::U32(data + r.at + 8 + 4 * (y - 1));
-    if (!DecodeLine(data, size, line, y, format, planes)) return y;
-  }
-  return -1;
-}
-
 SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const LoadOptions& options) {
   const ProgressCallback& progress = options.progress;
   SpriteLoadResult result;
@@ -196,6 +121,7 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const LoadOptions&
   }
   if (!limits::CheckLoadSize(result.neededPixels, options.maxPixels, result.failure)) return result;
 
+  const PixelKernels& kernels = ActivePixelKernels();
   limits::PixelBudget budget;
   std::vector<FrameSize> sizes;
   std::vector<int32_t> malformedLine;  // per frame of the batch: the first malformed line, or -1
@@ -224,9 +150,9 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const LoadOptions&
         wxImage& frame = result.frames[i];
         const FramePlanes planes{frame.GetData(), frame.GetAlpha(), r.width, r.height};
         if (c16)
-          malformedLine[i - first] = DecodeC16Frame(data, size, r, result.pixelFormat, planes);
+          malformedLine[i - first] = kernels.decodeC16Frame(data, size, r.at, r.offset, result.pixelFormat, planes);
         else
-          UnpackPixels16(data + r.offset, uint64_t{r.width} * r.height, result.pixelFormat, planes.rgb, planes.alpha);
+          kernels.unpack16(data + r.offset, uint64_t{r.width} * r.height, result.pixelFormat, planes.rgb, planes.alpha);
       }
     });
     for (unsigned i = first; i < end; ++i) {
@@ -350,7 +276,7 @@ bool ReadS16C16Header(const uint8_t* data, size_t size, uint64_t fileSize, Sprit
         return true;
       }
       const FramePlanes planes{scratch.GetData(), scratch.GetAlpha(), r.width, r.height};
-      const int line = DecodeC16Frame(data, size, r, records.pixelFormat, planes);
+      const int line = ActivePixelKernels().decodeC16Frame(data, size, r.at, r.offset, records.pixelFormat, planes);
       header.error = ErrorText(FileError::FrameLineMalformed, Numbers(i, static_cast<uint64_t>(line)));
       return true;
     }
@@ -388,8 +314,8 @@ bool WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t
   const auto pack = [&](size_t i) {
     const wxImage& f = frames[i];
     if (FramePixels(f) == 0) return true;
-    PackPixels16Avx2(f.GetData(), f.HasAlpha() ? f.GetAlpha() : nullptr, FramePixels(f), format,
-                     reinterpret_cast<uint16_t*>(out.data() + offsets[i]));
+    PackPixels16(f.GetData(), f.HasAlpha() ? f.GetAlpha() : nullptr, FramePixels(f), format,
+                 reinterpret_cast<uint16_t*>(out.data() + offsets[i]));
     return true;
   };
   const auto pixels = [&](size_t i) { return std::max<uint64_t>(FramePixels(frames[i]), 1); };

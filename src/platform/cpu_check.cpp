@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The processor check: the first code of the process, before the program's
 // own static initialisers, in the editor and in both command-line programs.
-// This unit is compiled for baseline x86-64 so that it can run, and explain
-// itself, on a processor without AVX2. It uses C strings only: an inline
-// library function it shared with the other units might be linked in their
-// AVX2 build.
+// It checks for what the build itself requires: a build for x86-64-v3 needs
+// AVX2 and its companions everywhere, the default build only its own
+// architecture (its AVX2 kernels are chosen at start where the processor has
+// them). This unit is compiled for baseline x86-64 so that it can run, and
+// explain itself, on a processor without AVX2. It uses C strings only: an
+// inline library function it shared with the other units might be linked in
+// their AVX2 build.
+#if defined(TESSALOOM_REQUIRES_X86_64_V3)
 #include <cpuid.h>
+#endif
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +18,7 @@
 #include <cstring>
 
 #include "platform/cpu_check.h"
+#include "platform/cpu_features.h"
 
 namespace {
 
@@ -23,12 +29,7 @@ bool ForcedToFail() {
   return value && std::strcmp(value, "1") == 0;
 }
 
-unsigned long long ReadXcr0() {
-  unsigned int eax = 0, edx = 0;
-  __asm__ volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
-  return (static_cast<unsigned long long>(edx) << 32) | eax;
-}
-
+#if defined(TESSALOOM_REQUIRES_X86_64_V3)
 bool HasRequiredFeatures() {
   unsigned int eax, ebx, ecx, edx;
   __cpuid(0, eax, ebx, ecx, edx);
@@ -41,8 +42,11 @@ bool HasRequiredFeatures() {
   if (eax < 0x80000001u) return false;
   __cpuid(0x80000001u, eax, ebx, ecx, edx);
   if ((ecx & 0x21u) != 0x21u) return false;
-  return (ReadXcr0() & 6u) == 6u;
+  return platform::SystemSavesAvxState();
 }
+#else
+bool HasRequiredFeatures() { return true; }
+#endif
 
 [[noreturn]] void RefuseToStart() {
   char text[512];

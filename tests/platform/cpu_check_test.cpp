@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -76,3 +77,31 @@ TEST(ProcessorCheck, OtherValuesOfTheVariableHaveNoEffect) {
     }
   }
 }
+
+namespace {
+
+// On a processor without AVX2 (qemu's user-mode Nehalem) the check follows
+// the build: a build for x86-64-v3 refuses with the message, the default one
+// starts.
+TEST(ProcessorCheck, OnAProcessorWithoutAvx2TheCheckFollowsTheBuild) {
+#if defined(TESSALOOM_SANITIZED)
+  GTEST_SKIP() << "sanitized programs do not run under the emulator";
+#endif
+  if (std::system("command -v qemu-x86_64 >/dev/null 2>&1") != 0) GTEST_FAIL() << "qemu-x86_64 is missing";
+  const Program nehalem{"tessaloom-cli on Nehalem",
+                        std::string("qemu-x86_64 -cpu Nehalem '") + TESSALOOM_CLI + "' --version"};
+  const RunResult result = RunProgram(nehalem, nullptr);
+#if defined(TESSALOOM_REQUIRES_X86_64_V3)
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, kMessage);
+#else
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.output.find("AVX2"), std::string::npos) << result.output;
+#endif
+  // The forcing variable still forces the message.
+  const RunResult forced = RunProgram(nehalem, "1");
+  EXPECT_EQ(forced.exitCode, 1);
+  EXPECT_EQ(forced.output, kMessage);
+}
+
+}  // namespace

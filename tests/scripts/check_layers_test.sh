@@ -19,6 +19,8 @@ echo '#include "shell/settings.h"' >>"$work/src/cli/cli_main.cpp"
 echo '#include "document/sprite_document.h"' >>"$work/src/platform/platform.h"
 echo '#include <wx/frame.h>' >>"$work/src/document/document_names.cpp"
 echo '#include "platform/platform.h"' >>"$work/src/thumbnailer/thumbnail.cpp"
+# The core may ask platform which kernels to use, and nothing else of it.
+echo '#include "platform/platform.h"' >>"$work/src/tint/hsl.h"
 out=$("$check" "$work/src" 2>&1)
 [ $? -eq 1 ] || fail "a broken tree passes"
 expect() { grep -qF "$1" <<<"$out" || fail "no report of $1"; }
@@ -26,6 +28,7 @@ expect "formats/registry.h:$(wc -l <"$work/src/formats/registry.h"): formats may
 expect "cli/cli_main.cpp:$(wc -l <"$work/src/cli/cli_main.cpp"): cli may not include \"shell/settings.h\""
 expect "platform/platform.h:$(wc -l <"$work/src/platform/platform.h"): platform may not include"
 expect "document/document_names.cpp:$(wc -l <"$work/src/document/document_names.cpp"): document runs without windows"
+expect "tint/hsl.h:$(wc -l <"$work/src/tint/hsl.h"): tint may not include \"platform/platform.h\""
 grep -q 'thumbnail.cpp' <<<"$out" && fail "the thumbnailer may use platform"
-[ "$(grep -c 'may not include' <<<"$out")" -eq 4 ] || fail "expected exactly 4 reports:"$'\n'"$out"
+[ "$(grep -c 'may not include' <<<"$out")" -eq 5 ] || fail "expected exactly 5 reports:"$'\n'"$out"
 exit $((failures > 0))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "tint/tint_kernels.h"
 
 namespace {
 
@@ -320,6 +321,33 @@ TEST(TintWord, TableCoversEveryWordOfBothLayouts) {
   // The game's own RGB555 loop stops short at 32677; every word is tinted here.
   const std::vector<uint16_t> table = tint::TintWordTable(values, tint::WordLayout::RGB555);
   for (uint32_t w = 32678; w < 32768; ++w) EXPECT_NE(table[w], w) << w;
+}
+
+// The two versions of the image loop give the same bytes for every kind of
+// set (narrow and wide, both rotation directions, with and without alpha) and
+// every length of a span's tail.
+TEST(TintKernels, PortableAndAvx2GiveTheSameBytes) {
+  const tint::TintKernels* avx2 = tint::Avx2TintKernels();
+  if (!avx2) GTEST_SKIP() << "no AVX2 kernels on this processor or build";
+  const tint::TintKernels& portable = tint::PortableTintKernels();
+  std::vector<uint8_t> src(3 * 4099), alpha(4099);
+  uint32_t v = 99;
+  for (auto& b : src) b = static_cast<uint8_t>((v = v * 1664525u + 1013904223u) >> 24);
+  for (auto& a : alpha) a = static_cast<uint8_t>((v = v * 1664525u + 1013904223u) >> 24) & 1 ? 0 : 200;
+  for (const TintValues& values : std::vector<TintValues>{{150, 110, 140, 90, 170}, {150, 110, 140, 200, 170},
+                                                          {128, 128, 128, 0, 2}, {90, 170, 128, 0, 0},
+                                                          {128, 60, 200, 64, 0}, {0, 255, 0, 255, 255}}) {
+    const tint::TintConstants c = tint::MakeTintConstants(values);
+    const bool wide = c.invRot > 127 || c.invSwap > 127;
+    for (bool withAlpha : {false, true})
+      for (size_t count : {0, 1, 31, 32, 33, 63, 64, 65, 97, 4099}) {
+        std::vector<uint8_t> a(3 * count + 3, 0xEE), b(3 * count + 3, 0xEE);
+        const uint8_t* al = withAlpha ? alpha.data() : nullptr;
+        portable.spans[wide][c.rotHigh][withAlpha](src.data(), al, a.data(), count, c);
+        avx2->spans[wide][c.rotHigh][withAlpha](src.data(), al, b.data(), count, c);
+        ASSERT_EQ(a, b) << values[3] << " " << values[4] << " count " << count << (withAlpha ? " alpha" : "");
+      }
+  }
 }
 
 }  // namespace

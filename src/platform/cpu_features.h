@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the processor offers the pixel kernels, and which of their versions
+// the process uses. Built for baseline processors; no state but one choice.
+#pragma once
+
+namespace platform {
+
+// The versions of the vector kernels: plain C++ for any processor, or
+// compiled for AVX2 (x86-64 only).
+enum class SimdLevel { Portable, Avx2 };
+
+// Whether the processor runs AVX2 code: the instructions themselves and an
+// operating system that saves the 256-bit registers. False off x86-64.
+bool ProcessorHasAvx2();
+
+// Whether the operating system saves the SSE and AVX register state (XCR0
+// bits 1 and 2); false off x86-64.
+bool SystemSavesAvxState();
+
+// The kernels this process uses, decided on the first call: AVX2 where the
+// processor has it, unless the environment variable TESSALOOM_SIMD is
+// "portable" (a diagnostic for comparing the two).
+SimdLevel ChosenSimdLevel();
+
+// A room's table of kernels for this process: its AVX2 table (null where the
+// room did not build one) when the process uses AVX2, else its portable one.
+template <typename Table>
+const Table& ChosenKernels(const Table& portable, const Table* avx2) {
+  return avx2 && ChosenSimdLevel() == SimdLevel::Avx2 ? *avx2 : portable;
+}
+
+}  // namespace platform
