@@ -23,7 +23,18 @@ if [ "${1:-}" = "--runtime" ] || [ "${1:-}" = "--package" ]; then
 fi
 # Making the Debian package and checking it (scripts/package.sh, ctest -R package).
 PACKAGING=(help2man libxml2-utils dpkg-dev lintian appstream desktop-file-utils man-db bash-completion)
-[ "${1:-}" = "--runtime" ] || PACKAGES+=("${PACKAGING[@]}")
+[ "${1:-}" = "--runtime" ] || [ "${1:-}" = "--cross" ] || PACKAGES+=("${PACKAGING[@]}")
+if [ "${1:-}" = "--cross" ]; then
+  # scripts/cross.sh ARCH: the cross compiler, qemu to run its programs, and
+  # the tools that fill its sysroot; the architecture's libraries go there.
+  case ${2:-} in
+    arm64) PACKAGES=(crossbuild-essential-arm64 qemu-user cmake pkg-config apt dpkg) ;;
+    *)
+      echo "deps.sh --cross: unknown architecture '${2:-}'" >&2
+      exit 2
+      ;;
+  esac
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
