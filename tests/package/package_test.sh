@@ -57,6 +57,13 @@ missing=$(comm -23 <(echo "$table") <(echo "$shipped"))
 extra=$(comm -13 <(echo "$table") <(echo "$shipped"))
 [ -z "$missing" ] || fail "in the install table but not in the package: $missing"
 [ -z "$extra" ] || fail "in the package but not in the install table: $extra"
+# A package of the default build runs on every x86-64: its tool starts on an
+# emulated processor without AVX2 (sanitized builds do not run there).
+if grep -qx 'TESSALOOM_ARCH:STRING=' "$build/CMakeCache.txt" && grep -qx 'TESSALOOM_SANITIZE:BOOL=OFF' "$build/CMakeCache.txt" &&
+  [ "$(uname -m)" = x86_64 ]; then
+  qemu-x86_64 -cpu Nehalem "$root/usr/bin/tessaloom-cli" --version >/dev/null ||
+    fail "the packaged tessaloom-cli does not start on a processor without AVX2"
+fi
 
 # Metadata, checked by their own validators.
 metainfo="$root/usr/share/metainfo/org.orvalde.tessaloom.metainfo.xml"
