@@ -86,6 +86,25 @@ namespace {
 
 // Built as plain bytes: a sprite may have tens of thousands of frames, and
 // formatting each through wxString costs more than reading the file's records.
+// ,"att":NAME,"points":[[[x,y],...],...] for the attachment file beside the
+// sprite, or null for both when there is none; its problems go to stderr.
+wxString JsonPoints(const wxString& path, const std::vector<wxSize>& sizes, const CliConsole& console) {
+  const BodyPoints points = LoadPointsBeside(path, sizes);
+  if (!points.notice.empty()) console.err("warning: " + points.notice + "\n");
+  if (points.path.empty()) return ",\"att\":null,\"points\":null";
+  std::string json = "[";
+  for (size_t f = 0; f < points.frames.size(); ++f) {
+    json += f > 0 ? ",[" : "[";
+    for (size_t k = 0; k < points.frames[f].size(); ++k) {
+      const AttPoint p = points.frames[f][k];
+      json += (k > 0 ? ",[" : "[") + std::to_string(p.x) + "," + std::to_string(p.y) + "]";
+    }
+    json += "]";
+  }
+  json += "]";
+  return ",\"att\":" + JsonQuote(wxFileName(points.path).GetFullName()) + ",\"points\":" + wxString::FromAscii(json.c_str());
+}
+
 wxString JsonFrameSizes(const std::vector<wxSize>& sizes) {
   std::string json = "[";
   json.reserve(2 + sizes.size() * 32);
@@ -170,14 +189,18 @@ int RunComplete(const std::vector<wxString>& words, const CliConsole& console) {
 
 int RunInfo(const std::vector<wxString>& args, const CliConsole& console) {
   CommandParser parser;
+  parser.AddLongSwitch("att", "add the attachment points read from the .att file beside each sprite");
   parser.AddParam("FILE", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE);
   int exitCode = kExitOk;
   if (!ParseCommand(
           parser, "info",
           "Prints one JSON object per file: file, format, pixelFormat and frames, and for the games'\n"
-          "backgrounds kept in SPR and S16 files a background such as \"background 8352 x 1200 (464 tiles)\".",
+          "backgrounds kept in SPR and S16 files a background such as \"background 8352 x 1200 (464 tiles)\".\n"
+          "With --att, \"att\" names the attachment file and \"points\" lists each frame's [x, y] points\n"
+          "(null when there is none); what is wrong with the file is a warning.",
           args, console, exitCode))
     return exitCode;
+  const bool withPoints = parser.FoundSwitch("att") == wxCMD_SWITCH_ON;
 
   // An agent or COB stands for the pictures inside, one line each.
   std::vector<wxString> paths;
@@ -213,7 +236,8 @@ int RunInfo(const std::vector<wxString>& args, const CliConsole& console) {
     console.out(wxString::Format("{\"file\":%s,\"format\":%s%s,\"pixelFormat\":%s,\"frames\":", JsonQuote(path),
                                  JsonQuote(PictureOrFormatName(result.format, result.picture)), backgroundField,
                                  JsonQuote(result.pixelFormat == PixelFormat16::RGB555 ? "RGB555" : "RGB565")) +
-                JsonFrameSizes(result.frameSizes) + "}\n");
+                JsonFrameSizes(result.frameSizes) + (withPoints ? JsonPoints(path, result.frameSizes, console) : "") +
+                "}\n");
   }
   return exitCode;
 }
@@ -241,6 +265,9 @@ int RunConvert(const std::vector<wxString>& args, const CliConsole& console) {
   std::vector<wxString> inputs;
   for (size_t i = 0; i < parser.GetParamCount(); ++i) inputs.push_back(parser.GetParam(i));
   FrameList frames;
+  // The attachment points of every input, when each has them, go with the frames.
+  BodyPoints points;
+  bool allHavePoints = true;
   bool sixteenBitSeen = false;
   TerminalProgress progress(console);
   for (size_t i = 0; i < inputs.size(); ++i) {
@@ -254,11 +281,21 @@ int RunConvert(const std::vector<wxString>& args, const CliConsole& console) {
       pixelFormat = result.pixelFormat;
       sixteenBitSeen = true;
     }
+    BodyPoints own = LoadPointsBeside(inputs[i], FrameSizes(result.frames));
+    allHavePoints = allHavePoints && !own.frames.empty();
+    if (i == 0) {
+      points = std::move(own);
+    } else if (allHavePoints) {
+      points.frames.insert(points.frames.end(), own.frames.begin(), own.frames.end());
+      points.layout.lines = points.frames;  // one line per frame: the inputs' sets no longer line up
+      points.path.clear();
+    }
     frames.insert(frames.end(), result.frames.begin(), result.frames.end());
   }
   progress.Clear();
   if (exitCode != kExitOk) return exitCode;
-  return SaveOutput(target, frames, pixelFormat, inputs, console);
+  return SaveOutput(target, frames, pixelFormat, inputs, console,
+                    allHavePoints ? CarriedPoints(points, points.frames, target) : std::vector<CompanionFile>());
 }
 
 int RunExport(const std::vector<wxString>& args, const CliConsole& console) {

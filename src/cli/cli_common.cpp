@@ -130,7 +130,8 @@ SpriteLoadResult LoadInput(const wxString& path, size_t position, size_t count, 
 }
 
 int SaveOutput(const OutputTarget& target, const FrameList& frames, PixelFormat16 pixelFormat,
-               const std::vector<wxString>& inputs, const CliConsole& console) {
+               const std::vector<wxString>& inputs, const CliConsole& console,
+               std::vector<CompanionFile> companions) {
   if (frames.empty()) return FileError(console, target.path, "There are no frames to save.");
   for (const wxString& written : FilesWrittenBy(target)) {
     for (const wxString& input : inputs) {
@@ -144,6 +145,7 @@ int SaveOutput(const OutputTarget& target, const FrameList& frames, PixelFormat1
   options.pixelFormat = pixelFormat;
   options.sheetColumns = 0;
   options.padded = false;
+  options.companions = std::move(companions);
   wxString error;
   bool saved;
   {
@@ -154,6 +156,12 @@ int SaveOutput(const OutputTarget& target, const FrameList& frames, PixelFormat1
   if (options.padded) console.err("warning: " + PaddingNoticeFor(target.format).text + "\n");
   if (options.mappedColours > 0) console.err(MappedColoursNotice(options.mappedColours) + "\n");
   return kExitOk;
+}
+
+std::vector<CompanionFile> CarriedPoints(const BodyPoints& source, const PointTable& points, const OutputTarget& target) {
+  const FileFormat* format = FindFormat(target.format);
+  if (!format || !format->caps.frames || format->caps.tiles) return {};
+  return PointsCompanion(points, source.layout, source.frames, source.path, target.path);
 }
 
 }  // namespace cli

@@ -11,6 +11,7 @@
 
 #include "cli/cli_arguments.h"
 #include "cli/cli_console.h"
+#include "document/body_points.h"
 #include "formats/sprite_file.h"
 
 namespace cli {
@@ -54,7 +55,13 @@ SpriteLoadResult LoadInput(const wxString& path, size_t position, size_t count, 
 // Saves frames to the target through the editor's save, with progress;
 // padding notices become warnings. inputs are the files this run read: none
 // of them may be replaced unless it is the target itself.
+// companions (an attachment file) are written in the same save.
 int SaveOutput(const OutputTarget& target, const FrameList& frames, PixelFormat16 pixelFormat,
-               const std::vector<wxString>& inputs, const CliConsole& console);
+               const std::vector<wxString>& inputs, const CliConsole& console,
+               std::vector<CompanionFile> companions = {});
+
+// The attachment file to carry along with frames saved to the target, when
+// the target is a sprite: the points read beside the input, as they are now.
+std::vector<CompanionFile> CarriedPoints(const BodyPoints& source, const PointTable& points, const OutputTarget& target);
 
 }  // namespace cli

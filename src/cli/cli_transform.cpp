@@ -72,13 +72,18 @@ int RunTransform(const std::vector<wxString>& args, const CliConsole& console) {
   FrameList picked;
   for (size_t k : indices) picked.push_back(loaded.frames[k]);
   const FrameList changed = TransformFrameList(picked, chosen.front());
+  // The attachment points move with their pixels.
+  const BodyPoints source = LoadPointsBeside(input, FrameSizes(loaded.frames));
+  PointTable points = source.frames;
+  const wxRect commonBounds = chosen.front() == FrameTransform::TrimCommon ? CommonContentBounds(picked) : wxRect();
   for (size_t i = 0; i < indices.size(); ++i) {
     if (picked[i].IsOk() && !changed[i].IsOk())
       return FileError(console, input, "Not enough memory to change the frames.");
     loaded.frames[indices[i]] = changed[i];
+    if (!points.empty()) points[indices[i]] = TransformFramePoints(points[indices[i]], picked[i], chosen.front(), commonBounds);
   }
   if (!pixelFormatGiven) pixelFormat = loaded.pixelFormat;
-  return SaveOutput(target, loaded.frames, pixelFormat, {input}, console);
+  return SaveOutput(target, loaded.frames, pixelFormat, {input}, console, CarriedPoints(source, points, target));
 }
 
 }  // namespace cli

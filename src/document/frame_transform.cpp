@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/frame_transform.h"
 
+#include <algorithm>
+
 #include "formats/frame_image.h"
 
 wxRect ContentBounds(const wxImage& frame) {
@@ -34,17 +36,20 @@ wxImage TrimTo(const wxImage& frame, const wxRect& bounds) {
 
 }  // namespace
 
+wxRect CommonContentBounds(const FrameList& frames) {
+  wxRect common;
+  for (const wxImage& frame : frames) {
+    const wxRect bounds = ContentBounds(frame);
+    if (bounds.IsEmpty()) continue;
+    common = common.IsEmpty() ? bounds : common.Union(bounds);
+  }
+  return common;
+}
+
 FrameList TransformFrameList(const FrameList& frames, FrameTransform transform) {
   FrameList result;
   result.reserve(frames.size());
-  wxRect common;
-  if (transform == FrameTransform::TrimCommon) {
-    for (const wxImage& frame : frames) {
-      const wxRect bounds = ContentBounds(frame);
-      if (bounds.IsEmpty()) continue;
-      common = common.IsEmpty() ? bounds : common.Union(bounds);
-    }
-  }
+  const wxRect common = transform == FrameTransform::TrimCommon ? CommonContentBounds(frames) : wxRect();
   for (const wxImage& frame : frames) {
     if (!frame.IsOk()) {
       result.push_back(frame);
@@ -64,4 +69,39 @@ FrameList TransformFrameList(const FrameList& frames, FrameTransform transform) 
     }
   }
   return result;
+}
+
+AttLine TransformFramePoints(const AttLine& points, const wxImage& before, FrameTransform transform,
+                             const wxRect& common) {
+  if (!before.IsOk()) return points;
+  const int w = before.GetWidth(), h = before.GetHeight();
+  wxSize after(w, h);
+  wxPoint cut;
+  if (transform == FrameTransform::Trim || transform == FrameTransform::TrimCommon) {
+    // The same rectangle TrimTo cuts, or none when it leaves the frame alone.
+    const wxRect bounds = transform == FrameTransform::Trim ? ContentBounds(before) : common;
+    if (!bounds.IsEmpty() && bounds != wxRect(0, 0, w, h)) {
+      cut = bounds.GetTopLeft();
+      after = bounds.GetSize();
+    }
+  } else if (transform == FrameTransform::RotateClockwise || transform == FrameTransform::RotateAnticlockwise) {
+    after = wxSize(h, w);
+  }
+  AttLine moved;
+  moved.reserve(points.size());
+  for (const AttPoint& p : points) {
+    AttPoint q = p;
+    switch (transform) {
+      case FrameTransform::FlipHorizontal: q.x = w - 1 - p.x; break;
+      case FrameTransform::FlipVertical: q.y = h - 1 - p.y; break;
+      case FrameTransform::RotateClockwise: q = {h - 1 - p.y, p.x}; break;
+      case FrameTransform::RotateAnticlockwise: q = {p.y, w - 1 - p.x}; break;
+      case FrameTransform::Trim:
+      case FrameTransform::TrimCommon: q = {p.x - cut.x, p.y - cut.y}; break;
+    }
+    q.x = std::clamp(q.x, 0, std::max(0, after.x - 1));
+    q.y = std::clamp(q.y, 0, std::max(0, after.y - 1));
+    moved.push_back(q);
+  }
+  return moved;
 }

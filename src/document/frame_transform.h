@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "formats/att.h"
 #include "formats/sprite_file.h"
 
 enum class FrameTransform {
@@ -28,3 +29,12 @@ wxRect ContentBounds(const wxImage& frame);
 // (fully transparent) is kept as it is. An invalid image in the result means
 // memory ran out.
 FrameList TransformFrameList(const FrameList& frames, FrameTransform transform);
+
+// The union of every frame's content: where TrimCommon cuts.
+wxRect CommonContentBounds(const FrameList& frames);
+
+// A frame's attachment points after the transform, so they stay on the same
+// pixels: `before` is the frame as it was, `common` what CommonContentBounds
+// gave for TrimCommon. Points end inside the new frame.
+AttLine TransformFramePoints(const AttLine& points, const wxImage& before, FrameTransform transform,
+                             const wxRect& common);

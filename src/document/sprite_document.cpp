@@ -20,6 +20,7 @@ void SpriteDocument::Reset() {
   MarkCurrentSaved();
   undoStack.clear();
   redoStack.clear();
+  ClearPoints();
   ReleaseUnusedFrameMemory();
 }
 
@@ -47,6 +48,9 @@ bool SpriteDocument::Load(const wxString& filePath, wxString& error, const LoadO
   MarkCurrentSaved();
   undoStack.clear();
   redoStack.clear();
+  ClearPoints();
+  points = LoadPointsBeside(filePath, FrameSizes(frames));
+  savedPoints = points.frames;
   ReleaseUnusedFrameMemory();  // the frames of the file before
   return true;
 }
@@ -59,12 +63,13 @@ bool SpriteDocument::OpenAsOnePicture() {
   wxImage picture = JoinBackgroundTiles(frames, *layout);
   if (!picture.IsOk()) return false;
   frames = {std::move(picture)};
+  ClearPoints();
   ReleaseUnusedFrameMemory();
   return true;
 }
 
 void SpriteDocument::PushUndoSnapshot(const wxString& name) {
-  undoStack.push_back({frames, currentState, name});
+  undoStack.push_back({frames, currentState, name, points.frames});
   currentState = nextState++;
   redoStack.clear();
   if (undoStack.size() > MaxUndoSteps) undoStack.erase(undoStack.begin());
@@ -76,6 +81,9 @@ bool SpriteDocument::InsertFrames(const FrameList& images, int position) {
   PushUndoSnapshot("Insert Frames");
   const size_t at = position < 0 ? frames.size() : std::min(static_cast<size_t>(position), frames.size());
   frames.insert(frames.begin() + static_cast<std::ptrdiff_t>(at), images.begin(), images.end());
+  if (HasPoints())
+    points.frames.insert(points.frames.begin() + static_cast<std::ptrdiff_t>(at), images.size(),
+                         AttLine(points.layout.pointsPerLine));
   return true;
 }
 
@@ -119,7 +127,9 @@ bool SpriteDocument::DeleteFrames(std::vector<size_t> indices) {
   SortUnique(indices);
   // From the highest index down, so the lower ones stay valid.
   for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
-    if (*it < frames.size()) frames.erase(frames.begin() + static_cast<std::ptrdiff_t>(*it));
+    if (*it >= frames.size()) continue;
+    frames.erase(frames.begin() + static_cast<std::ptrdiff_t>(*it));
+    if (HasPoints()) points.frames.erase(points.frames.begin() + static_cast<std::ptrdiff_t>(*it));
   }
   return true;
 }
@@ -136,6 +146,11 @@ bool SpriteDocument::DuplicateFrames(std::vector<size_t> indices) {
   copies.reserve(indices.size());
   for (size_t index : indices) copies.push_back(frames[index]);
   frames.insert(frames.begin() + static_cast<std::ptrdiff_t>(last + 1), copies.begin(), copies.end());
+  if (HasPoints()) {
+    PointTable lines;
+    for (size_t index : indices) lines.push_back(points.frames[index]);
+    points.frames.insert(points.frames.begin() + static_cast<std::ptrdiff_t>(last + 1), lines.begin(), lines.end());
+  }
   return true;
 }
 
@@ -152,6 +167,12 @@ bool SpriteDocument::ReorderFrames(const std::vector<size_t>& order) {
   reordered.reserve(order.size());
   for (size_t from : order) reordered.push_back(frames[from]);
   frames = std::move(reordered);
+  if (HasPoints()) {
+    PointTable lines;
+    lines.reserve(order.size());
+    for (size_t from : order) lines.push_back(points.frames[from]);
+    points.frames = std::move(lines);
+  }
   return true;
 }
 
@@ -160,6 +181,10 @@ bool SpriteDocument::ReplaceFrameWithFrames(size_t index, const FrameList& image
   PushUndoSnapshot("Slice Into Frames");
   frames.erase(frames.begin() + static_cast<std::ptrdiff_t>(index));
   frames.insert(frames.begin() + static_cast<std::ptrdiff_t>(index), images.begin(), images.end());
+  // Each new frame starts with the points of the one it came from.
+  if (HasPoints())
+    points.frames.insert(points.frames.begin() + static_cast<std::ptrdiff_t>(index), images.size() - 1,
+                         points.frames[index]);
   return true;
 }
 
@@ -224,15 +249,21 @@ bool SpriteDocument::TransformFrames(std::vector<size_t> indices, FrameTransform
   }
   if (!anyChange) return false;
   PushUndoSnapshot(TransformName(transform));
-  for (size_t i = 0; i < indices.size(); ++i) frames[indices[i]] = changed[i];
+  const wxRect common = transform == FrameTransform::TrimCommon ? CommonContentBounds(chosen) : wxRect();
+  for (size_t i = 0; i < indices.size(); ++i) {
+    frames[indices[i]] = changed[i];
+    if (HasPoints())
+      points.frames[indices[i]] = TransformFramePoints(points.frames[indices[i]], chosen[i], transform, common);
+  }
   return true;
 }
 
 void SpriteDocument::StepAcross(std::vector<HistoryStep>& from, std::vector<HistoryStep>& to) {
   HistoryStep step = std::move(from.back());
   from.pop_back();
-  to.push_back({std::move(frames), currentState, step.name});
+  to.push_back({std::move(frames), currentState, step.name, std::move(points.frames)});
   frames = std::move(step.frames);
+  points.frames = std::move(step.points);
   currentState = step.state;
 }
 
@@ -264,6 +295,31 @@ void SpriteDocument::MarkSaved(const wxString& savedPath, SpriteFormat savedForm
   path = savedPath;
   format = savedFormat;
   MarkCurrentSaved();
+  // Saving wrote the points beside the sprite, or found them there unchanged.
+  if (HasPoints()) {
+    points.path = AttPathFor(savedPath);
+    savedPoints = points.frames;
+  }
+}
+
+void SpriteDocument::ClearPoints() {
+  points = BodyPoints();
+  savedPoints.clear();
+}
+
+bool SpriteDocument::MovePoint(size_t frame, size_t point, AttPoint to) {
+  if (frame >= frames.size() || frame >= points.frames.size() || point >= points.frames[frame].size()) return false;
+  const std::vector<size_t> shared = FramesSharingPoints(frame, frames.size(), points.layout);
+  bool change = false;
+  for (size_t f : shared) change = change || points.frames[f][point] != ClampToFrame(to, frames[f].GetSize());
+  if (!change) return false;
+  PushUndoSnapshot("Move Point");
+  for (size_t f : shared) points.frames[f][point] = ClampToFrame(to, frames[f].GetSize());
+  return true;
+}
+
+std::vector<CompanionFile> SpriteDocument::PointsToSave(const wxString& savePath) const {
+  return PointsCompanion(points.frames, points.layout, savedPoints, points.path, savePath);
 }
 
 void SpriteDocument::TakeSavedFrames(FrameList saved, const wxString& stepName) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/body_points.h"
 #include "document/frame_tint.h"
 #include "document/frame_transform.h"
 #include "formats/sprite_file.h"
@@ -93,6 +94,19 @@ class SpriteDocument {
   // out.
   bool TransformFrames(std::vector<size_t> indices, FrameTransform transform);
 
+  // Attachment points: read with the sprite from the file beside it, moved
+  // with their frames by every edit, saved with the sprite when they changed.
+  bool HasPoints() const { return !points.frames.empty(); }
+  const PointTable& Points() const { return points.frames; }
+  // What was wrong with the attachment file at Load, once; empty when nothing.
+  const wxString& PointsNotice() const { return points.notice; }
+  // Moves a point (clamped to its frame), with the frames sharing its line,
+  // as one undo step. False, with nothing done, when nothing would change.
+  bool MovePoint(size_t frame, size_t point, AttPoint to);
+  // The attachment file to write with a save of the sprite to savePath: none
+  // when the document has no points, or they are unchanged and already there.
+  std::vector<CompanionFile> PointsToSave(const wxString& savePath) const;
+
   // Step back or forward one snapshot; false (and nothing done) when there is
   // none.
   bool Undo();
@@ -124,6 +138,7 @@ class SpriteDocument {
     FrameList frames;
     uint64_t state = 0;
     wxString name;
+    PointTable points;  // the frames' attachment points
   };
 
   // The common start of every accepted edit.
@@ -132,6 +147,7 @@ class SpriteDocument {
   void StepAcross(std::vector<HistoryStep>& from, std::vector<HistoryStep>& to);
   // The frames as they are now become the file's.
   void MarkCurrentSaved() { savedState = currentState; }
+  void ClearPoints();
 
   FrameList frames;
   wxString path;
@@ -145,4 +161,6 @@ class SpriteDocument {
   uint64_t nextState = 1;
   std::vector<HistoryStep> undoStack;  // oldest first, most recent at the back
   std::vector<HistoryStep> redoStack;  // next to redo at the back
+  BodyPoints points;
+  PointTable savedPoints;  // as the file on disk has them
 };

@@ -209,6 +209,9 @@ bool WriteBmpSheet(const wxString& path, const FrameList& frames, SpriteSaveOpti
   // One save: both are written out before either replaces its file.
   const wxString hedPath = HedPathFor(ResolveSymbolicLinks(path));
   wxString writeError, failedPath;
+  if (!options.companions.empty())
+    return WriteWithCompanions({{path, bmp.data(), bmp.size()}, {hedPath, hed.data(), hed.size()}}, options.companions,
+                               error);
   if (!WriteWholeFiles({{path, bmp.data(), bmp.size()}, {hedPath, hed.data(), hed.size()}}, writeError, failedPath)) {
     if (failedPath == hedPath) {
       error = "Could not save the companion .hed frame layout file " + hedPath + ". " + writeError;

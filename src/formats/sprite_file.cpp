@@ -81,6 +81,20 @@ SpriteHeader LoadSpriteHeader(const wxString& path, const ProgressCallback& prog
   return header;
 }
 
+bool WriteWithCompanions(std::vector<FileReplacement> files, const std::vector<CompanionFile>& companions,
+                         wxString& error) {
+  const size_t own = files.size();
+  for (const CompanionFile& companion : companions)
+    files.push_back({companion.path, companion.bytes.data(), companion.bytes.size()});
+  wxString writeError, failedPath;
+  if (WriteWholeFiles(files, writeError, failedPath)) return true;
+  error = writeError;
+  for (size_t i = own; i < files.size(); ++i)
+    if (files[i].path == failedPath)
+      error = "Could not save the companion file " + failedPath + ". " + writeError;
+  return false;
+}
+
 bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames, SpriteSaveOptions& options,
                     wxString& error, const ProgressCallback& progress) {
   // Only the background and sheet writers pad, and they set it again themselves.
@@ -106,7 +120,10 @@ bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& 
   try {
     if (entry->saveFile) return entry->saveFile(path, frames, options, error, progress);
     std::vector<uint8_t> bytes;
-    return entry->write(frames, options, bytes, error, progress) && WriteWholeFile(path, bytes, error);
+    if (!entry->write(frames, options, bytes, error, progress)) return false;
+    if (options.companions.empty()) return WriteWholeFile(path, bytes, error);
+    std::vector<FileReplacement> files{{path, bytes.data(), bytes.size()}};
+    return WriteWithCompanions(files, options.companions, error);
   } catch (const std::bad_alloc&) {
     error = ErrorText(FileError::OutOfMemoryWriting);
     return false;

@@ -98,6 +98,12 @@ struct SpriteHeader {
   std::vector<wxSize> frameSizes;
 };
 
+// A file saved together with the sprite, as one save (an attachment file).
+struct CompanionFile {
+  wxString path;
+  std::vector<uint8_t> bytes;
+};
+
 struct SpriteSaveOptions {
   PixelFormat16 pixelFormat = PixelFormat16::RGB565;  // in: S16, C16 and BLK output
   int32_t sheetColumns = 0;                           // in: BMP sheet columns, <= 0 automatic
@@ -105,6 +111,7 @@ struct SpriteSaveOptions {
   size_t mappedColours = 0;                           // out: SPR colours not in the palette, matched to the nearest
   bool backgroundTiles = false;                       // out: one background picture was written as its tiles
   int32_t frameDelay = 5;                             // in: an animation's delay per frame, in 1/100 s
+  std::vector<CompanionFile> companions;              // in: written in the same save as the sprite
 };
 
 SpriteFormat FormatFromExtension(const wxString& path);
@@ -117,6 +124,11 @@ SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options
 // frame whose own header gives no size) are loaded whole, reporting to
 // `progress`.
 SpriteHeader LoadSpriteHeader(const wxString& path, const ProgressCallback& progress = {});
+
+// Writes the files and the companions as one save (WriteWholeFiles); when a
+// companion is what failed, the error names it.
+bool WriteWithCompanions(std::vector<FileReplacement> files, const std::vector<CompanionFile>& companions,
+                         wxString& error);
 
 bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames, SpriteSaveOptions& options,
                     wxString& error, const ProgressCallback& progress);

@@ -36,6 +36,8 @@ enum CommandId {
   ID_ROTATE_ANTICLOCKWISE = 6045,
   ID_TRIM = 6046,
   ID_TRIM_COMMON = 6047,
+  ID_SHOW_POINTS = 6080,       // View > Attachment Points
+  ID_CREATURE_PREVIEW = 6081,  // View > Creature Preview
   ID_RECENT_FIRST = 6100,          // Open Recent entry i has ID_RECENT_FIRST + i
   ID_RECENT_LAST = 6131,
 };

@@ -22,6 +22,7 @@
 #include "shell/spr_palette_setting.h"
 #include "ui/app_icon.h"
 #include "ui/command_ids.h"
+#include "ui/creature_preview.h"
 #include "ui/plain_menu_item.h"
 #include "ui/preview_panel.h"
 #include "ui/sprite_grid_panel.h"
@@ -137,6 +138,7 @@ MainFrame::MainFrame()
   splitter->SplitVertically(grid, preview, -FromDIP(560));
 
   BindPanelCallbacks();
+  BindBodyPartViews();
   RefreshPasteState();
   UpdateTitle();
   UpdateStatus();
@@ -210,6 +212,9 @@ void MainFrame::BuildMenuBar() {
   AppendPlainItem(view, ID_ZOOM_IN, "Zoom &In\tCtrl++");
   AppendPlainItem(view, ID_ZOOM_OUT, "Zoom &Out\tCtrl+-");
   AppendPlainItem(view, ID_ZOOM_FIT, "Zoom to &Fit\tCtrl+0");
+  view->AppendSeparator();
+  AppendPlainItem(view, ID_SHOW_POINTS, "Attachment &Points", wxITEM_CHECK);
+  AppendPlainItem(view, ID_CREATURE_PREVIEW, "&Creature Preview");
   view->AppendSeparator();
   auto* appearance = new wxMenu;
   AppendPlainItem(appearance, ID_THEME_SYSTEM, "Match &System", wxITEM_RADIO);
@@ -443,5 +448,6 @@ void MainFrame::ApplyTheme() {
   }
   if (grid) grid->ApplyTheme();
   if (preview) preview->ApplyTheme();
+  if (creaturePreview) creaturePreview->ApplyTheme();
   Refresh();
 }

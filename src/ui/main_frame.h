@@ -20,10 +20,12 @@
 #include <wx/frame.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "document/edit_selection.h"
 #include "document/sprite_document.h"
+#include "ui/attachment_overlay.h"
 #include "ui/file_chooser.h"
 
 class wxMenu;
@@ -31,6 +33,7 @@ class wxSplitterWindow;
 class wxToolBar;
 class SpriteGridPanel;
 class PreviewPanel;
+class CreaturePreviewFrame;
 
 // Whether the toolkit draws its own parts (menus, toolbar, buttons) dark at
 // this moment, and the colour of its toolbar text, for icons drawn on it.
@@ -51,6 +54,8 @@ class MainFrame : public wxFrame {
   wxFileHistory& FileHistory() { return fileHistory; }
   wxMenu* RecentMenu() const { return recentMenu; }
   bool AppearanceNoticeShown() const { return appearanceNoticeShown; }
+  AttachmentOverlay* PointsOverlay() const { return pointsOverlay.get(); }
+  CreaturePreviewFrame* CreaturePreview() const { return creaturePreview; }
 
   // Title and status bar texts, refreshed after every change.
   void UpdateTitle();
@@ -107,6 +112,11 @@ class MainFrame : public wxFrame {
   void BuildToolBar();
   void SetToolTips();
   void BindPanelCallbacks();
+  // Body parts (main_frame_points.cpp): the attachment points over the
+  // preview and the creature preview, kept up with every change.
+  void BindBodyPartViews();
+  void RefreshBodyPartViews();
+  bool CreaturePreviewAvailable();
   // The grid's current frame (-1 without a grid) and selection size.
   int CurrentFrameIndex() const;
   size_t SelectedCount() const;
@@ -184,6 +194,10 @@ class MainFrame : public wxFrame {
   wxFileHistory fileHistory;
   bool appearanceNoticeShown = false;
   bool pasteAvailable = false;
+  std::unique_ptr<AttachmentOverlay> pointsOverlay;
+  CreaturePreviewFrame* creaturePreview = nullptr;
+  wxString siblingsCheckedFor;  // the path CreaturePreviewAvailable last looked beside
+  bool siblingsFound = false;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -113,6 +113,11 @@ void MainFrame::OpenDocument(const wxString& path) {
   CheckPixelFormatItem(GetMenuBar(), document.PixelFormat());
   AddRecentFile(path);
   RefreshAfterFrameChange(false);
+  if (!document.PointsNotice().empty())
+    wxMessageBox(document.PointsNotice() +
+                     "\n\nThe sprite opened as it is. The attachment file is written again only when its points are "
+                     "changed and saved.",
+                 "Attachment Points", wxOK | wxICON_WARNING, this);
   // Cutting a sheet by its frame list is an edit like slicing: Undo gives the
   // sheet back.
   FrameList cut;
@@ -172,6 +177,7 @@ bool MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
   options.pixelFormat = document.PixelFormat();
   options.sheetColumns = 0;
   options.padded = false;
+  options.companions = document.PointsToSave(path);
   wxString error;
   bool ok;
   bool cancelled;

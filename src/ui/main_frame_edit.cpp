@@ -16,12 +16,14 @@ void MainFrame::RefreshAfterFrameChange(bool keepSelection) {
   if (grid) grid->RefreshFrames(keepSelection);
   UpdateTitle();
   UpdateStatus();
+  RefreshBodyPartViews();
 }
 
 void MainFrame::RefreshAfterFrameChange(const FrameSelection& selection) {
   if (grid) grid->RefreshFrames(selection);
   UpdateTitle();
   UpdateStatus();
+  RefreshBodyPartViews();
 }
 
 void MainFrame::OnDelete(wxCommandEvent&) {

@@ -215,6 +215,7 @@ void PreviewCanvas::OnPaint(wxPaintEvent&) {
   wxImage part = source.GetSize() == shown.GetSize() ? shown : shown.GetSubImage(source);
   if (zoom > 1) part.Rescale(source.width * zoom, source.height * zoom, wxIMAGE_QUALITY_NEAREST);
   dc.DrawBitmap(wxBitmap(part), origin.x + x0 * zoom, origin.y + y0 * zoom, true);
+  if (paintOverlay) paintOverlay(dc);
 }
 
 void PreviewCanvas::OnMouseWheel(wxMouseEvent& event) {

@@ -11,6 +11,7 @@
 #include <functional>
 
 class SpriteDocument;
+class wxDC;
 class wxButton;
 class wxStaticText;
 
@@ -72,9 +73,13 @@ class PreviewCanvas : public wxScrolled<wxWindow> {
   // Panning: the view moves with the pointer while the middle button, or the
   // left one with Space held, is down.
   bool IsPanning() const { return panning; }
+  bool SpaceHeld() const { return spaceHeld; }
 
   // Told whenever the zoom or the image changes.
   std::function<void()> onZoomChanged;
+  // A layer drawn over the frame (the attachment points), with the paint's
+  // DC prepared for scrolling.
+  std::function<void(wxDC& dc)> paintOverlay;
 
  private:
   void ZoomChanged();

@@ -176,6 +176,29 @@ FLIP, ROTATE AND TRIM
   - Each command is one Undo step.
 
 
+BODY PARTS AND ATTACHMENT POINTS
+--------------------------------
+A creature is drawn from body parts, one sprite each, named by part,
+species and sex, life stage and breed slot: a04a.c16 is a head, b04a.c16
+its body. Beside each stands an ATT file of the same name with one line per
+frame: the points where the part joins the others, as "x y" pairs. The body
+(b) has six (head, thighs, upper arms, tail); a head (a) has two (neck,
+mouth) or five; each limb part has two. A part's first point is put on the
+point of the part it hangs from.
+  - Opening a sprite reads its ATT file. Wrong line counts, points outside
+    their frame and non-numbers are reported once; the sprite opens anyway.
+  - View > Attachment Points shows the numbered points. Drag a point, or
+    click it and use the arrow keys (Shift+arrow: 10 pixels); each move is
+    one Undo step. The status bar names the point under the pointer.
+  - File > Save writes the ATT file beside the sprite in the game's layout,
+    only when the points changed. Frame edits keep each frame's points;
+    flips, rotations and trims move them with the pixels.
+  - View > Creature Preview (when the other parts are in the same folder)
+    shows the creature standing, facing right, left, out and away, the open
+    part outlined; missing parts are named. tessaloom-cli info --att prints
+    the points.
+
+
 REOPEN A RECENT FILE
 --------------------
 File > Open Recent lists up to 12 files opened or saved, newest first.

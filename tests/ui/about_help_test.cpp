@@ -107,6 +107,7 @@ const std::vector<std::string> kHeadings = {
     "SHARE AN ANIMATION OR A SPRITE SHEET",
     "COPY AND PASTE WITH A PAINT PROGRAM",
     "FLIP, ROTATE AND TRIM",
+    "BODY PARTS AND ATTACHMENT POINTS",
     "REOPEN A RECENT FILE",
     "LIGHT AND DARK",
     "KEYBOARD SHORTCUTS",
@@ -245,7 +246,7 @@ TEST(UserGuideText, AsciiSectionsInOrderWithUnderlinesAndSpacing) {
   }
   EXPECT_EQ(text.back(), '\n');
   EXPECT_GT(text.size(), 3500u);
-  EXPECT_LT(text.size(), 10000u);
+  EXPECT_LT(text.size(), 12000u);
 
   std::vector<Section> sections = Sections(text);
   ASSERT_EQ(sections.size(), kHeadings.size());
@@ -277,7 +278,7 @@ TEST(UserGuideText, AsciiSectionsInOrderWithUnderlinesAndSpacing) {
 
 TEST(UserGuideText, SectionsStateTheirFacts) {
   std::vector<Section> sections = Sections(UserGuideText());
-  ASSERT_EQ(sections.size(), 16u);
+  ASSERT_EQ(sections.size(), 17u);
   const std::vector<std::vector<std::string>> facts = {
       {"S32, C16, S16 or a BMP sheet", "one image", "BLK or BLK32", "128 x 128 pixel tiles"},
       {"onto the frame grid", "File > Open", "File > Import Frames", "Keep only the frame", "File > Save As...",
@@ -318,6 +319,12 @@ TEST(UserGuideText, SectionsStateTheirFacts) {
        "only while the clipboard holds a picture"},
       {"Frame > Flip Horizontal", "Frame > Flip Vertical", "Clockwise (Ctrl+R)", "Anticlockwise (Ctrl+Shift+R)",
        "Frame > Trim (Ctrl+T)", "Frame > Trim to Common Bounds", "stay one size", "one Undo step"},
+      {"a04a.c16 is a head", "ATT file of the same name", "one line per frame", "The body (b) has six",
+       "A part's first point is put on the point of the part it hangs from", "the sprite opens anyway",
+       "View > Attachment Points", "Drag a point", "arrow keys (Shift+arrow: 10 pixels)", "one Undo step",
+       "File > Save writes the ATT file beside the sprite", "only when the points changed",
+       "flips, rotations and trims move them with the pixels", "View > Creature Preview",
+       "facing right, left, out and away", "missing parts are named", "tessaloom-cli info --att"},
       {"File > Open Recent", "up to 12 files opened or saved", "newest first", "removes it from the list",
        "Clear Recent Files empties it"},
       {"View > Appearance", "Match System follows the system", "Light or Dark override it", "The choice is remembered",
@@ -331,7 +338,7 @@ TEST(UserGuideText, SectionsStateTheirFacts) {
     }
   }
   const std::string note = "\n(On macOS, use Cmd in place of Ctrl.)\n";
-  const std::string& last = sections[15].body;
+  const std::string& last = sections[16].body;
   EXPECT_EQ(last.substr(last.size() - note.size()), note) << "the note closes the shortcut table";
 }
 
@@ -356,10 +363,10 @@ TEST(UserGuideText, MenuPathsAndShortcutsMatchTheMainWindow) {
 
   // The shortcut table: "  KEY  COMMAND  MENU" rows against the accelerators.
   std::vector<Section> sections = Sections(UserGuideText());
-  ASSERT_EQ(sections.size(), 16u);
+  ASSERT_EQ(sections.size(), 17u);
   std::regex row("^  (\\S+) {2,}(\\S.*\\S) {2,}(File|Edit|Frame|View|Help)$");
   std::vector<std::string> keys;
-  for (const std::string& line : Lines(sections[15].body)) {
+  for (const std::string& line : Lines(sections[16].body)) {
     std::smatch m;
     if (!std::regex_match(line, m, row)) continue;
     keys.push_back(m[1]);
