@@ -177,6 +177,7 @@ void AttachmentOverlay::OnMotion(wxMouseEvent& event) {
     if (to != dragAt) {
       dragAt = to;
       canvas->Refresh();
+      if (onDragPoint) onDragPoint(currentFrame(), selected, dragAt);
     }
     Hover(selected);
     return;
@@ -190,7 +191,11 @@ void AttachmentOverlay::EndDrag(bool commit) {
   dragging = false;
   if (canvas->HasCapture()) canvas->ReleaseMouse();
   const int frame = currentFrame ? currentFrame() : -1;
-  if (commit && frame >= 0 && selected >= 0 && onMovePoint) onMovePoint(frame, selected, dragAt);
+  if (commit && frame >= 0 && selected >= 0 && onMovePoint) {
+    onMovePoint(frame, selected, dragAt);
+  } else if (const AttLine* points = CurrentPoints(); points && selected >= 0 && onDragPoint) {
+    onDragPoint(frame, selected, (*points)[selected]);
+  }
   canvas->Refresh();
 }
 

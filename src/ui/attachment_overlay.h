@@ -34,6 +34,9 @@ class AttachmentOverlay : public wxEvtHandler {
 
   // Told to move a point; returns whether it moved (an edit was made).
   std::function<bool(size_t frame, size_t point, AttPoint to)> onMovePoint;
+  // Told where a point is being dragged, before it is let go (and where it
+  // is again when the drag is abandoned).
+  std::function<void(size_t frame, size_t point, AttPoint at)> onDragPoint;
   // Told what lies under the pointer: "Point 1: (12, 40)", or empty when no point.
   std::function<void(const wxString& text)> onHover;
 

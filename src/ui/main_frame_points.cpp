@@ -20,6 +20,13 @@ void MainFrame::BindBodyPartViews() {
     RefreshBodyPartViews();
     return true;
   };
+  // The creature follows a point while it is dragged.
+  pointsOverlay->onDragPoint = [this](size_t frame, size_t point, AttPoint at) {
+    if (!creaturePreview || frame >= document.Points().size() || point >= document.Points()[frame].size()) return;
+    PointTable moving = document.Points();
+    moving[frame][point] = at;
+    creaturePreview->ShowOpenPart(document.Frames(), moving);
+  };
   pointsOverlay->onHover = [this](const wxString& text) {
     if (text.empty()) {
       UpdateStatus();

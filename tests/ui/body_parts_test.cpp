@@ -149,7 +149,6 @@ TEST_F(BodyParts, CreaturePreviewJoinsThePartsAndFollowsThePoints) {
   EXPECT_NE(window->MissingLabel()->GetLabel().Find("Missing: m04a (tail root), d04a (left shin)"), wxNOT_FOUND);
 
   // Moving the neck point moves the head in the picture.
-  const wxRect before = window->Picture(CreatureFacing::Right).placed.back().rect;
   ASSERT_TRUE(Overlay()->onMovePoint(0, 0, {10, 4}));
   CreatureParts moved = parts;
   moved.parts['b'].points = Doc().Points();
@@ -157,11 +156,21 @@ TEST_F(BodyParts, CreaturePreviewJoinsThePartsAndFollowsThePoints) {
                                   AssembleCreature(moved, CreatureFacing::Right).image));
   EXPECT_FALSE(fixtures::SameImage(window->Picture(CreatureFacing::Right).image,
                                    AssembleCreature(parts, CreatureFacing::Right).image));
-  (void)before;
   // Undo follows too.
   Send(wxID_UNDO);
   EXPECT_TRUE(fixtures::SameImage(window->Picture(CreatureFacing::Right).image,
                                   AssembleCreature(parts, CreatureFacing::Right).image));
+  // So does a point being dragged, before it is let go; an abandoned drag puts it back.
+  Mouse(wxEVT_LEFT_DOWN, Overlay()->PixelCentre(Doc().Points()[0][0]));
+  Mouse(wxEVT_MOTION, Overlay()->PixelCentre({10, 4}), true);
+  EXPECT_TRUE(fixtures::SameImage(window->Picture(CreatureFacing::Right).image,
+                                  AssembleCreature(moved, CreatureFacing::Right).image));
+  wxMouseCaptureLostEvent lost(Canvas()->GetId());
+  lost.SetEventObject(Canvas());
+  Canvas()->ProcessWindowEvent(lost);
+  EXPECT_TRUE(fixtures::SameImage(window->Picture(CreatureFacing::Right).image,
+                                  AssembleCreature(parts, CreatureFacing::Right).image));
+  EXPECT_EQ(Doc().Points()[0][0], (AttPoint{19, 2}));
 
   // Opening a file that is no body part closes it.
   frame->OpenDocument(WritePng("plain.png", fixtures::PatternImage(8, 8)));
