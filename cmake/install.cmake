@@ -17,9 +17,11 @@ if(TARGET tessaloom-cli)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endif()
 
+# The desktop entry and the icon are named after the AppStream component id,
+# as the freedesktop guidelines ask.
 install(FILES ${PROJECT_SOURCE_DIR}/data/tessaloom.svg
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${PROJECT_SOURCE_DIR}/data/tessaloom-mime.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME org.orvalde.tessaloom.svg)
+install(FILES ${TESSALOOM_MIME_PACKAGE}
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME tessaloom.xml)
 # Software centres read it; AppStream names the file after the component id.
 install(FILES ${TESSALOOM_METAINFO}
@@ -42,9 +44,9 @@ endif()
 install(CODE "
   set(TESSALOOM_EXEC \"${_tessaloom_bindir}/tessaloom\")
   set(TESSALOOM_THUMBNAILER_EXEC \"${_tessaloom_bindir}/tessaloom-thumbnailer\")
-  foreach(entry \"applications/tessaloom.desktop\" \"thumbnailers/tessaloom.thumbnailer\")
+  foreach(entry \"applications/org.orvalde.tessaloom.desktop\" \"thumbnailers/tessaloom.thumbnailer\")
     get_filename_component(name \"\${entry}\" NAME)
-    file(READ \"${PROJECT_SOURCE_DIR}/data/\${name}.in\" text)
+    file(READ \"${TESSALOOM_DATA_DIR}/\${name}.in\" text)
     string(CONFIGURE \"\${text}\" text @ONLY)
     set(target \"\$ENV{DESTDIR}${_tessaloom_datadir}/\${entry}\")
     message(STATUS \"Installing: \${target}\")

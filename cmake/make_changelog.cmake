@@ -1,66 +1,46 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the package's changelog (Debian's format, gzip -9n) from the release
-# notes in the AppStream metainfo, so the notes are written once; and refuses
-# a project version that has no release entry there.
-#   cmake -DXMLLINT=... -DMETAINFO=... -DVERSION=... -DMAINTAINER=... -DOUTPUT=changelog.gz
-#         -P make_changelog.cmake
+# notes in NEWS.md, so the notes are written once; and refuses a project
+# version that has no section there. The newest entry is the package's
+# version with its Debian revision, dated by SOURCE_DATE_EPOCH (the build's
+# source date); older ones carry their first revision and their release day.
+#   cmake -DNEWS=NEWS.md -DVERSION=1.2.3 -DREVISION=1 -DDISTRIBUTION=bookworm
+#         -DMAINTAINER=... -DEPOCH_FILE=... -DOUTPUT=changelog.Debian.gz -P make_changelog.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/news.cmake)
 
-function(xpath output expression)
-  execute_process(COMMAND "${XMLLINT}" --xpath "${expression}" "${METAINFO}"
-    OUTPUT_VARIABLE value RESULT_VARIABLE status ERROR_VARIABLE errors)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${METAINFO}: ${expression}: ${errors}")
-  endif()
-  string(STRIP "${value}" value)
-  set(${output} "${value}" PARENT_SCOPE)
-endfunction()
-
-# "  * text" wrapped before column 80, continued under the text.
-function(wrap_item output text)
-  string(REGEX REPLACE "[ \t\r\n]+" ";" words "${text}")
-  set(result "")
-  set(line "  *")
-  foreach(word IN LISTS words)
-    string(LENGTH "${line} ${word}" length)
-    if(length GREATER 79 AND NOT line STREQUAL "  *" AND NOT line STREQUAL "   ")
-      string(APPEND result "${line}\n")
-      set(line "   ")
-    endif()
-    string(APPEND line " ${word}")
-  endforeach()
-  set(${output} "${result}${line}\n" PARENT_SCOPE)
-endfunction()
-
-set(releases "/component/releases/release")
-xpath(count "count(${releases})")
-xpath(newest "string(${releases}[1]/@version)")
-if(count EQUAL 0 OR NOT newest STREQUAL VERSION)
-  message(FATAL_ERROR "${METAINFO}: the newest release is '${newest}', the project is ${VERSION}: "
-                      "add a <release> entry for ${VERSION} at the top of <releases>")
-endif()
-
-set(changelog "")
-foreach(i RANGE 1 ${count})
-  xpath(version "string(${releases}[${i}]/@version)")
-  xpath(date "string(${releases}[${i}]/@date)")
-  execute_process(COMMAND date -u -R -d "${date} 00:00:00 UTC"
+function(rfc2822 output when)
+  execute_process(COMMAND date -u -R -d "${when}"
     OUTPUT_VARIABLE stamp OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${METAINFO}: release ${version} has no valid date '${date}'")
+    message(FATAL_ERROR "${NEWS}: no valid date '${when}'")
   endif()
-  string(APPEND changelog "tessaloom (${version}) unstable; urgency=medium\n\n")
-  set(notes "${releases}[${i}]/description//*[self::p or self::li]")
-  xpath(items "count(${notes})")
-  if(items EQUAL 0)
-    string(APPEND changelog "  * Release ${version}.\n")
+  set(${output} "${stamp}" PARENT_SCOPE)
+endfunction()
+
+tessaloom_read_news("${NEWS}")
+if(NOT NEWS_1_VERSION STREQUAL VERSION)
+  message(FATAL_ERROR "${NEWS}: the newest release is '${NEWS_1_VERSION}', the project is ${VERSION}: "
+                      "add a section '## ${VERSION} (YYYY-MM-DD)' at the top")
+endif()
+file(READ "${EPOCH_FILE}" epoch)
+string(STRIP "${epoch}" epoch)
+
+set(changelog "")
+foreach(i RANGE 1 ${NEWS_COUNT})
+  if(i EQUAL 1)
+    set(revision ${REVISION})
+    rfc2822(stamp "@${epoch}")
   else()
-    foreach(j RANGE 1 ${items})
-      xpath(text "normalize-space((${notes})[${j}])")
-      wrap_item(item "${text}")
-      string(APPEND changelog "${item}")
-    endforeach()
+    set(revision 1)
+    rfc2822(stamp "${NEWS_${i}_DATE} 00:00:00 UTC")
   endif()
+  string(APPEND changelog "tessaloom (${NEWS_${i}_VERSION}-${revision}) ${DISTRIBUTION}; urgency=medium\n\n")
+  foreach(j RANGE 1 ${NEWS_${i}_ITEMS})
+    # "  * text" before column 80, continued under the text.
+    tessaloom_wrap(item "${NEWS_${i}_ITEM_${j}}" 79 "  *" "   ")
+    string(APPEND changelog "${item}")
+  endforeach()
   string(APPEND changelog "\n -- ${MAINTAINER}  ${stamp}\n\n")
 endforeach()
 

@@ -3,7 +3,7 @@
 # --help and --version and a hand-written include (examples, exit status),
 # then compresses it as Debian wants (gzip -9n: no name or time stored).
 #   cmake -DHELP2MAN=... -DPROGRAM=... -DNAME=... -DINCLUDE=... -DOUTPUT=X.1
-#         [-DCOMMANDS=ON] -P make_man_page.cmake
+#         -DEPOCH_FILE=... [-DCOMMANDS=ON] -P make_man_page.cmake
 # With COMMANDS, each command the program completes as its first word gets a
 # section made from "PROGRAM COMMAND --help" (tessaloom-cli).
 cmake_minimum_required(VERSION 3.25)
@@ -15,6 +15,11 @@ unset(ENV{WAYLAND_DISPLAY})
 unset(ENV{CREATURES_CPUCHECK_FORCE_FAIL})
 # A sanitizer build's leak report at exit would fail help2man.
 set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+# help2man dates the page by SOURCE_DATE_EPOCH: the build's source date,
+# not the day of the build.
+file(READ "${EPOCH_FILE}" epoch)
+string(STRIP "${epoch}" epoch)
+set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 
 function(run_help2man output)
   execute_process(COMMAND "${HELP2MAN}" --no-info --section=1 "--name=${NAME}" ${ARGN} "${PROGRAM}"

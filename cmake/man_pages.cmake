@@ -30,8 +30,9 @@ while(_tessaloom_man_names)
   add_custom_command(OUTPUT ${page} ${page}.gz
     COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${TESSALOOM_HELP2MAN} -DPROGRAM=$<TARGET_FILE:${program}>
             "-DNAME=${summary}" -DINCLUDE=${include} -DOUTPUT=${page} -DCOMMANDS=${commands}
-            -P ${PROJECT_SOURCE_DIR}/cmake/make_man_page.cmake
+            -DEPOCH_FILE=${TESSALOOM_SOURCE_DATE_EPOCH} -P ${PROJECT_SOURCE_DIR}/cmake/make_man_page.cmake
     DEPENDS ${program} ${include} ${PROJECT_SOURCE_DIR}/cmake/make_man_page.cmake
+            ${TESSALOOM_SOURCE_DATE_EPOCH} tessaloom_source_date_epoch
     COMMENT "Writing the manual page ${program}(1)"
     VERBATIM)
   list(APPEND _tessaloom_man_pages ${page}.gz)

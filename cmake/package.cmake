@@ -10,46 +10,53 @@ include(GNUInstallDirs)
 set(TESSALOOM_PACKAGE_MAINTAINER "Tessaloom maintainers <maintainers@tessaloom.orvalde.org>"
   CACHE STRING "The Maintainer field of the Debian package and the signature of its changelog")
 
+set(TESSALOOM_PACKAGE_REVISION 1 CACHE STRING
+  "The Debian revision of the package: 1 for each new version, one more for each change of the packaging alone")
+set(TESSALOOM_PACKAGE_DISTRIBUTION bookworm CACHE STRING "The distribution the package is built for")
+
 # The package's documents, beside the program's: the copyright in Debian's
-# machine-readable form and the changelog, made from the metainfo's release
-# notes (which also checks that this version has one).
+# machine-readable form and the changelog, made from the release notes in
+# NEWS.md (which also checks that this version has a section there) and
+# dated by the build's source date.
 set(_tessaloom_docdir ${CMAKE_INSTALL_DATADIR}/doc/tessaloom)
 install(FILES ${PROJECT_SOURCE_DIR}/data/copyright DESTINATION ${_tessaloom_docdir})
-find_program(TESSALOOM_XMLLINT xmllint)
-if(TESSALOOM_XMLLINT)
-  set(_tessaloom_changelog ${PROJECT_BINARY_DIR}/package/changelog.gz)
-  add_custom_command(OUTPUT ${_tessaloom_changelog}
-    COMMAND ${CMAKE_COMMAND} -DXMLLINT=${TESSALOOM_XMLLINT} -DMETAINFO=${TESSALOOM_METAINFO}
-            -DVERSION=${PROJECT_VERSION} "-DMAINTAINER=${TESSALOOM_PACKAGE_MAINTAINER}" -DOUTPUT=${_tessaloom_changelog}
-            -P ${PROJECT_SOURCE_DIR}/cmake/make_changelog.cmake
-    DEPENDS ${TESSALOOM_METAINFO} ${PROJECT_SOURCE_DIR}/cmake/make_changelog.cmake
-    COMMENT "Writing the package changelog from the release notes"
-    VERBATIM)
-  add_custom_target(tessaloom_changelog ALL DEPENDS ${_tessaloom_changelog})
-  install(FILES ${_tessaloom_changelog} DESTINATION ${_tessaloom_docdir})
-else()
-  message(WARNING "xmllint not found: no package changelog (scripts/deps.sh installs libxml2-utils)")
-endif()
+set(_tessaloom_changelog ${PROJECT_BINARY_DIR}/package/changelog.Debian.gz)
+add_custom_command(OUTPUT ${_tessaloom_changelog}
+  COMMAND ${CMAKE_COMMAND} -DNEWS=${TESSALOOM_NEWS} -DVERSION=${PROJECT_VERSION}
+          -DREVISION=${TESSALOOM_PACKAGE_REVISION} -DDISTRIBUTION=${TESSALOOM_PACKAGE_DISTRIBUTION}
+          "-DMAINTAINER=${TESSALOOM_PACKAGE_MAINTAINER}" -DEPOCH_FILE=${TESSALOOM_SOURCE_DATE_EPOCH}
+          -DOUTPUT=${_tessaloom_changelog} -P ${PROJECT_SOURCE_DIR}/cmake/make_changelog.cmake
+  DEPENDS ${TESSALOOM_NEWS} ${TESSALOOM_SOURCE_DATE_EPOCH} tessaloom_source_date_epoch
+          ${PROJECT_SOURCE_DIR}/cmake/make_changelog.cmake ${PROJECT_SOURCE_DIR}/cmake/news.cmake
+  COMMENT "Writing the package changelog from NEWS.md"
+  VERBATIM)
+add_custom_target(tessaloom_changelog ALL DEPENDS ${_tessaloom_changelog})
+install(FILES ${_tessaloom_changelog} DESTINATION ${_tessaloom_docdir})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessaloom)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${TESSALOOM_PACKAGE_REVISION})
 set(CPACK_PACKAGE_VENDOR "Orvalde")
 set(CPACK_PACKAGE_CONTACT "${TESSALOOM_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor and converter for the sprites of the Creatures games")
+# One paragraph a line; the formats are filled in and the lines wrapped when
+# packing (cmake/package_config.cmake), after the build wrote the lists.
 set(CPACK_PACKAGE_DESCRIPTION
-  "Tessaloom edits and converts the sprite and background files of the Creatures\n"
-  "games: S16, C16, S32, BLK, BLK32 and BMP sprite sheets with their HED files.\n"
-  "It arranges pictures as the frames of one sprite and saves them byte for byte\n"
-  "as the game reads them, previews the frames as an animation, edits the frame\n"
-  "list with undo, slices sprite sheets, and finds the values of the game's tint\n"
-  "command closest to a hue, saturation and lightness change.\n"
-  "\n"
-  "The package also holds tessaloom-cli, which converts, inspects, exports and\n"
-  "recolours sprites from scripts, and a thumbnailer that shows sprites and\n"
+  "Tessaloom edits and converts the sprite and background files of the Creatures "
+  "games: @TESSALOOM_FORMAT_PROSE@. It arranges pictures as the frames of one "
+  "sprite and saves them byte for byte as the game reads them, previews the frames "
+  "as an animation, edits the frame list with undo, slices sprite sheets, and finds "
+  "the values of the game's tint command closest to a hue, saturation and lightness "
+  "change.\n"
+  "The package also holds tessaloom-cli, which converts, inspects, exports and "
+  "recolours sprites from scripts, and a thumbnailer that shows sprites and "
   "backgrounds in file managers.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://tessaloom.orvalde.org")
+set(TESSALOOM_PACKAGE_CONFIG ${PROJECT_BINARY_DIR}/package/package_config.cmake)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/package_config.cmake.in ${TESSALOOM_PACKAGE_CONFIG} @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${TESSALOOM_PACKAGE_CONFIG})
+set(CPACK_PACKAGE_HOMEPAGE_URL "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Install with DESTDIR into the staging folder, as a packager would: the
 # generated entries then name /usr/bin, and the cache refresh of a direct

@@ -112,6 +112,11 @@ std::vector<FileFormat> BuiltInFormats() {
   s32.mimeComment = "Creatures S32 sprite";
   s32.recognise = [](const uint8_t* d, size_t n) { return FlagsAre(d, n, 4) && PngAfterRecords(d, n); };
   s32.magicPriority = 50;
+  s32.mimeMagic =
+      "<!-- flags 4, then the first PNG right after the records of up to 128 frames -->\n"
+      "<match type=\"little32\" offset=\"0\" value=\"4\">\n"
+      "  <match type=\"string\" offset=\"14:1030\" value=\"\\x89PNG\\r\\n\\x1a\\n\"/>\n"
+      "</match>";
   s32.caps.frames = true;
   s32.read = Reader(ReadS32);
   s32.readHeader = WholeFileHeader(ReadS32Header);
@@ -123,6 +128,11 @@ std::vector<FileFormat> BuiltInFormats() {
   blk.mimeComment = "Creatures BLK background";
   blk.recognise = [](const uint8_t* d, size_t n) { return FlagsAre(d, n, 0, ~1u) && FirstTileIsWhole(d, n); };
   blk.magicPriority = 60;
+  blk.mimeMagic =
+      "<!-- flags 0 or 1 (RGB555 or RGB565), first tile 128 x 128 -->\n"
+      "<match type=\"little32\" offset=\"0\" value=\"0\" mask=\"0xfffffffe\">\n"
+      "  <match type=\"little32\" offset=\"14\" value=\"0x00800080\"/>\n"
+      "</match>";
   blk.caps.tiles = blk.caps.pixels16 = true;
   blk.read = Reader(ReadBlk);
   blk.readHeader = WholeFileHeader(ReadBlkHeader);
@@ -136,6 +146,11 @@ std::vector<FileFormat> BuiltInFormats() {
   blk32.mimeComment = "Creatures BLK32 background";
   blk32.recognise = [](const uint8_t* d, size_t n) { return FlagsAre(d, n, 4) && FirstTileIsWhole(d, n); };
   blk32.magicPriority = 60;  // above S32, whose test a BLK32 file also passes
+  blk32.mimeMagic =
+      "<!-- flags 4, first tile 128 x 128; above S32, whose magic it also matches -->\n"
+      "<match type=\"little32\" offset=\"0\" value=\"4\">\n"
+      "  <match type=\"little32\" offset=\"14\" value=\"0x00800080\"/>\n"
+      "</match>";
   blk32.caps.tiles = true;
   blk32.read = Reader(ReadBlk);
   blk32.readHeader = WholeFileHeader(ReadBlkHeader);
@@ -216,6 +231,7 @@ std::vector<FileFormat> BuiltInFormats() {
     f.mimeComment = std::move(comment);
     f.recognise = [magic](const uint8_t* d, size_t n) { return StartsWith(d, n, magic, 4); };
     f.magicPriority = 80;
+    f.mimeMagic = std::string("<match type=\"string\" offset=\"0\" value=\"") + magic + "\"/>";
     f.loadFile = LoadContainerEntry;  // the first picture inside
   };
   container("pray", "PRAY agent", {"agents", "agent", "creature", "family"}, "Creatures agent", "PRAY");

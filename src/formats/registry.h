@@ -64,6 +64,9 @@ struct FileFormat {
   // priority); 0 means the test is a hint only.
   FormatRecogniser recognise;
   int magicPriority = 0;
+  // The same test in the MIME package's terms: the <match> elements of its
+  // <magic>, written where magicPriority is above 0.
+  std::string mimeMagic;
   FormatCapabilities caps;
   // Position in the list the program offers for writing this family (Save As
   // for game formats, Export Frame for pictures), most recommended first; -1

@@ -19,8 +19,10 @@ namespace {
 
 using cases::Str;
 
-std::string ReadText(const std::string& relative) {
-  std::ifstream in(std::string(TESSALOOM_SOURCE_DIR) + "/" + relative);
+// A data file as the build wrote it from its template.
+std::string ReadBuilt(const std::string& relative) {
+  std::ifstream in(std::string(TESSALOOM_BINARY_DIR) + "/" + relative);
+  EXPECT_TRUE(in.good()) << relative << " was not built";
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
@@ -209,7 +211,7 @@ std::string Unescape(const std::string& text) {
 }
 
 std::map<std::string, MimeType> ReadMimePackage() {
-  const std::string xml = std::regex_replace(ReadText("data/tessaloom-mime.xml"), std::regex("<!--[\\s\\S]*?-->"), "");
+  const std::string xml = std::regex_replace(ReadBuilt("data/tessaloom-mime.xml"), std::regex("<!--[\\s\\S]*?-->"), "");
   std::map<std::string, MimeType> types;
   std::regex tag("<(/?)([a-z-]+)([^>]*?)(/?)>");
   MimeType* current = nullptr;
@@ -287,7 +289,7 @@ TEST(FormatRegistry, MimePackageAgreesWithTheRegistry) {
 // The MimeType line of a desktop-style file.
 std::string MimeTypeLine(const std::string& relative) {
   std::smatch m;
-  const std::string text = ReadText(relative);
+  const std::string text = ReadBuilt(relative);
   EXPECT_TRUE(std::regex_search(text, m, std::regex("\\nMimeType=([^\\n]*)"))) << relative;
   return m[1];
 }
@@ -295,8 +297,29 @@ std::string MimeTypeLine(const std::string& relative) {
 TEST(FormatRegistry, DesktopAndThumbnailerEntriesHandleTheRegisteredTypes) {
   std::string expected;
   for (const std::string& type : RegisteredMimeTypes()) expected += type + ";";
-  EXPECT_EQ(MimeTypeLine("data/tessaloom.desktop.in"), expected);
+  EXPECT_EQ(MimeTypeLine("data/org.orvalde.tessaloom.desktop.in"), expected);
   EXPECT_EQ(MimeTypeLine("data/tessaloom.thumbnailer.in"), expected);
+}
+
+// Software centres show, and search by, every format the program opens.
+TEST(FormatRegistry, MetainfoNamesEveryFormatAndType) {
+  const std::string xml = ReadBuilt("data/tessaloom.metainfo.xml");
+  auto elements = [&](const std::string& name) {
+    std::set<std::string> out;
+    std::regex element("<" + name + ">([^<]*)</" + name + ">");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), element), end; it != end; ++it) out.insert((*it)[1]);
+    return out;
+  };
+  const std::set<std::string> keywords = elements("keyword");
+  const std::string desktop = ReadBuilt("data/org.orvalde.tessaloom.desktop.in");
+  for (const FileFormat& f : FormatTable()) {
+    if (f.family == FormatFamily::Picture) continue;
+    EXPECT_EQ(keywords.count(f.displayName), 1u) << f.displayName;
+    EXPECT_NE(desktop.find(";" + f.displayName + ";"), std::string::npos) << f.displayName << " not in Keywords";
+    EXPECT_NE(xml.find(f.ProseName()), std::string::npos) << f.ProseName() << " not in the description";
+  }
+  const std::vector<std::string> types = RegisteredMimeTypes();
+  EXPECT_EQ(elements("mediatype"), std::set<std::string>(types.begin(), types.end()));
 }
 
 TEST(FormatRegistry, RegisteringAndRemovingAFormat) {

@@ -24,14 +24,14 @@ mime_list() { entry "$1" MimeType | tr ';' '\n' | sed '/^$/d' | sort; }
 
 check_entries() {
   local share=$1 bindir=$2
-  local desktop="$share/applications/tessaloom.desktop"
+  local desktop="$share/applications/org.orvalde.tessaloom.desktop"
   local thumb="$share/thumbnailers/tessaloom.thumbnailer"
   [ -f "$desktop" ] || { fail "no desktop entry"; return; }
   [ -f "$thumb" ] || { fail "no thumbnailer entry"; return; }
   check "desktop-file-validate" desktop-file-validate "$desktop"
   [ "$(entry "$desktop" Exec)" = "$bindir/tessaloom %f" ] || fail "Exec is '$(entry "$desktop" Exec)'"
   [ "$(entry "$desktop" TryExec)" = "$bindir/tessaloom" ] || fail "TryExec is '$(entry "$desktop" TryExec)'"
-  [ "$(entry "$desktop" Icon)" = "tessaloom" ] || fail "Icon is '$(entry "$desktop" Icon)'"
+  [ "$(entry "$desktop" Icon)" = "org.orvalde.tessaloom" ] || fail "Icon is '$(entry "$desktop" Icon)'"
   [ "$(mime_list "$desktop")" = "$(echo "$types" | tr ' ' '\n' | sort)" ] || fail "desktop MimeType list"
   grep -q '^\[Thumbnailer Entry\]$' "$thumb" || fail "thumbnailer group"
   [ "$(entry "$thumb" Exec)" = "$bindir/tessaloom-thumbnailer -s %s %i %o" ] || fail "thumbnailer Exec"
@@ -43,7 +43,7 @@ check_entries() {
   for t in $types; do
     grep -q "<mime-type type=\"$t\">" "$mimexml" || fail "MIME package lacks $t"
   done
-  local svg="$share/icons/hicolor/scalable/apps/tessaloom.svg"
+  local svg="$share/icons/hicolor/scalable/apps/org.orvalde.tessaloom.svg"
   check "icon is well-formed XML" xmllint --noout "$svg"
   grep -q 'viewBox="0 0 256 256"' "$svg" || fail "icon is not a 256 x 256 drawing"
 }
@@ -76,7 +76,7 @@ if [ "$mode" = prefix ]; then
   check_entries "$share" "$bindir"
   check_table "$prefix"
   # Generated entries are in the manifest, so uninstalling removes them.
-  grep -qx "$share/applications/tessaloom.desktop" "$manifest" || fail "desktop entry not in manifest"
+  grep -qx "$share/applications/org.orvalde.tessaloom.desktop" "$manifest" || fail "desktop entry not in manifest"
 
   # The install refreshed the prefix's MIME database; a fresh run of the tool
   # must not complain about the package.

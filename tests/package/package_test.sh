@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from the already built tree (cpack, no second
 # build) and checks it with the ecosystem's own tools: lintian, appstreamcli,
-# desktop-file-validate, dpkg-deb, man and bash-completion.
+# desktop-file-validate, dpkg-deb, man and bash-completion; and that packing
+# the same build again gives the same bytes.
 #
 #   package_test.sh BUILD_DIR VERSION
 set -uo pipefail
@@ -24,10 +25,24 @@ debs=("$work"/out/tessaloom_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no single tessaloom_*.deb: ${debs[*]}" >&2; exit 1; }
 deb=${debs[0]}
 
+# Reproducible: a second packing, a second later so that the time of packing
+# would show, gives the same bytes; every file is dated by the source date.
+sleep 1.1
+if cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/again" >"$work/cpack.log" 2>&1; then
+  cmp -s "$deb" "$work/again/$(basename "$deb")" || fail "two packings of one build differ"
+else
+  cat "$work/cpack.log" >&2
+  fail "the second cpack"
+fi
+epoch=$(cat "$build/source-date-epoch")
+stamp=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M')
+times=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time --utc | awk '{print $4 " " substr($5, 1, 5)}' | sort -u)
+[ "$times" = "$stamp" ] || fail "the package's files are dated $times, not the source date $stamp"
+
 # The control fields the package promises.
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tessaloom ] || fail "Package is '$(field Package)'"
-[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the project is $version"
+[[ "$(field Version)" =~ ^$version-[1-9][0-9]*$ ]] || fail "Version is '$(field Version)', not $version with a Debian revision"
 [ "$(field Section)" = graphics ] || fail "Section is '$(field Section)'"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
 # dpkg-shlibdeps found the libraries the programs link.
@@ -41,11 +56,14 @@ dpkg-deb -e "$deb" "$work/control"
 scripts=$(cd "$work/control" && ls | grep -vxE 'control|md5sums')
 [ -z "$scripts" ] || fail "maintainer scripts or extra control files: $scripts"
 
-# lintian: no errors. Its warnings and notes are shown for the record.
-lintian --fail-on error --display-info "$deb" >"$work/lintian.log" 2>&1
+# lintian: no errors or warnings. Its notes are shown for the record. The
+# package is not uploaded to Debian's archive, so its first changelog entry
+# has no ITP bug to close.
+lintian --fail-on error,warning --display-info --suppress-tags initial-upload-closes-no-bugs "$deb" \
+  >"$work/lintian.log" 2>&1
 status=$?
 grep -v 'running with root privileges' "$work/lintian.log" | sed 's/^/lintian: /'
-[ "$status" -eq 0 ] || fail "lintian reports errors"
+[ "$status" -eq 0 ] || fail "lintian reports errors or warnings"
 
 # The files: exactly the install table of docs/install.md, below /usr.
 root="$work/root"
@@ -67,14 +85,30 @@ fi
 
 # Metadata, checked by their own validators.
 metainfo="$root/usr/share/metainfo/org.orvalde.tessaloom.metainfo.xml"
-desktop="$root/usr/share/applications/tessaloom.desktop"
-appstreamcli validate --no-net "$metainfo" >"$work/as.log" 2>&1 || { fail "appstreamcli validate"; cat "$work/as.log" >&2; }
+desktop="$root/usr/share/applications/org.orvalde.tessaloom.desktop"
+appstreamcli validate --pedantic --no-net "$metainfo" >"$work/as.log" 2>&1 ||
+  { fail "appstreamcli validate --pedantic"; cat "$work/as.log" >&2; }
 desktop-file-validate "$desktop" >"$work/dfv.log" 2>&1 || { fail "desktop-file-validate"; cat "$work/dfv.log" >&2; }
 [ -s "$work/dfv.log" ] && { fail "desktop-file-validate hints"; cat "$work/dfv.log" >&2; }
 grep -qx 'Exec=/usr/bin/tessaloom %f' "$desktop" || fail "desktop entry does not start /usr/bin/tessaloom"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release entry for $version"
-zcat "$root/usr/share/doc/tessaloom/changelog.gz" | head -1 | grep -qF "tessaloom ($version)" ||
-  fail "changelog does not start with $version"
+grep -qF "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$metainfo" ||
+  fail "metainfo's launchable is not $(basename "$desktop")"
+grep -qx "<id>$(basename "$desktop" .desktop)</id>" <(sed 's/^ *//' "$metainfo") || fail "desktop file not named after the component id"
+grep -qx "Icon=$(basename "$desktop" .desktop)" "$desktop" || fail "icon not named after the component id"
+grep -qx '  <project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "metainfo project_license"
+# The changelog of a package with a Debian revision, made from NEWS.md: its
+# first entry is this version for bookworm, signed at the source date.
+changelog=$(zcat "$root/usr/share/doc/tessaloom/changelog.Debian.gz")
+[ "$(head -1 <<<"$changelog")" = "tessaloom ($(field Version)) bookworm; urgency=medium" ] ||
+  fail "changelog starts with '$(head -1 <<<"$changelog")'"
+grep -m1 '^ -- ' <<<"$changelog" | grep -qF "  $(date -u -R -d "@$epoch")" || fail "changelog is not dated by the source date"
+first_item=$(sed -n '/^- /{s/^- //;p;q}' "$(dirname "$0")/../../NEWS.md")
+grep -qF "  * ${first_item:0:40}" <<<"$changelog" || fail "changelog does not hold NEWS.md's first item"
+# The description names every format of the registry, as the metainfo does.
+prose=$(sed -n 's/^set(TESSALOOM_FORMAT_PROSE \[==\[\(.*\)\]==\])$/\1/p' "$build/data/format_lists.cmake")
+[ -n "$prose" ] && field Description | tr -s ' \n' '  ' | grep -qF "$prose" || fail "Description does not name the formats: $prose"
+grep -qF "$prose" "$metainfo" || fail "metainfo does not name the formats: $prose"
 # Every media type the desktop entry opens is provided, and no other.
 desktop_types=$(grep '^MimeType=' "$desktop" | cut -d= -f2 | tr ';' '\n' | sed '/^$/d' | sort)
 provided_types=$(grep -oE '<mediatype>[^<]+' "$metainfo" | sed 's/<mediatype>//' | sort)
@@ -88,6 +122,8 @@ for program in tessaloom tessaloom-cli tessaloom-thumbnailer; do
     fail "$program --version printed '$out'"
   env -u DISPLAY -u WAYLAND_DISPLAY "$bin/$program" --help >"$work/help.log" 2>&1 &&
     head -1 "$work/help.log" | grep -q "^Usage: $program" || fail "$program --help: $(head -3 "$work/help.log")"
+  grep -q '^Report bugs at <https://' "$work/help.log" && grep -qF 'GPL-3.0-or-later' "$work/help.log" ||
+    fail "$program --help names no licence or bug address"
 done
 
 # Each manual page renders, without complaints from man.
@@ -100,6 +136,9 @@ for page in "${pages[@]}"; do
   grep -q "^NAME" "$work/man.txt" && grep -q "$name" "$work/man.txt" || fail "$name page has no NAME"
   grep -q "^EXIT STATUS" "$work/man.txt" || fail "$name page has no EXIT STATUS"
   grep -q "^EXAMPLES" "$work/man.txt" || fail "$name page has no EXAMPLES"
+  grep -q "^REPORTING BUGS" "$work/man.txt" && grep -q "^COPYRIGHT" "$work/man.txt" && grep -q 'GPLv3+' "$work/man.txt" ||
+    fail "$name page has no REPORTING BUGS or licence"
+  zcat "$page" | grep '^\.TH' | grep -qF "\"$(date -u -d "@$epoch" '+%B %Y')\"" || fail "$name page is not dated by the source date"
 done
 MANWIDTH=80 man -l "$root/usr/share/man/man1/tessaloom-cli.1.gz" 2>/dev/null | grep -qE '^ +--pixel-format' ||
   fail "the tessaloom-cli page does not describe the commands' options"
