@@ -13,6 +13,7 @@ set(TESSALOOM_MIME_PACKAGE ${TESSALOOM_DATA_DIR}/tessaloom-mime.xml)
 set(TESSALOOM_DESKTOP_TEMPLATE ${TESSALOOM_DATA_DIR}/org.orvalde.tessaloom.desktop.in)
 set(TESSALOOM_THUMBNAILER_TEMPLATE ${TESSALOOM_DATA_DIR}/tessaloom.thumbnailer.in)
 set(TESSALOOM_SOURCE_DATE_EPOCH ${PROJECT_BINARY_DIR}/source-date-epoch)
+file(MAKE_DIRECTORY ${TESSALOOM_DATA_DIR})
 
 # A sanitizer build's leak report at exit would fail the step.
 add_custom_command(OUTPUT ${TESSALOOM_FORMAT_LISTS}

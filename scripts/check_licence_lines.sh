@@ -8,8 +8,10 @@
 #   <!-- SPDX-License-Identifier: GPL-3.0-or-later -->      XML, SVG
 #
 # on the first line, or on the second after a "#!" line or an XML
-# declaration. Files whose format has no comments (Markdown, JSON, the test
-# tables, fuzz seeds, the licence texts) and binary files are left out.
+# declaration. The software-centre metadata is CC0-1.0 instead, as AppStream
+# wants it free for any catalogue to take (its metadata_license). Files whose
+# format has no comments (Markdown, JSON, the test tables, fuzz seeds, the
+# licence texts) and binary files are left out.
 # Every file that fails is named; the exit status is 1 if any does.
 #
 #   scripts/check_licence_lines.sh [REPOSITORY]
@@ -34,10 +36,12 @@ while IFS= read -r file; do
   case "$first" in
     '#!'* | '<?xml '*) [[ "$head" == *$'\n'* ]] && first=${head#*$'\n'} || first= ;;
   esac
+  expected=$line
+  case "$file" in *.metainfo.xml | *.metainfo.xml.in) expected='SPDX-License-Identifier: CC0-1.0' ;; esac
   case "$first" in
-    "// $line" | "# $line" | "<!-- $line -->") ;;
+    "// $expected" | "# $expected" | "<!-- $expected -->") ;;
     *)
-      echo "$file: does not start with its licence line ($line)" >&2
+      echo "$file: does not start with its licence line ($expected)" >&2
       failures=$((failures + 1))
       ;;
   esac

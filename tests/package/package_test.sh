@@ -105,6 +105,15 @@ changelog=$(zcat "$root/usr/share/doc/tessaloom/changelog.Debian.gz")
 grep -m1 '^ -- ' <<<"$changelog" | grep -qF "  $(date -u -R -d "@$epoch")" || fail "changelog is not dated by the source date"
 first_item=$(sed -n '/^- /{s/^- //;p;q}' "$(dirname "$0")/../../NEWS.md")
 grep -qF "  * ${first_item:0:40}" <<<"$changelog" || fail "changelog does not hold NEWS.md's first item"
+# The copyright names the programs' licence and that of the code of other
+# projects compiled into them, each licence with its text or its file.
+copyright="$root/usr/share/doc/tessaloom/copyright"
+for files in '*' stb/stb_image.h 'nlohmann/*'; do
+  grep -qxF "Files: $files" "$copyright" || fail "copyright has no Files: $files"
+done
+for license in GPL-3.0-or-later Expat public-domain Apache-2.0 CC0-1.0; do
+  grep -qx "License: $license" "$copyright" || fail "copyright has no License: $license paragraph"
+done
 # The description names every format of the registry, as the metainfo does.
 prose=$(sed -n 's/^set(TESSALOOM_FORMAT_PROSE \[==\[\(.*\)\]==\])$/\1/p' "$build/data/format_lists.cmake")
 [ -n "$prose" ] && field Description | tr -s ' \n' '  ' | grep -qF "$prose" || fail "Description does not name the formats: $prose"

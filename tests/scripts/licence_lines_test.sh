@@ -23,6 +23,9 @@ printf '// %s\nint x;\n' "$line" >"$repo/src/good.cpp"
 printf '#!/bin/sh\n# %s\necho\n' "$line" >"$repo/good.sh"
 printf '<?xml version="1.0"?>\n<!-- %s -->\n<a/>\n' "$line" >"$repo/data/good.xml"
 printf '# %s\n[Desktop Entry]\n' "$line" >"$repo/data/good.desktop.in"
+printf '<?xml version="1.0"?>\n<!-- SPDX-License-Identifier: CC0-1.0 -->\n<component/>\n' >"$repo/data/good.metainfo.xml.in"
+printf '<?xml version="1.0"?>\n<!-- %s -->\n<component/>\n' "$line" >"$repo/data/gpl.metainfo.xml"
+printf '<?xml version="1.0"?>\n<!-- SPDX-License-Identifier: CC0-1.0 -->\n<a/>\n' >"$repo/data/cc0.xml"
 printf '# Notes\n' >"$repo/README.md"
 printf '\x89PNG\r\n\x1a\n\0\0' >"$repo/data/picture.png"
 printf 'int y;\n// %s\n' "$line" >"$repo/src/late.cpp"
@@ -34,8 +37,8 @@ git -C "$repo" init -q && git -C "$repo" add -A || fail "git init"
 printf 'int z;\n' >"$repo/untracked.cpp"
 out=$("$check" "$repo" 2>&1)
 [ $? -eq 1 ] || fail "files without the line pass"
-for bad in src/late.cpp bare.sh data/bare.xml other.cmake only-shebang.sh; do
+for bad in src/late.cpp bare.sh data/bare.xml other.cmake only-shebang.sh data/gpl.metainfo.xml data/cc0.xml; do
   grep -q "^$bad: " <<<"$out" || fail "$bad is not reported"
 done
-[ "$(wc -l <<<"$out")" -eq 5 ] || fail "expected exactly 5 reports:"$'\n'"$out"
+[ "$(wc -l <<<"$out")" -eq 7 ] || fail "expected exactly 7 reports:"$'\n'"$out"
 exit $((failures > 0))
