@@ -159,9 +159,7 @@ int SaveOutput(const OutputTarget& target, const FrameList& frames, PixelFormat1
 }
 
 std::vector<CompanionFile> CarriedPoints(const BodyPoints& source, const PointTable& points, const OutputTarget& target) {
-  const FileFormat* format = FindFormat(target.format);
-  if (!format || !format->caps.frames || format->caps.tiles) return {};
-  return PointsCompanion(points, source.layout, source.frames, source.path, target.path);
+  return PointsCompanion(points, source.layout, source.frames, source.path, target.path, target.format);
 }
 
 }  // namespace cli

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "formats/registry.h"
+
 std::vector<wxSize> FrameSizes(const FrameList& frames) {
   std::vector<wxSize> sizes;
   sizes.reserve(frames.size());
@@ -53,9 +55,14 @@ std::vector<uint8_t> PointsFileBytes(const PointTable& frames, const AttFile& la
   return WriteAtt(out);
 }
 
+bool FormatKeepsPoints(SpriteFormat format) {
+  const FileFormat* entry = FindFormat(format);
+  return entry && entry->caps.frames && !entry->caps.tiles;
+}
+
 std::vector<CompanionFile> PointsCompanion(const PointTable& points, const AttFile& layout, const PointTable& onDisk,
-                                           const wxString& diskPath, const wxString& spritePath) {
-  if (points.empty()) return {};
+                                           const wxString& diskPath, const wxString& spritePath, SpriteFormat format) {
+  if (points.empty() || !FormatKeepsPoints(format)) return {};
   const wxString target = AttPathFor(spritePath);
   if (points == onDisk && !diskPath.empty() && wxFileName(target).SameAs(wxFileName(diskPath))) return {};
   return {CompanionFile{target, PointsFileBytes(points, layout)}};

@@ -33,11 +33,15 @@ BodyPoints LoadPointsBeside(const wxString& spritePath, const std::vector<wxSize
 // when every frame still agrees with the line it shared.
 std::vector<uint8_t> PointsFileBytes(const PointTable& frames, const AttFile& layout);
 
-// The attachment file to write with a sprite saved to spritePath: none when
-// there are no points, or when they are what the file at diskPath holds and
-// that is where they would go.
+// Whether an attachment file stands beside files of the format: sprites of
+// frames, not backgrounds.
+bool FormatKeepsPoints(SpriteFormat format);
+
+// The attachment file to write with a sprite saved to spritePath in format:
+// none when there are no points, the format is no sprite, or the points are
+// what the file at diskPath holds and that is where they would go.
 std::vector<CompanionFile> PointsCompanion(const PointTable& points, const AttFile& layout, const PointTable& onDisk,
-                                           const wxString& diskPath, const wxString& spritePath);
+                                           const wxString& diskPath, const wxString& spritePath, SpriteFormat format);
 
 // The frames whose points move with frame `frame`'s: the frames sharing its
 // line in the file, or just itself.

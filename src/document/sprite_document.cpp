@@ -296,7 +296,7 @@ void SpriteDocument::MarkSaved(const wxString& savedPath, SpriteFormat savedForm
   format = savedFormat;
   MarkCurrentSaved();
   // Saving wrote the points beside the sprite, or found them there unchanged.
-  if (HasPoints()) {
+  if (HasPoints() && FormatKeepsPoints(savedFormat)) {
     points.path = AttPathFor(savedPath);
     savedPoints = points.frames;
   }
@@ -318,8 +318,8 @@ bool SpriteDocument::MovePoint(size_t frame, size_t point, AttPoint to) {
   return true;
 }
 
-std::vector<CompanionFile> SpriteDocument::PointsToSave(const wxString& savePath) const {
-  return PointsCompanion(points.frames, points.layout, savedPoints, points.path, savePath);
+std::vector<CompanionFile> SpriteDocument::PointsToSave(const wxString& savePath, SpriteFormat saveFormat) const {
+  return PointsCompanion(points.frames, points.layout, savedPoints, points.path, savePath, saveFormat);
 }
 
 void SpriteDocument::TakeSavedFrames(FrameList saved, const wxString& stepName) {

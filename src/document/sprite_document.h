@@ -103,9 +103,10 @@ class SpriteDocument {
   // Moves a point (clamped to its frame), with the frames sharing its line,
   // as one undo step. False, with nothing done, when nothing would change.
   bool MovePoint(size_t frame, size_t point, AttPoint to);
-  // The attachment file to write with a save of the sprite to savePath: none
-  // when the document has no points, or they are unchanged and already there.
-  std::vector<CompanionFile> PointsToSave(const wxString& savePath) const;
+  // The attachment file to write with a save of the sprite to savePath in
+  // format: none when the document has no points, the format keeps none, or
+  // they are unchanged and already there.
+  std::vector<CompanionFile> PointsToSave(const wxString& savePath, SpriteFormat saveFormat) const;
 
   // Step back or forward one snapshot; false (and nothing done) when there is
   // none.

@@ -177,7 +177,7 @@ bool MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
   options.pixelFormat = document.PixelFormat();
   options.sheetColumns = 0;
   options.padded = false;
-  options.companions = document.PointsToSave(path);
+  options.companions = document.PointsToSave(path, format);
   wxString error;
   bool ok;
   bool cancelled;

@@ -27,11 +27,12 @@ void WriteText(const std::string& path, const std::string& text) { std::ofstream
 
 // Saves the document as the editor does: the sprite and, when needed, its points.
 bool Save(SpriteDocument& doc, const wxString& path) {
+  const SpriteFormat format = FormatFromExtension(path);
   SpriteSaveOptions options;
-  options.companions = doc.PointsToSave(path);
+  options.companions = doc.PointsToSave(path, format);
   wxString error;
-  if (!SaveSpriteFile(path, doc.Format(), doc.Frames(), options, error, {})) return false;
-  doc.MarkSaved(path, doc.Format());
+  if (!SaveSpriteFile(path, format, doc.Frames(), options, error, {})) return false;
+  doc.MarkSaved(path, format);
   return true;
 }
 
@@ -63,7 +64,7 @@ TEST(BodyPoints, OpenReadsThePointsBesideTheSprite) {
   for (int f = 0; f < 16; ++f) text += odd;
   WriteText(dir + "/b04a.att", text);
   ASSERT_TRUE(doc.Load(body, error, {}));
-  EXPECT_TRUE(doc.PointsToSave(body).empty());
+  EXPECT_TRUE(doc.PointsToSave(body, SpriteFormat::C16).empty());
   ASSERT_TRUE(Save(doc, body));
   EXPECT_EQ(ReadText(dir + "/b04a.att"), text);
 
@@ -71,7 +72,7 @@ TEST(BodyPoints, OpenReadsThePointsBesideTheSprite) {
   const std::string leg = WriteLeg(dir, "");
   ASSERT_TRUE(doc.Load(leg, error, {}));
   EXPECT_FALSE(doc.HasPoints());
-  EXPECT_TRUE(doc.PointsToSave(leg).empty());
+  EXPECT_TRUE(doc.PointsToSave(leg, SpriteFormat::C16).empty());
 }
 
 TEST(BodyPoints, DamagedFilesAreReportedOnceAndTheSpriteStillOpens) {
@@ -114,13 +115,15 @@ TEST(BodyPoints, MovedPointsSaveInTheGamesLayoutWithTheSprite) {
   EXPECT_TRUE(doc.IsModified());
   ASSERT_TRUE(Save(doc, leg));
   EXPECT_EQ(ReadText(dir + "/d04a.att"), "1 1 2 2 \r\n9 0 4 4 \r\n5 5 6 6 \r\n7 7 8 8 \r\n");
-  EXPECT_TRUE(doc.PointsToSave(leg).empty());
+  EXPECT_TRUE(doc.PointsToSave(leg, SpriteFormat::C16).empty());
 
   // Undo brings the point back, and the file then needs writing again.
   ASSERT_TRUE(doc.Undo());
   EXPECT_EQ(doc.Points()[1][0], (AttPoint{3, 3}));
-  EXPECT_EQ(doc.PointsToSave(leg).size(), 1u);
+  EXPECT_EQ(doc.PointsToSave(leg, SpriteFormat::C16).size(), 1u);
 
+  // A background keeps no points beside it.
+  EXPECT_TRUE(doc.PointsToSave(dir + "/d05a.blk", SpriteFormat::BLK).empty());
   // Save As puts the points beside the new sprite, named in its case.
   ASSERT_TRUE(Save(doc, dir + "/D05A.S16"));
   EXPECT_EQ(ReadText(dir + "/D05A.ATT"), "1 1 2 2 \r\n3 3 4 4 \r\n5 5 6 6 \r\n7 7 8 8 \r\n");
