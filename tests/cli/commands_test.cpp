@@ -263,18 +263,8 @@ TEST_F(CliTest, AgentEntriesAreFilesToEveryCommand) {
   std::ifstream in(sprite, std::ios::binary);
   std::vector<uint8_t> c16((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<uint8_t> agent = {'P', 'R', 'A', 'Y'};
-  auto block = [&](const std::string& type, const std::string& name, const std::vector<uint8_t>& data) {
-    agent.insert(agent.end(), type.begin(), type.end());
-    std::string field = name;
-    field.resize(128, '\0');
-    agent.insert(agent.end(), field.begin(), field.end());
-    for (int twice = 0; twice < 2; ++twice)
-      for (int i = 0; i < 4; ++i) agent.push_back(static_cast<uint8_t>(data.size() >> (8 * i)));
-    for (int i = 0; i < 4; ++i) agent.push_back(0);
-    agent.insert(agent.end(), data.begin(), data.end());
-  };
-  block("DSAG", "Ball", {0, 0, 0, 0, 0, 0, 0, 0});
-  block("FILE", "ball.c16", c16);
+  fixtures::AppendPrayBlock(agent, "DSAG", "Ball", {0, 0, 0, 0, 0, 0, 0, 0});
+  fixtures::AppendPrayBlock(agent, "FILE", "ball.c16", c16);
   const std::string path = Path("toy.agents");
   ASSERT_TRUE(fixtures::WriteFileBytes(path, agent));
 

@@ -61,4 +61,16 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
   return static_cast<bool>(out);
 }
 
+void AppendPrayBlock(std::vector<uint8_t>& file, const std::string& type, const std::string& name,
+                     const std::vector<uint8_t>& data) {
+  file.insert(file.end(), type.begin(), type.end());
+  std::string field = name;
+  field.resize(128, '\0');
+  file.insert(file.end(), field.begin(), field.end());
+  for (int twice = 0; twice < 2; ++twice)
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(data.size() >> (8 * i)));
+  for (int i = 0; i < 4; ++i) file.push_back(0);
+  file.insert(file.end(), data.begin(), data.end());
+}
+
 }  // namespace fixtures

@@ -23,4 +23,9 @@ bool SameImage(const wxImage& a, const wxImage& b);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// Appends one unpacked block of an agent (after its "PRAY"): type, 128-byte
+// name, stored and unpacked size, flags 0, the data.
+void AppendPrayBlock(std::vector<uint8_t>& file, const std::string& type, const std::string& name,
+                     const std::vector<uint8_t>& data);
+
 }  // namespace fixtures

@@ -162,6 +162,17 @@ TEST(Thumbnailer, ShowsTheFirstFrameOfEveryFormat) {
     EXPECT_EQ(thumb.GetAlpha(thumb.GetWidth() - 1, thumb.GetHeight() - 1), 0);
   }
 
+  // An agent shows the first picture inside.
+  std::vector<uint8_t> agent = {'P', 'R', 'A', 'Y'};
+  fixtures::AppendPrayBlock(agent, "DSAG", "Walker", {0, 0, 0, 0, 0, 0, 0, 0});
+  fixtures::AppendPrayBlock(agent, "FILE", "walk.c16", fixtures::ReadFileBytes(dir + "/walk.c16"));
+  fixtures::AppendPrayBlock(agent, "FILE", "room.blk", fixtures::ReadFileBytes(dir + "/room.blk"));
+  ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/walker.agents", agent));
+  Outcome agentRun = RunThumbnailer({"-s", "64", dir + "/walker.agents", dir + "/walker.png"}, dir);
+  ASSERT_EQ(agentRun.exitCode, 0) << agentRun.stderrText;
+  const SpriteLoadResult walk = LoadSpriteFile(dir + "/walk.c16", ProgressCallback());
+  EXPECT_TRUE(fixtures::SameImage(LoadPng(dir + "/walker.png"), FitThumbnail(walk.frames.front(), 64)));
+
   // An ordinary picture works too.
   const std::string png = dir + "/picture.png";
   ASSERT_TRUE(first.SaveFile(png, wxBITMAP_TYPE_PNG));

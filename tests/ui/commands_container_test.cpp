@@ -57,26 +57,15 @@ std::vector<uint8_t> SpriteFile(const FrameList& frames) {
   return out;
 }
 
-void Block(std::vector<uint8_t>& f, const std::string& type, const std::string& name, const std::vector<uint8_t>& data) {
-  f.insert(f.end(), type.begin(), type.end());
-  std::string field = name;
-  field.resize(128, '\0');
-  f.insert(f.end(), field.begin(), field.end());
-  for (int twice = 0; twice < 2; ++twice)
-    for (int i = 0; i < 4; ++i) f.push_back(static_cast<uint8_t>(data.size() >> (8 * i)));
-  for (int i = 0; i < 4; ++i) f.push_back(0);
-  f.insert(f.end(), data.begin(), data.end());
-}
-
 class AgentCommands : public cmdtest::MainFrameTest {};
 
 TEST_F(AgentCommands, OpenChooseEditSaveBackAndReopen) {
   std::vector<uint8_t> agent = {'P', 'R', 'A', 'Y'};
-  Block(agent, "DSAG", "Ball", {1, 2, 3, 4});
+  fixtures::AppendPrayBlock(agent, "DSAG", "Ball", {1, 2, 3, 4});
   const size_t firstBlock = agent.size();
-  Block(agent, "FILE", "ball.c16", SpriteFile({fixtures::PatternImage(7, 5, 1), fixtures::PatternImage(4, 9, 2)}));
+  fixtures::AppendPrayBlock(agent, "FILE", "ball.c16", SpriteFile({fixtures::PatternImage(7, 5, 1), fixtures::PatternImage(4, 9, 2)}));
   const size_t afterBall = agent.size();
-  Block(agent, "FILE", "bounce.c16", SpriteFile({fixtures::PatternImage(3, 3, 3)}));
+  fixtures::AppendPrayBlock(agent, "FILE", "bounce.c16", SpriteFile({fixtures::PatternImage(3, 3, 3)}));
   const wxString path = Join(dir, "toy.agents");
   ASSERT_TRUE(fixtures::WriteFileBytes(path.ToStdString(), agent));
 
