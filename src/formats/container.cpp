@@ -60,10 +60,12 @@ struct Cursor {
     at += s.size() + 1;
     return s;
   }
-  // A length-prefixed string: one byte, or 255 and then two (C1 COB).
+  // A length-prefixed string as MFC stores one (C1 COB): one byte; 255, then
+  // two; 255 and 65535, then four.
   void SkipCounted() {
     uint32_t n = U8();
     if (n == 255) n = U16();
+    if (n == 65535) n = U32();
     Skip(n);
   }
 };
