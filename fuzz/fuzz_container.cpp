@@ -9,7 +9,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::InitOnce();
   LoadOptions options;
   options.maxPixels = uint64_t{1} << 22;
-  const ContainerListing listing = ListContainer(data, size, options);
+  ContainerListing listing = ListContainer(data, size, options);
+  // A packed COB's entries lie in its unpacked bytes.
+  if (listing.packed) {
+    data = listing.unpacked.data();
+    size = listing.unpacked.size();
+  }
   if (!listing.ok) {
     if (listing.error.empty() || !listing.entries.empty()) __builtin_trap();
     return 0;

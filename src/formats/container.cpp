@@ -94,10 +94,12 @@ uint64_t MaxBlockBytes(const LoadOptions& options) {
 // Unpacks a zlib stream into exactly `expected` bytes; a stream that ends
 // sooner, or goes on past them (a bomb), is refused without unpacking more.
 // The output grows with what arrives, so a false size costs nothing.
+constexpr int kZlib = 15, kGzip = 15 + 16;  // zlib's window bits for each wrapper
+
 bool Inflate(const uint8_t* in, uint64_t inSize, uint64_t expected, const wxString& what, std::vector<uint8_t>& out,
-             Failure& failure) {
+             Failure& failure, int windowBits = kZlib) {
   z_stream z{};
-  if (inflateInit(&z) != Z_OK) {
+  if (inflateInit2(&z, windowBits) != Z_OK) {
     failure = {FileError::OutOfMemoryReading, {}};
     return false;
   }
@@ -136,14 +138,22 @@ bool Inflate(const uint8_t* in, uint64_t inSize, uint64_t expected, const wxStri
   return true;
 }
 
-bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
-  uLongf packed = compressBound(static_cast<uLong>(in.size()));
-  out.resize(packed);
-  if (compress2(out.data(), &packed, in.data(), static_cast<uLong>(in.size()), Z_BEST_COMPRESSION) != Z_OK)
-    return false;
-  out.resize(packed);
-  return true;
+bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, int windowBits = kZlib) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  out.resize(deflateBound(&z, static_cast<uLong>(in.size())));
+  z.next_in = const_cast<Bytef*>(in.data());
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return done;
 }
+
+// gzip's leading bytes, and its trailer's last field: the unpacked size.
+bool IsGzip(const uint8_t* data, size_t size) { return size >= 18 && data[0] == 0x1F && data[1] == 0x8B; }
 
 // Fills in an entry's format, frame count and size from its file's records.
 bool DescribeEntry(const uint8_t* data, size_t size, ContainerEntry& entry, const FileFormat& format,
@@ -320,9 +330,10 @@ bool Magic(const uint8_t* data, size_t size, const char* magic) { return size >=
 }  // namespace
 
 bool IsContainerPath(const wxString& path) {
-  const std::string ext = path.AfterLast('.').Lower().ToStdString();
+  const wxString lower = path.Lower();
   for (const FileFormat* f : FormatsOf(FormatFamily::Container))
-    if (std::find(f->extensions.begin(), f->extensions.end(), ext) != f->extensions.end()) return true;
+    for (const std::string& ext : f->extensions)
+      if (lower.EndsWith("." + wxString(ext))) return true;
   return false;
 }
 
@@ -350,6 +361,19 @@ ContainerListing ListContainer(const uint8_t* data, size_t size, const LoadOptio
     } else if (Magic(data, size, "cob2")) {
       listing.kind = ContainerKind::Cob2;
       ok = ListCob2(data, size, options, listing);
+    } else if (IsGzip(data, size)) {
+      // A packed COB, unpacked to the size its trailer gives, within the budget.
+      const uint64_t unpacked = byteio::U32(data + size - 4);
+      listing.kind = ContainerKind::Cob2;
+      listing.packed = true;
+      if (unpacked > MaxBlockBytes(options)) {
+        listing.failure = {FileError::ContainerBlockTooLarge, Named("COB", unpacked, MaxBlockBytes(options))};
+      } else if (Inflate(data, size, unpacked, "COB", listing.unpacked, listing.failure, kGzip)) {
+        if (Magic(listing.unpacked.data(), listing.unpacked.size(), "cob2"))
+          ok = ListCob2(listing.unpacked.data(), listing.unpacked.size(), options, listing);
+        else
+          listing.failure = {FileError::ContainerUnknown, {}};
+      }
     } else if (size >= 2 && byteio::U16(data) == 1) {
       listing.kind = ContainerKind::Cob1;
       ok = ListCob1(data, size, options, listing);
@@ -363,6 +387,7 @@ ContainerListing ListContainer(const uint8_t* data, size_t size, const LoadOptio
   }
   if (!listing.ok) {
     listing.entries.clear();
+    listing.unpacked.clear();
     listing.error = listing.failure.Text();
   }
   return listing;
@@ -551,6 +576,7 @@ SpriteLoadResult LoadContainerEntry(const wxString& path, const LoadOptions& opt
     result.Fail(FileError::ContainerEntryMissing, Named(where.entry));
     return result.Finish();
   }
+  if (listing.packed) return ReadContainerEntry(listing.unpacked.data(), listing.unpacked.size(), *entry, options);
   return ReadContainerEntry(bytes.data(), bytes.size(), *entry, options);
 }
 
@@ -569,6 +595,17 @@ bool SaveContainerEntry(const ContainerPath& where, const FrameList& frames, Spr
     return false;
   }
   std::vector<uint8_t> out;
-  return ReplaceContainerEntry(bytes.data(), bytes.size(), *entry, frames, options, out, error, progress) &&
-         WriteWholeFile(where.container, out, error);
+  if (!listing.packed)
+    return ReplaceContainerEntry(bytes.data(), bytes.size(), *entry, frames, options, out, error, progress) &&
+           WriteWholeFile(where.container, out, error);
+  // A packed COB is packed again as a whole.
+  std::vector<uint8_t> packed;
+  if (!ReplaceContainerEntry(listing.unpacked.data(), listing.unpacked.size(), *entry, frames, options, out, error,
+                             progress))
+    return false;
+  if (!Deflate(out, packed, kGzip)) {
+    error = ErrorText(FileError::OutOfMemoryWriting);
+    return false;
+  }
+  return WriteWholeFile(where.container, packed, error);
 }

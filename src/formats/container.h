@@ -6,7 +6,8 @@
 //    blocks carry whole files by name; PHOT blocks carry an S16 photo.
 //  - Creatures 2 COB: "cob2", then blocks of a 4-byte type and a size. A
 //    "file" block carries one file (type 0 is a sprite); an "agnt" block
-//    ends with the injector's 16-bit RGB565 thumbnail.
+//    ends with the injector's 16-bit RGB565 thumbnail. The injector also
+//    takes a whole COB packed with gzip (.cob.gz).
 //  - Creatures 1 COB: version 1, scripts, then one 8-bit picture in the game
 //    palette, stored bottom row first.
 // Every picture is read and written as the sprite file it is (or, for a
@@ -55,6 +56,10 @@ struct ContainerListing {
   wxString error;
   ContainerKind kind = ContainerKind::Pray;
   std::vector<ContainerEntry> entries;
+  // A COB packed whole: its entries lie in these unpacked bytes, which are
+  // packed again when one is replaced.
+  bool packed = false;
+  std::vector<uint8_t> unpacked;
 };
 
 // A path naming one entry: "agent.agents::ball.c16".

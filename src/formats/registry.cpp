@@ -236,7 +236,7 @@ std::vector<FileFormat> BuiltInFormats() {
   };
   container("pray", "PRAY agent", {"agents", "agent", "creature", "family"}, "Creatures agent", "PRAY");
   // Creatures 1 COBs start with nothing but their version, 1: known by name alone.
-  container("cob", "COB", {"cob", "rcb"}, "Creatures COB agent", "cob2");
+  container("cob", "COB", {"cob", "rcb", "cob.gz"}, "Creatures COB agent", "cob2");
   return table;
 }
 

@@ -131,7 +131,8 @@ for S16 (8352 x 2400).
 AGENTS AND COBS
 ---------------
 File > Open... opens agents (.agents, .agent, .creature, .family) and COBs
-(.cob, .rcb): a list shows the pictures inside; Enter opens the first.
+(.cob, .rcb, .cob.gz): a list shows the pictures inside; Enter opens the
+first.
 File > Save writes the picture back in its own format and keeps every
 other byte of the file; File > Save As... writes a separate sprite file.
 In tessaloom-cli, toy.agents::ball.c16 names one picture.

@@ -147,6 +147,14 @@ def containers():
         file_block = struct.pack("<HII", 0, 0, len(s16)) + b"toy.s16\0" + s16
         f.write(b"cob2" + b"agnt" + struct.pack("<I", len(thumb)) + thumb +
                 b"file" + struct.pack("<I", len(file_block)) + file_block)
+    with open(os.path.join(seeds, "toy.cob"), "rb") as f:
+        cob = f.read()
+    packed = zlib.compressobj(9, zlib.DEFLATED, 31)
+    packed = packed.compress(cob) + packed.flush()
+    with open(os.path.join(seeds, "toy.cob.gz"), "wb") as f:
+        f.write(packed)
+    write("container-cob-gz-claims-4gb.cob", packed[:-4] + b"\xff\xff\xff\xff")
+    write("container-cob-gz-size-0.cob", packed[:10] + packed[10:-8] + packed[-8:-4] + b"\x00\x00\x00\x00")
     with open(os.path.join(seeds, "c1.cob"), "wb") as f:
         f.write(struct.pack("<HHIIIHHI", 1, 0, 0, 0, 0, 1, 0, 0) + b"\x04scrp" + struct.pack("<IIH", 2, 2, 2) +
                 b"\x01\x02\x03\x04" + b"\x03toy")

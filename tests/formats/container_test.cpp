@@ -334,6 +334,74 @@ TEST(Containers, ReplacingOneEntryKeepsEveryOtherByte) {
   EXPECT_EQ(Str(error), Str(ErrorText(FileError::ContainerNeedsOneFrame)));
 }
 
+std::vector<uint8_t> Gzip(const std::vector<uint8_t>& in) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(in.size())));
+  z.next_in = const_cast<Bytef*>(in.data());
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::vector<uint8_t> Gunzip(const std::vector<uint8_t>& in) {
+  z_stream z{};
+  inflateInit2(&z, 15 + 16);
+  std::vector<uint8_t> out(1 << 20);
+  z.next_in = const_cast<Bytef*>(in.data());
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  inflateEnd(&z);
+  return out;
+}
+
+// A C2 COB packed whole with gzip, as the injector takes it: listed and
+// opened as the plain one, and packed again when a picture is saved into it.
+TEST(Containers, APackedCobIsUnpackedAndPackedAgain) {
+  const std::vector<uint8_t> plain = Cob2();
+  const std::vector<uint8_t> packed = Gzip(plain);
+  const ContainerListing listing = ListContainer(packed.data(), packed.size());
+  ASSERT_TRUE(listing.ok) << Str(listing.error);
+  EXPECT_TRUE(listing.packed);
+  EXPECT_EQ(listing.unpacked, plain);
+  ASSERT_EQ(listing.entries.size(), 2u);
+  EXPECT_EQ(Str(listing.entries[1].name), "ball.s16");
+
+  const std::string dir = testenv::MakeTempDir("cobgz");
+  const std::string path = dir + "/toy.cob.gz";
+  ASSERT_TRUE(fixtures::WriteFileBytes(path, packed));
+  const wxString entry = wxString::FromUTF8(path) + "::ball.s16";
+  SpriteLoadResult r = LoadSpriteFile(entry, {});
+  ASSERT_TRUE(r.ok) << Str(r.error);
+  EXPECT_EQ(r.frames.size(), 2u);
+  SpriteSaveOptions options;
+  wxString error;
+  ASSERT_TRUE(SaveSpriteFile(entry, SpriteFormat::S16, {fixtures::PatternImage(2, 3, 4)}, options, error, {}))
+      << Str(error);
+  const std::vector<uint8_t> saved = Gunzip(fixtures::ReadFileBytes(path));
+  const std::vector<CobBlockSeen> before = ParseCob2(plain), after = ParseCob2(saved);
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0].data, before[0].data);
+  EXPECT_EQ(after[2].data, before[2].data);
+  EXPECT_EQ(LoadSpriteHeader(entry).frameSizes, (std::vector<wxSize>{{2, 3}}));
+
+  // A packed size above the budget is refused before anything is unpacked.
+  std::vector<uint8_t> claims = packed;
+  claims[claims.size() - 1] = 0xFF;
+  LoadOptions small;
+  small.maxPixels = 1 << 16;
+  EXPECT_EQ(ListContainer(claims.data(), claims.size(), small).failure.code, FileError::ContainerBlockTooLarge);
+  std::remove(path.c_str());
+  wxRmdir(wxString::FromUTF8(dir));
+}
+
 // The doors: "CONTAINER::NAME" opens and saves an entry, a container alone
 // opens its first picture, and a missing entry says which.
 TEST(Containers, PathsNameEntries) {

@@ -308,7 +308,7 @@ TEST(UserGuideText, SectionsStateTheirFacts) {
        "16 rows for S16 (8352 x 2400)", "\"This file looks like a background. Open it as one picture?\"",
        "Saving one 8352 x 1200 frame as SPR, or one 8352 x 2400 frame as S16, writes the tiles again",
        "export --background"},
-      {"agents (.agents, .agent, .creature, .family)", "COBs (.cob, .rcb)", "a list shows the pictures inside",
+      {"agents (.agents, .agent, .creature, .family)", "COBs (.cob, .rcb, .cob.gz)", "a list shows the pictures inside",
        "Enter opens the first", "File > Save writes the picture back in its own format",
        "keeps every other byte of the file", "File > Save As... writes a separate sprite file",
        "toy.agents::ball.c16 names one picture"},

@@ -27,11 +27,11 @@ TEST(FormatLists, BuiltInListsReadAsBefore) {
   EXPECT_EQ(
       Str(OpenWildcard()),
       "All supported files|*.s16;*.c16;*.s32;*.blk;*.blk32;*.spr;*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga;"
-      "*.agents;*.agent;*.creature;*.family;*.cob;*.rcb|"
+      "*.agents;*.agent;*.creature;*.family;*.cob;*.rcb;*.cob.gz|"
       "Creatures sprites and backgrounds (*.s16;*.c16;*.s32;*.blk;*.blk32;*.spr;*.bmp)|"
       "*.s16;*.c16;*.s32;*.blk;*.blk32;*.spr;*.bmp|"
-      "Agents and COBs (*.agents;*.agent;*.creature;*.family;*.cob;*.rcb)|"
-      "*.agents;*.agent;*.creature;*.family;*.cob;*.rcb|"
+      "Agents and COBs (*.agents;*.agent;*.creature;*.family;*.cob;*.rcb;*.cob.gz)|"
+      "*.agents;*.agent;*.creature;*.family;*.cob;*.rcb;*.cob.gz|"
       "Images (*.png;*.jpg;*.gif;*.tif;*.tga;*.bmp)|*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga;*.bmp|"
       "All files (*.*)|*.*");
   EXPECT_EQ(Str(ImportWildcard()),
