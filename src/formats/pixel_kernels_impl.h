@@ -15,6 +15,9 @@
 
 #if TESSALOOM_KERNEL_AVX2
 #include <immintrin.h>
+
+#include "platform/cpu_features.h"
+TESSALOOM_AVX2_BEGIN
 #endif
 
 namespace TESSALOOM_KERNEL_NAMESPACE {
@@ -321,3 +324,7 @@ int DecodeC16Frame(const uint8_t* data, size_t size, uint64_t recordAt, uint32_t
 extern const PixelKernels kTable = {PackPixels, UnpackPixels, DecodeC16Frame};
 
 }  // namespace TESSALOOM_KERNEL_NAMESPACE
+
+#if TESSALOOM_KERNEL_AVX2
+TESSALOOM_AVX2_END
+#endif

@@ -22,6 +22,23 @@ bool SystemSavesAvxState();
 // "portable" (a diagnostic for comparing the two).
 SimdLevel ChosenSimdLevel();
 
+// Around the AVX2 version of a room's kernels, after every include: only the
+// functions defined between the two are compiled for AVX2. Compiling the whole
+// unit with -mavx2 would also compile for AVX2 the inline functions of shared
+// headers it uses (the standard library's among them), and the linker keeps
+// one copy of each for every unit: perhaps that one.
+#if defined(__clang__)
+#define TESSALOOM_AVX2_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define TESSALOOM_AVX2_END _Pragma("clang attribute pop")
+#else
+// (GCC warns that a lambda returning a vector changes the ABI without AVX;
+// such lambdas are called only from the AVX2 functions around them.)
+#define TESSALOOM_AVX2_BEGIN                                                                          \
+  _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")") _Pragma("GCC diagnostic push") \
+      _Pragma("GCC diagnostic ignored \"-Wpsabi\"")
+#define TESSALOOM_AVX2_END _Pragma("GCC diagnostic pop") _Pragma("GCC pop_options")
+#endif
+
 // A room's table of kernels for this process: its AVX2 table (null where the
 // room did not build one) when the process uses AVX2, else its portable one.
 template <typename Table>

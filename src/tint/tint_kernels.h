@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The TINT image loop for value sets in the game's range, in two versions
+// The TINT image loop for value sets in the game's range and the HSL
+// adjustment of an image, in two versions
 // built from one source (tint_kernels_impl.h): plain C++ for every processor
 // and AVX2 for the x86-64 processors that have it. A table entry tints a
 // whole span of pixels, so the choice is made once per call, never per pixel;
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tint/hsl.h"
 #include "tint/tint.h"
 
 namespace tint {
@@ -31,6 +33,9 @@ using TintSpanFunction = void (*)(const uint8_t* src, const uint8_t* alpha, uint
 struct TintKernels {
   // [wide: rotation or swap 0][rotation 128 or more][with alpha]
   TintSpanFunction spans[2][2][2];
+  // The HSL adjustment of `count` RGB pixels in place; pixels whose `alpha`
+  // is 0 keep their bytes (alpha may be null).
+  void (*adjustHsl)(uint8_t* rgb, const uint8_t* alpha, size_t count, const HslAdjust& adjust);
 };
 
 // The table the process uses (platform::ChosenSimdLevel); both versions for

@@ -6,19 +6,40 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
+#include "tint/hsl.h"
 #include "tint/tint_kernels.h"
 
 #if TESSALOOM_KERNEL_AVX2
 #include <immintrin.h>
+
+#include "platform/cpu_features.h"
+TESSALOOM_AVX2_BEGIN
 #endif
+
+// The colour rules after TESSALOOM_AVX2_BEGIN, so the AVX2 unit compiles its
+// own copy of them for AVX2 (their includes are above).
+#include "tint/hsl_pixel.h"
 
 namespace TESSALOOM_KERNEL_NAMESPACE {
 namespace {
 
 using tint::TintConstants;
+
+void AdjustHslSpan(uint8_t* rgb, const uint8_t* alpha, size_t count, const tint::HslAdjust& adjust) {
+  for (size_t i = 0; i < count; ++i) {
+    if (alpha && alpha[i] == 0) continue;
+    uint8_t* p = rgb + 3 * i;
+    const tint::Rgb8 c = tint::AdjustHslPixel(p[0], p[1], p[2], adjust);
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+  }
+}
 
 // The image loop. Every lane value stays non-negative. With rotation and swap
 // in 1..255 both factor pairs sum to 127, so each stage stays below 255 * 127
@@ -288,6 +309,10 @@ extern const tint::TintKernels kTable = {{
      {TintSpan<uint16_t, true, false>, TintSpan<uint16_t, true, true>}},
     {{TintSpan<uint32_t, false, false>, TintSpan<uint32_t, false, true>},
      {TintSpan<uint32_t, true, false>, TintSpan<uint32_t, true, true>}},
-}};
+}, AdjustHslSpan};
 
 }  // namespace TESSALOOM_KERNEL_NAMESPACE
+
+#if TESSALOOM_KERNEL_AVX2
+TESSALOOM_AVX2_END
+#endif

@@ -11,6 +11,7 @@
 #include "tint/colour_chart.h"
 #include "tint/hsl.h"
 #include "tint/oklab.h"
+#include "tint/tint_kernels.h"
 
 namespace {
 
@@ -190,6 +191,37 @@ TEST(HueStrip, SizeAndWorkedPixels) {
                        {180, 0, {0, 255, 255}},
                        {240, 0, {0, 0, 255}},
                        {359, 0, {255, 0, 4}}});
+}
+
+// Both versions of the image loop adjust every colour as AdjustHsl does, one
+// in 64 of the 2^24 colours (every red and green, blue in steps of 64 plus
+// its ends) under adjustments that reach every branch; transparent pixels
+// keep their bytes.
+TEST(AdjustHslKernels, EveryVersionAdjustsAsOneColourAtATime) {
+  std::vector<uint8_t> rgb, alpha;
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g)
+      for (int b : {0, 1, 63, 64, 127, 128, 191, 254, 255}) {
+        rgb.insert(rgb.end(), {uint8_t(r), uint8_t(g), uint8_t(b)});
+        alpha.push_back((r + g + b) % 7 == 0 ? 0 : 255);
+      }
+  const size_t count = alpha.size();
+  std::vector<const tint::TintKernels*> versions = {&tint::PortableTintKernels()};
+  if (const tint::TintKernels* avx2 = tint::Avx2TintKernels()) versions.push_back(avx2);
+  for (const HslAdjust& adjust : {HslAdjust{120, 0, 0}, HslAdjust{-30, 20, -10}, HslAdjust{400, -100, 100},
+                                  HslAdjust{-500, 100, -100}, HslAdjust{0, 50, 30}}) {
+    for (const tint::TintKernels* kernels : versions) {
+      std::vector<uint8_t> out = rgb;
+      kernels->adjustHsl(out.data(), alpha.data(), count, adjust);
+      for (size_t i = 0; i < count; ++i) {
+        const Rgb8 want = alpha[i] ? tint::AdjustHsl(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], adjust)
+                                   : Rgb8{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+        ASSERT_EQ(out[3 * i], want.r) << (kernels == versions[0] ? "portable" : "avx2") << " pixel " << i;
+        ASSERT_EQ(out[3 * i + 1], want.g) << i;
+        ASSERT_EQ(out[3 * i + 2], want.b) << i;
+      }
+    }
+  }
 }
 
 }  // namespace
