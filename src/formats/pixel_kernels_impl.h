@@ -188,22 +188,24 @@ constexpr uint64_t kStep = 16;
 
 #else  // portable
 
-// One word, without branches, so the compiler may vectorise the loops over
-// it for whatever the target offers.
-inline void Unpack16Word(uint16_t w, bool is565, uint8_t* rgb, uint8_t* alpha) {
-  const unsigned r5 = is565 ? w >> 11 : (w >> 10) & 0x1F;
-  const unsigned g = is565 ? (w >> 5) & 0x3F : (w >> 5) & 0x1F;
-  const unsigned g8 = is565 ? (g << 2) | (g >> 4) : (g << 3) | (g >> 2);
-  const unsigned b5 = w & 0x1F;
-  rgb[0] = static_cast<uint8_t>((r5 << 3) | (r5 >> 2));
-  rgb[1] = static_cast<uint8_t>(g8);
-  rgb[2] = static_cast<uint8_t>((b5 << 3) | (b5 >> 2));
-  *alpha = w == 0 ? 0 : 255;
-}
+// Every word's expansion as R, G, B and alpha bytes, per layout: without
+// vector byte shuffles a look-up in 256 KiB is cheaper than the arithmetic
+// and the three-byte stores.
+struct WordTables {
+  uint8_t rgba[2][65536][4];  // [is565][word]
+  WordTables() {
+    for (int is565 = 0; is565 < 2; ++is565)
+      for (uint32_t w = 0; w < 65536; ++w) {
+        const Rgba8 c = UnpackPixel16(static_cast<uint16_t>(w), is565 ? PixelFormat16::RGB565 : PixelFormat16::RGB555);
+        uint8_t* e = rgba[is565][w];
+        e[0] = c.r, e[1] = c.g, e[2] = c.b, e[3] = c.a;
+      }
+  }
+};
 
-// Expands 16 words, as the vector step does.
-inline void Unpack16Words(const uint8_t* words, bool is565, uint8_t* rgb, uint8_t* alpha) {
-  for (int j = 0; j < 16; ++j) Unpack16Word(byteio::U16(words + 2 * j), is565, rgb + 3 * j, alpha + j);
+const uint8_t (*WordTable(bool is565))[4] {
+  static const WordTables tables;
+  return tables.rgba[is565];
 }
 
 void PackPixels(const uint8_t* rgb, const uint8_t* alpha, size_t count, PixelFormat16 format, uint16_t* out) {
@@ -240,20 +242,32 @@ void UnpackPixels(const uint8_t* words, size_t count, PixelFormat16 format, uint
 }
 #else
 void UnpackPixels(const uint8_t* words, size_t count, PixelFormat16 format, uint8_t* rgb, uint8_t* alpha) {
-  const bool is565 = format == PixelFormat16::RGB565;
-  for (size_t i = 0; i < count; ++i) Unpack16Word(byteio::U16(words + 2 * i), is565, rgb + 3 * i, alpha + i);
+  if (count == 0) return;
+  const uint8_t(*table)[4] = WordTable(format == PixelFormat16::RGB565);
+  // Four bytes a pixel, the fourth overwritten by the next pixel's red; the
+  // last pixel gets its three.
+  for (size_t i = 0; i + 1 < count; ++i) {
+    const uint8_t* e = table[byteio::U16(words + 2 * i)];
+    std::memcpy(rgb + 3 * i, e, 4);
+    alpha[i] = e[3];
+  }
+  const uint8_t* e = table[byteio::U16(words + 2 * (count - 1))];
+  std::memcpy(rgb + 3 * (count - 1), e, 3);
+  alpha[count - 1] = e[3];
 }
 #endif
 
 // n rounded up to whole steps.
 inline uint64_t WholeSteps(uint64_t n) { return (n + kStep - 1) & ~(kStep - 1); }
 
+#if TESSALOOM_KERNEL_AVX2
 // UnpackPixels in whole steps: up to a step's worth of words past `count` are
 // read and of pixels past it written. For runs with that room in both buffers
 // whose extra pixels are written again afterwards.
 inline void UnpackSteps(const uint8_t* words, uint64_t count, bool is565, uint8_t* rgb, uint8_t* alpha) {
   for (uint64_t i = 0; i < count; i += 16) Unpack16Words(words + 2 * i, is565, rgb + 3 * i, alpha + i);
 }
+#endif
 
 // Clears n pixels; `spill` allows whole steps, which may clear a little more.
 inline void ClearPixels(uint8_t* rgb, uint8_t* alpha, uint64_t n, bool spill) {
@@ -293,9 +307,11 @@ bool DecodeLine(const uint8_t* data, size_t size, uint64_t pos, uint64_t y, bool
     if (token & 1) {
       if (run == 0 && ++emptyRuns > width) return false;
       if (!byteio::InRange(pos, 2 * n, size)) return false;
-      if (kStep > 1 && spill && byteio::InRange(pos, 2 * WholeSteps(n), size))
+#if TESSALOOM_KERNEL_AVX2
+      if (spill && byteio::InRange(pos, 2 * WholeSteps(n), size))
         UnpackSteps(data + pos, n, is565, rgb + x * 3, alpha + x);
       else
+#endif
         UnpackPixels(data + pos, n, format, rgb + x * 3, alpha + x);
       pos += 2 * run;
     } else {
