@@ -224,7 +224,7 @@ void BM_PngEncodeSpng(benchmark::State& state) {
   std::vector<uint8_t> out;
   for (auto _ : state)
     for (const wxImage& frame : Sprite()) {
-      EncodePngRegion(frame.GetData(), frame.GetAlpha(), 128, 128, 0, 0, 128, 128, out);
+      EncodePng(frame, out, PngColour::kRgba);
       benchmark::DoNotOptimize(out.data());
     }
   state.SetBytesProcessed(state.iterations() * kSpriteBytes);

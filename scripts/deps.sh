@@ -15,11 +15,12 @@ PACKAGES=(
   desktop-file-utils libxml2-utils shared-mime-info
   libstb-dev libgif-dev libtiff-dev libwebp-dev nlohmann-json3-dev xclip
   qemu-user
+  libdeflate-dev python3-pil
 )
 if [ "${1:-}" = "--runtime" ] || [ "${1:-}" = "--package" ]; then
   # Enough to build and start the program.
   PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev libbenchmark-dev libtbb-dev libspng-dev zlib1g-dev
-    libstb-dev libgif-dev libtiff-dev libwebp-dev nlohmann-json3-dev)
+    libstb-dev libgif-dev libtiff-dev libwebp-dev nlohmann-json3-dev libdeflate-dev)
 fi
 # Making the Debian package and checking it (scripts/package.sh, ctest -R package).
 PACKAGING=(help2man libxml2-utils dpkg-dev lintian appstream desktop-file-utils man-db bash-completion)

@@ -14,6 +14,7 @@
 #include "formats/container.h"
 #include "formats/frame_image.h"
 #include "formats/game_background.h"
+#include "formats/picture_export.h"
 #include "formats/registry.h"
 #include "version.h"
 
@@ -361,17 +362,19 @@ int RunExport(const std::vector<wxString>& args, const CliConsole& console) {
                        "This is the input file; exporting would replace it. Choose another --name or folder.");
   }
 
-  for (size_t i = 0; i < chosen.size(); ++i) {
+  std::vector<const wxImage*> pictures;
+  for (size_t index : chosen) pictures.push_back(&result.frames[index]);
+  const PngFilesResult exported = ExportPngFiles(pictures, targets, [&](size_t i) {
     progress.Report(static_cast<int>(i), static_cast<int>(chosen.size()), ExportFrameMessage(i, chosen.size()));
-    wxString reason;
-    if (!ExportPicture(result.frames[chosen[i]], targets[i], wxBITMAP_TYPE_PNG, reason)) {
-      progress.Clear();
-      FileError(console, targets[i], reason);
-      console.err(i == 0
-                      ? wxString("note: no frame was exported\n")
-                      : wxString::Format("note: %zu of %zu frames were exported before this one\n", i, chosen.size()));
-      return kExitFileError;
-    }
+    return true;
+  });
+  if (!exported.ok()) {
+    progress.Clear();
+    FileError(console, exported.failedPath, exported.error);
+    const size_t i = exported.written;
+    console.err(i == 0 ? wxString("note: no frame was exported\n")
+                       : wxString::Format("note: %zu of %zu frames were exported before this one\n", i, chosen.size()));
+    return kExitFileError;
   }
   return kExitOk;
 }

@@ -10,6 +10,7 @@
 #include "formats/limits.h"
 #include "formats/picture_decode.h"
 #include "formats/pixels16.h"
+#include "formats/png_encode.h"
 #include "parallel/parallel.h"
 
 namespace {
@@ -363,7 +364,17 @@ bool WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteS
   constexpr size_t kTileBytes = 2 * kBlkTileSide * kBlkTileSide;
   if (!blk32) out.resize(dataStart + kTileBytes * count);
   const auto encode = [&](size_t t) {
-    if (blk32) return EncodePngRegion(rgb, alpha, w, h, tileX(t), tileY(t), kBlkTileSide, kBlkTileSide, pngs[t]);
+    if (blk32) {
+      PngSource tile;
+      tile.rgb = rgb;
+      tile.alpha = alpha;
+      tile.frameWidth = w;
+      tile.frameHeight = h;
+      tile.x = tileX(t);
+      tile.y = tileY(t);
+      tile.width = tile.height = kBlkTileSide;
+      return EncodePngPicture(tile, PngColour::kRgba, pngs[t]);
+    }
     auto* words = reinterpret_cast<uint16_t*>(out.data() + dataStart + kTileBytes * t);
     const int x0 = tileX(t), y0 = tileY(t), visible = std::min(kBlkTileSide, w - x0);
     for (int y = 0; y < kBlkTileSide; ++y, words += kBlkTileSide) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/log.h>
@@ -505,3 +506,125 @@ namespace fileio_testing {
 void SetFaultHook(FaultHook hook) { faultHook = hook; }
 
 }  // namespace fileio_testing
+
+// ---------------------------------------------------------------- batches
+
+struct BatchFileWriter::Pending {
+  wxString requested;
+  std::string temp, target, folder;
+  int fd = -1;
+  dev_t device = 0;
+};
+
+namespace {
+
+void Discard(BatchFileWriter::Pending& file) {
+  if (file.fd >= 0) close(file.fd);
+  file.fd = -1;
+  if (!file.temp.empty()) unlink(file.temp.c_str());
+  file.temp.clear();
+}
+
+}  // namespace
+
+BatchFileWriter::BatchFileWriter() {
+  // Each pending file holds its temporary open (and locked) until it is
+  // renamed; the descriptors the system allows bound how many wait at once.
+  struct rlimit limit;
+  maxOpen = 64;
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < 8192 && limit.rlim_cur < limit.rlim_max) {
+      struct rlimit raised = limit;
+      raised.rlim_cur = std::min<rlim_t>(limit.rlim_max, 8192);
+      if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    const rlim_t usable = limit.rlim_cur == RLIM_INFINITY ? 8192 : limit.rlim_cur;
+    maxOpen = std::max<size_t>(maxOpen, std::min<size_t>(usable / 2, 4096));
+  }
+}
+
+BatchFileWriter::~BatchFileWriter() {
+  wxString error, failedPath;
+  Commit(error, failedPath);
+}
+
+bool BatchFileWriter::Write(const wxString& path, const uint8_t* data, size_t size, wxString& error) {
+  Pending file;
+  file.requested = path;
+  file.target = ResolveLinks(std::string(path.fn_str()));
+  if (file.target.empty()) {
+    error = OpenError(ENOENT);
+    return false;
+  }
+  file.folder = FolderOf(file.target);
+  struct stat old;
+  const bool exists = stat(file.target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) {
+    error = OpenError(S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+    return false;
+  }
+  const bool renameSafe = !exists || (old.st_nlink == 1 && old.st_uid == geteuid() &&
+                                      faccessat(AT_FDCWD, file.folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0);
+  if (renameSafe) {
+    RemoveStaleTemporaries(file.folder);
+    file.fd = CreateNamedTemporary(file.folder, exists ? 0600 : 0666, file.temp);
+    if (file.fd < 0) file.temp.clear();
+  }
+  struct stat made;
+  if (file.fd >= 0 &&
+      (fstat(file.fd, &made) != 0 || (exists && made.st_gid != old.st_gid && fchown(file.fd, -1, old.st_gid) != 0)))
+    Discard(file);
+  if (file.fd < 0) return WriteWholeFile(path, data, size, error);  // with its own guarantees
+  if (exists) (void)fchmod(file.fd, old.st_mode & 07777);
+  file.device = made.st_dev;
+  if (!WriteAllAt(file.fd, data, size, 0, fileio_testing::Stage::kWriteTemporary)) {
+    error = WriteError(errno);
+    Discard(file);
+    return false;
+  }
+  pending.push_back(std::move(file));
+  if (pending.size() >= maxOpen) {
+    wxString failedPath;
+    if (!Commit(error, failedPath)) return false;
+  }
+  return true;
+}
+
+bool BatchFileWriter::Commit(wxString& error, wxString& failedPath) {
+  bool ok = true;
+  const auto fail = [&](Pending& file, const wxString& why) {
+    if (ok) {
+      error = why;
+      failedPath = file.requested;
+    }
+    ok = false;
+    Discard(file);
+  };
+  // One sync per file system writes every temporary's content; where the
+  // system cannot report a failed sync that way, each file is synced.
+  std::set<dev_t> synced;
+  for (Pending& file : pending) {
+    if (synced.count(file.device)) continue;
+    if (syncfs(file.fd) != 0) break;
+    synced.insert(file.device);
+  }
+  for (Pending& file : pending) {
+    if (!synced.count(file.device) && fsync(file.fd) != 0) {
+      fail(file, WriteError(errno));
+      continue;
+    }
+    if (rename(file.temp.c_str(), file.target.c_str()) != 0) {
+      fail(file, OpenError(errno));
+      continue;
+    }
+    file.temp.clear();
+    Discard(file);
+  }
+  std::set<std::string> folders;
+  for (Pending& file : pending)
+    if (folders.insert(file.folder).second) SyncFolder(file.folder);
+  pending.clear();
+  return ok;
+}
+
+bool BatchFileWriter::Finish(wxString& error, wxString& failedPath) { return Commit(error, failedPath); }

@@ -70,6 +70,36 @@ inline bool WriteWholeFile(const wxString& path, const std::vector<uint8_t>& byt
   return WriteWholeFile(path, bytes.data(), bytes.size(), error);
 }
 
+// Writes the many files of an export without a sync per file. Each file is
+// written to a locked temporary beside it; at the end (or when many are
+// open) their content is synced at once, each temporary is renamed over its
+// file, and then each folder is synced. After a crash every file is complete
+// or absent; a file that cannot be written so (another owner's, several
+// links, a folder we may not add to) is saved by WriteWholeFile at once.
+class BatchFileWriter {
+ public:
+  BatchFileWriter();
+  BatchFileWriter(const BatchFileWriter&) = delete;
+  BatchFileWriter& operator=(const BatchFileWriter&) = delete;
+  // Commits what was written and not yet committed.
+  ~BatchFileWriter();
+
+  // Writes one file of the batch. False with `error` when it could not be
+  // written: then no part of it is left.
+  bool Write(const wxString& path, const uint8_t* data, size_t size, wxString& error);
+
+  // Puts every file written into place and syncs. False when any of them
+  // failed: `error` and `failedPath` name the first; the others are in place.
+  bool Finish(wxString& error, wxString& failedPath);
+
+  struct Pending;
+
+ private:
+  bool Commit(wxString& error, wxString& failedPath);
+  std::vector<Pending> pending;
+  size_t maxOpen;
+};
+
 // The file a chain of symbolic links ends at; the path itself when it is no link.
 wxString ResolveSymbolicLinks(const wxString& path);
 

@@ -15,8 +15,6 @@
 #include <string>
 #include <utility>
 
-#include <spng.h>
-
 #if defined(__has_include)
 #if __has_include(<sanitizer/asan_interface.h>)
 #include <sanitizer/asan_interface.h>
@@ -354,20 +352,20 @@ bool ProbePngSize(const uint8_t* data, size_t size, const char* namePattern, uns
   return limits::CheckPictureSize(width, height, wxString::Format(namePattern, index), failure);
 }
 
-bool EncodesInParallel(const wxImage& frame) {
-  return frame.IsOk() && frame.HasAlpha() && frame.GetWidth() >= 2 && frame.GetHeight() >= 2;
-}
-
-bool EncodePng(const wxImage& frame, std::vector<uint8_t>& out) {
-  if (EncodesInParallel(frame))
-    return EncodePngRegion(frame.GetData(), frame.GetAlpha(), frame.GetWidth(), frame.GetHeight(), 0, 0,
-                           frame.GetWidth(), frame.GetHeight(), out);
-  wxImage image = frame;  // shallow: EnsureAlpha copies before it changes anything
-  if (!EnsureAlpha(image)) return false;
-  if (EncodesInParallel(image))
-    return EncodePngRegion(image.GetData(), image.GetAlpha(), image.GetWidth(), image.GetHeight(), 0, 0,
-                           image.GetWidth(), image.GetHeight(), out);
-  return EncodePicture(image, wxBITMAP_TYPE_PNG, out);
+bool EncodePng(const wxImage& frame, std::vector<uint8_t>& out, PngColour colour) {
+  if (!frame.IsOk()) return false;
+  PngSource source;
+  source.rgb = frame.GetData();
+  source.alpha = frame.HasAlpha() ? frame.GetAlpha() : nullptr;
+  source.frameWidth = source.width = frame.GetWidth();
+  source.frameHeight = source.height = frame.GetHeight();
+  if (!frame.HasAlpha() && frame.HasMask()) {
+    // A mask colour is transparency the planes do not hold; give it an alpha plane.
+    wxImage image = frame;
+    if (!EnsureAlpha(image)) return false;
+    return EncodePng(image, out, colour);
+  }
+  return EncodePngPicture(source, colour, out);
 }
 
 bool ExportPicture(const wxImage& frame, const wxString& path, wxBitmapType type, wxString& error) {
@@ -381,7 +379,7 @@ bool ExportPicture(const wxImage& frame, const wxString& path, wxBitmapType type
   }
   std::vector<uint8_t> bytes;
   try {
-    if (!EncodePicture(frame, type, bytes)) {
+    if (type == wxBITMAP_TYPE_PNG ? !EncodePng(frame, bytes) : !EncodePicture(frame, type, bytes)) {
       error = "Could not encode the frame in this picture format.";
       return false;
     }
@@ -390,108 +388,4 @@ bool ExportPicture(const wxImage& frame, const wxString& path, wxBitmapType type
     return false;
   }
   return WriteWholeFile(path, bytes, error);
-}
-
-namespace {
-
-uint32_t Crc32(const uint8_t* data, size_t size) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-// libpng states in the zlib header of a small picture's first IDAT chunk the
-// least window that holds its `filtered` bytes (zlib itself compresses with
-// at least 512 bytes); the same header keeps the two encoders' bytes equal.
-void ClaimSmallWindow(std::vector<uint8_t>& png, uint64_t filtered) {
-  size_t pos = 8;
-  while (pos + 12 <= png.size()) {
-    const uint32_t length =
-        (uint32_t{png[pos]} << 24) | (uint32_t{png[pos + 1]} << 16) | (uint32_t{png[pos + 2]} << 8) | png[pos + 3];
-    if (std::memcmp(&png[pos + 4], "IDAT", 4) != 0) {
-      pos += 12 + size_t{length};
-      continue;
-    }
-    if (length < 2 || pos + 12 + size_t{length} > png.size()) return;
-    uint8_t* z = &png[pos + 8];
-    unsigned cmf = z[0];
-    if ((cmf & 0x0F) != 8 || (cmf & 0xF0) > 0x70) return;
-    unsigned cinfo = cmf >> 4;
-    uint64_t half = uint64_t{1} << (cinfo + 7);
-    if (filtered > half) return;
-    do {
-      half >>= 1;
-      --cinfo;
-    } while (cinfo > 0 && filtered <= half);
-    cmf = (cmf & 0x0F) | (cinfo << 4);
-    unsigned flg = z[1] & 0xE0;
-    flg += 0x1F - ((cmf << 8) + flg) % 0x1F;
-    z[0] = static_cast<uint8_t>(cmf);
-    z[1] = static_cast<uint8_t>(flg);
-    const uint32_t crc = Crc32(&png[pos + 4], 4 + size_t{length});
-    for (int i = 0; i < 4; ++i) png[pos + 8 + length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-    return;
-  }
-}
-
-}  // namespace
-
-bool EncodePngRegion(const uint8_t* rgb, const uint8_t* alpha, int frameWidth, int frameHeight, int x, int y, int width,
-                     int height, std::vector<uint8_t>& out) {
-  if (!rgb || width <= 0 || height <= 0) return false;
-  std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
-  if (!ctx || spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1) != 0) return false;
-  spng_ihdr ihdr{};
-  ihdr.width = static_cast<uint32_t>(width);
-  ihdr.height = static_cast<uint32_t>(height);
-  ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-  if (spng_set_ihdr(ctx.get(), &ihdr) != 0) return false;
-  // The image library's encoder states 8 significant bits per channel; with
-  // the same chunk the two encoders write the same bytes.
-  spng_sbit sbit{};
-  sbit.red_bits = sbit.green_bits = sbit.blue_bits = sbit.alpha_bits = 8;
-  if (spng_set_sbit(ctx.get(), &sbit) != 0) return false;
-  // Like libpng, a small picture gets a zlib window just large enough for it.
-  const uint64_t filtered = static_cast<uint64_t>(height) * (1 + 4 * static_cast<uint64_t>(width));
-  int windowBits = 15;
-  if (filtered <= 16384)
-    while (windowBits > 9 && filtered + 262 <= (uint64_t{1} << (windowBits - 1))) --windowBits;
-  if (spng_set_option(ctx.get(), SPNG_IMG_WINDOW_BITS, windowBits) != 0) return false;
-  if (spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0)
-    return false;
-  // Rows are joined from the two planes one at a time.
-  const size_t w = static_cast<size_t>(width), fw = static_cast<size_t>(frameWidth);
-  const int64_t left = std::clamp<int64_t>(-int64_t{x}, 0, width);
-  const int64_t right = std::clamp<int64_t>(int64_t{frameWidth} - x, left, width);
-  std::vector<uint8_t> row(4 * w);
-  for (int r = 0; r < height; ++r) {
-    const int64_t sy = int64_t{y} + r;
-    std::fill(row.begin(), row.end(), 0);
-    if (sy >= 0 && sy < frameHeight && right > left) {
-      const size_t first = static_cast<size_t>(sy) * fw + static_cast<size_t>(x + left);
-      const uint8_t* src = rgb + 3 * first;
-      const uint8_t* a = alpha ? alpha + first : nullptr;
-      for (size_t i = 0, n = static_cast<size_t>(right - left); i < n; ++i) {
-        uint8_t* p = &row[4 * (static_cast<size_t>(left) + i)];
-        p[0] = src[3 * i + 0];
-        p[1] = src[3 * i + 1];
-        p[2] = src[3 * i + 2];
-        p[3] = a ? a[i] : wxIMAGE_ALPHA_OPAQUE;
-      }
-    }
-    const int status = spng_encode_row(ctx.get(), row.data(), row.size());
-    if (status != 0 && !(status == SPNG_EOI && r + 1 == height)) return false;
-  }
-  size_t length = 0;
-  int error = 0;
-  std::unique_ptr<void, void (*)(void*)> png(spng_get_png_buffer(ctx.get(), &length, &error), std::free);
-  if (!png || error != 0 || length == 0) return false;
-  const auto* bytes = static_cast<const uint8_t*>(png.get());
-  out.assign(bytes, bytes + length);
-  if (filtered <= 16384) ClaimSmallWindow(out, filtered);
-  return true;
 }

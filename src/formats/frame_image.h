@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/limits.h"
+#include "formats/png_encode.h"
 
 // A width x height frame, black and fully transparent. False when memory runs
 // out (wxImage itself does not check its alpha allocation).
@@ -59,24 +60,13 @@ wxImage CropFrame(const wxImage& source, int x, int y, int width, int height);
 bool ProbePngSize(const uint8_t* data, size_t size, const char* namePattern, unsigned index, uint64_t& width,
                   uint64_t& height, Failure& failure);
 
-// Encodes `frame` as PNG with alpha (added, opaque, when missing) with the
-// image library's default settings, or bytes equal to them.
-bool EncodePng(const wxImage& frame, std::vector<uint8_t>& out);
-
-// Encodes the width x height rectangle at (x, y) of a frame given as RGB and
-// alpha planes (alpha null: opaque) as an 8-bit RGBA PNG; pixels outside the
-// frame are transparent black. libspng writes the bytes the image library
-// writes (tested), except that it chooses other row filters for pictures one
-// pixel wide or high: EncodePng takes those. Touches no wx object, so any
-// number of threads may encode at once.
-bool EncodePngRegion(const uint8_t* rgb, const uint8_t* alpha, int frameWidth, int frameHeight, int x, int y, int width,
-                     int height, std::vector<uint8_t>& out);
-
-// True when EncodePngRegion gives the image library's bytes for `frame` as a
-// whole: it has an alpha channel and is at least 2 x 2.
-bool EncodesInParallel(const wxImage& frame);
+// Encodes `frame` as PNG through the one encoder (formats/png_encode.h):
+// with `colour` kFitted, as RGB when every pixel is opaque (a frame without an
+// alpha channel counts as opaque). Reads the frame only, so any number of
+// threads may encode frames at once.
+bool EncodePng(const wxImage& frame, std::vector<uint8_t>& out, PngColour colour = PngColour::kFitted);
 
 // Saves `frame` as an ordinary picture file of `type` (wxBITMAP_TYPE_ANY: the
-// type the file name's extension names): encoded in memory, then written
-// through WriteWholeFile. On failure `error` gives the reason.
+// type the file name's extension names): encoded in memory (a PNG by
+// EncodePng), then written through WriteWholeFile. On failure `error` gives the reason.
 bool ExportPicture(const wxImage& frame, const wxString& path, wxBitmapType type, wxString& error);

@@ -137,22 +137,13 @@ bool WriteS32(const FrameList& frames, std::vector<uint8_t>& out, wxString& erro
     byteio::AppendU16(out, static_cast<uint32_t>(frames[i].GetHeight()) & 0xFFFFu);
   }
   // The PNGs are made a batch at a time on every core and appended in frame
-  // order as soon as each is reported, then released. Frames the image
-  // library must encode (no alpha channel, or one pixel wide or high) are
-  // encoded here first.
+  // order as soon as each is reported, then released. They keep the RGBA
+  // layout the game reads.
   std::vector<std::vector<uint8_t>> pngs(count);
-  std::vector<uint8_t> encodedHere(count, 0);
-  for (size_t i = 0; i < count; ++i)
-    if (!EncodesInParallel(frames[i])) encodedHere[i] = EncodePng(frames[i], pngs[i]) ? 1 : 2;
   const auto pixels = [&](size_t i) {
     return uint64_t(std::max(frames[i].GetWidth(), 1)) * uint64_t(std::max(frames[i].GetHeight(), 1));
   };
-  const auto encode = [&](size_t i) {
-    if (encodedHere[i]) return encodedHere[i] == 1;
-    const wxImage& f = frames[i];
-    return EncodePngRegion(f.GetData(), f.GetAlpha(), f.GetWidth(), f.GetHeight(), 0, 0, f.GetWidth(), f.GetHeight(),
-                           pngs[i]);
-  };
+  const auto encode = [&](size_t i) { return EncodePng(frames[i], pngs[i], PngColour::kRgba); };
   const auto failure = [](size_t i) { return ErrorText(FileError::FramePngUnwritable, Numbers(i)); };
   const auto append = [&](size_t i) {
     std::vector<uint8_t>& png = pngs[i];

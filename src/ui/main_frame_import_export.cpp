@@ -12,6 +12,7 @@
 #include "document/document_names.h"
 #include "formats/frame_image.h"
 #include "formats/limits.h"
+#include "formats/picture_export.h"
 #include "ui/file_failure.h"
 #include "ui/file_filters.h"
 #include "ui/large_load.h"
@@ -208,21 +209,21 @@ void MainFrame::OnExportSelected(wxCommandEvent&) {
   const wxString folder = ChooseExportFolder(chooseFiles, this);
   if (folder.empty()) return;
   const size_t n = selected.size();
-  wxString failedPath, reason;
-  size_t written = 0;
+  std::vector<const wxImage*> frames;
+  std::vector<wxString> paths;
+  for (size_t k : selected) {
+    frames.push_back(&document.Frames()[k]);
+    paths.push_back(FolderFile(folder, ExportFrameFileName("frame", k)));
+  }
+  PngFilesResult result;
   {
     ProgressReporter reporter(this, "Exporting Frames");
-    for (; written < n; ++written) {
-      if (!reporter(static_cast<int>(written), static_cast<int>(n), ExportFrameMessage(written, n))) return;
-      const size_t k = selected[written];
-      const wxString path = FolderFile(folder, ExportFrameFileName("frame", k));
-      if (!ExportPicture(document.Frames()[k], path, wxBITMAP_TYPE_PNG, reason)) {
-        failedPath = path;
-        break;
-      }
-    }
+    result = ExportPngFiles(frames, paths, [&](size_t i) {
+      return reporter(static_cast<int>(i), static_cast<int>(n), ExportFrameMessage(i, n));
+    });
   }
-  if (!failedPath.empty()) ShowExportFailure(this, failedPath, reason, written, n);
+  if (!result.cancelled && !result.failedPath.empty())
+    ShowExportFailure(this, result.failedPath, result.error, result.written, n);
 }
 
 void MainFrame::OnExportAll(wxCommandEvent&) {
@@ -232,24 +233,23 @@ void MainFrame::OnExportAll(wxCommandEvent&) {
   if (folder.empty()) return;
   const wxString base = ExportBaseName(document.Path());
   const wxString unit = n == 1 ? "frame" : "frames";
-  wxString failedPath, reason;
-  size_t written = 0;
+  std::vector<const wxImage*> frames;
+  std::vector<wxString> paths;
+  for (size_t i = 0; i < n; ++i) {
+    frames.push_back(&document.Frames()[i]);
+    paths.push_back(FolderFile(folder, ExportFrameFileName(base, i)));
+  }
+  PngFilesResult result;
   {
     ProgressReporter reporter(this, "Exporting Frames");
-    for (; written < n; ++written) {
-      if (!reporter(static_cast<int>(written), static_cast<int>(n), ExportFrameMessage(written, n))) {
-        SetStatusText(wxString::Format("Export cancelled. Saved %zu of %zu %s.", written, n, unit), 0);
-        return;
-      }
-      const wxString path = FolderFile(folder, ExportFrameFileName(base, written));
-      if (!ExportPicture(document.Frames()[written], path, wxBITMAP_TYPE_PNG, reason)) {
-        failedPath = path;
-        break;
-      }
-    }
+    result = ExportPngFiles(frames, paths, [&](size_t i) {
+      return reporter(static_cast<int>(i), static_cast<int>(n), ExportFrameMessage(i, n));
+    });
   }
-  if (!failedPath.empty()) {
-    ShowExportFailure(this, failedPath, reason, written, n);
+  if (result.cancelled) {
+    SetStatusText(wxString::Format("Export cancelled. Saved %zu of %zu %s.", result.written, n, unit), 0);
+  } else if (!result.failedPath.empty()) {
+    ShowExportFailure(this, result.failedPath, result.error, result.written, n);
   } else {
     SetStatusText(n == 1 ? wxString("Exported 1 frame.") : wxString::Format("Exported %zu frames.", n), 0);
   }

@@ -597,6 +597,13 @@ TEST_F(CliTest, ExportStopsAtTheFirstFileItCannotWriteAndSaysHowManyAreWritten) 
                          "note: 2 of 4 frames were exported before this one\n");
   EXPECT_TRUE(Exists(folder + "/walk_0001.png"));
   EXPECT_FALSE(Exists(folder + "/walk_0003.png"));
+  // Nothing partly written is left, not even a hidden temporary.
+  wxArrayString files;
+  wxDir::GetAllFiles(folder, &files, "", wxDIR_FILES | wxDIR_HIDDEN);
+  files.Sort();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0], folder + "/walk_0000.png");
+  EXPECT_TRUE(SameImage(wxImage(files[1], wxBITMAP_TYPE_PNG), frames[1]));
 }
 
 // ---------------------------------------------------------------- tint
@@ -708,6 +715,27 @@ TEST_F(CliTest, BackgroundsAreNamedByInfoAndExportedAsOnePicture) {
   ASSERT_EQ(exported.exitCode, 0) << exported.err;
   wxImage picture(wxString::FromUTF8(Path("bg/room.png")));
   ASSERT_EQ(picture.GetSize(), wxSize(8352, 1200));
+  // Its zlib stream, deflated in bands on every core, reads whole in PIL too.
+  const std::string script = std::string(TESSALOOM_SOURCE_DIR) + "/tests/scripts/png_rgba.py";
+  // Debian's own Python, which python3-pil installs into.
+  const std::string command =
+      "/usr/bin/python3 '" + script + "' '" + Path("bg/room.png") + "' '" + Path("room.rgba") + "'";
+  FILE* pil = popen(command.c_str(), "r");
+  ASSERT_NE(pil, nullptr);
+  char said[256] = {};
+  const size_t got = fread(said, 1, sizeof said - 1, pil);
+  ASSERT_EQ(pclose(pil), 0) << std::string(said, got);
+  EXPECT_EQ(std::string(said, got), "PNG RGBA 8352 1200\n");
+  const std::vector<uint8_t> rgba = ReadFileBytes(Path("room.rgba"));
+  ASSERT_EQ(rgba.size(), size_t{8352} * 1200 * 4);
+  for (size_t i = 0; i < size_t{8352} * 1200; ++i) {
+    const uint8_t* p = &rgba[4 * i];
+    const uint8_t* rgb = picture.GetData() + 3 * i;
+    if (p[0] != rgb[0] || p[1] != rgb[1] || p[2] != rgb[2] || p[3] != picture.GetAlpha()[i]) {
+      ADD_FAILURE() << "PIL and the toolkit differ at pixel " << i;
+      break;
+    }
+  }
   EXPECT_EQ(PixelAt(picture, 143, 149).a, 255);
   EXPECT_EQ(PixelAt(picture, 144, 150).a, 0);  // tile 9: column 1, row 1
   EXPECT_EQ(PixelAt(picture, 287, 299).a, 0);

@@ -343,3 +343,75 @@ TEST(FileRead, ReadsEveryByteAndRefusesWhatIsNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+int batchWrites = 0;
+
+// Fails the third temporary written, as a full disk would.
+int FailTheThirdWrite(fileio_testing::Stage stage) {
+  return stage == fileio_testing::Stage::kWriteTemporary && ++batchWrites == 3 ? ENOSPC : 0;
+}
+
+bool IsTemporary(const std::string& name) { return name.rfind(".tessaloom-save-", 0) == 0; }
+
+}  // namespace
+
+// A batch puts its files in place only once all their content is synced:
+// until then (and after a crash) they are absent, never partly written. A
+// file that fails leaves nothing; those before it are put in place.
+TEST_F(FileReplace, ABatchPutsItsFilesInPlaceTogetherAndAFailedOneLeavesNothing) {
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  batchWrites = 0;
+  fileio_testing::SetFaultHook(FailTheThirdWrite);
+  {
+    BatchFileWriter batch;
+    wxString error, failedPath;
+    ASSERT_TRUE(batch.Write(target, next.data(), next.size(), error)) << Str(error);
+    ASSERT_TRUE(batch.Write(dir + "/a.png", old.data(), 7, error)) << Str(error);
+    std::vector<std::string> names = Names(dir);
+    ASSERT_EQ(names.size(), 3u);  // the old file and two temporaries
+    EXPECT_TRUE(IsTemporary(names[0]) && IsTemporary(names[1]));
+    EXPECT_EQ(fixtures::ReadFileBytes(target), old);
+    EXPECT_FALSE(batch.Write(dir + "/b.png", next.data(), next.size(), error));
+    EXPECT_EQ(Str(error), "Could not write the whole file: No space left on device.");
+    EXPECT_TRUE(batch.Write(dir + "/c.png", next.data(), 3, error)) << Str(error);
+    EXPECT_TRUE(batch.Finish(error, failedPath)) << Str(error);
+  }
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.png", "c.png", "walk.c16"}));
+  EXPECT_EQ(fixtures::ReadFileBytes(target), next);
+  EXPECT_EQ(Stat(target).st_mode & 07777, 0640u);
+  EXPECT_EQ(fixtures::ReadFileBytes(dir + "/a.png"), std::vector<uint8_t>(7, 'o'));
+  EXPECT_EQ(fixtures::ReadFileBytes(dir + "/c.png"), std::vector<uint8_t>(3, 'n'));
+
+  // A file that is a folder fails at once; the batch puts the others in place.
+  ASSERT_EQ(mkdir((dir + "/d.png").c_str(), 0755), 0);
+  BatchFileWriter batch;
+  wxString error, failedPath;
+  EXPECT_FALSE(batch.Write(dir + "/d.png", next.data(), 5, error));
+  EXPECT_EQ(Str(error), "Could not open the file for writing: Is a directory.");
+  EXPECT_TRUE(batch.Write(dir + "/e.png", next.data(), 5, error));
+  EXPECT_TRUE(batch.Finish(error, failedPath));
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.png", "c.png", "d.png", "e.png", "walk.c16"}));
+}
+
+TEST_F(FileReplace, AKilledBatchLeavesNoneOfItsFilesAndItsTemporariesGoAtTheNextSave) {
+  EXPECT_FALSE(InChild([this] {
+    BatchFileWriter batch;
+    wxString error;
+    batch.Write(dir + "/a.png", next.data(), next.size(), error);
+    batch.Write(target, next.data(), next.size(), error);
+    raise(SIGKILL);
+    return true;
+  }));
+  EXPECT_EQ(fixtures::ReadFileBytes(target), old);
+  std::vector<std::string> names = Names(dir);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_TRUE(IsTemporary(names[0]) && IsTemporary(names[1]));
+  wxString error;
+  ASSERT_TRUE(WriteWholeFile(dir + "/a.png", next, error)) << Str(error);
+  fileio_testing::SetFaultHook(
+      [](fileio_testing::Stage stage) { return stage == fileio_testing::Stage::kUnnamedTemporary ? EOPNOTSUPP : 0; });
+  ASSERT_TRUE(WriteWholeFile(target, next, error)) << Str(error);
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.png", "walk.c16"}));
+}

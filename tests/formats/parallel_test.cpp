@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Readers and writers spread their frames and tiles over every core: on one
 // thread and on all of them they give the same frames, the same bytes, the
-// same first failure in frame order and the same progress calls; and the PNG
-// encoder writes the image library's own bytes.
+// same first failure in frame order and the same progress calls.
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
 #include <wx/filename.h>
@@ -51,41 +50,15 @@ FrameList LongSprite(int count) {
   return frames;
 }
 
-std::vector<uint8_t> LibraryPng(const wxImage& frame) {
-  wxImage image = frame.Copy();
-  if (!image.HasAlpha()) image.InitAlpha();
-  wxMemoryOutputStream stream;
-  EXPECT_TRUE(image.SaveFile(stream, wxBITMAP_TYPE_PNG));
-  std::vector<uint8_t> bytes(static_cast<size_t>(stream.GetSize()));
-  stream.CopyTo(bytes.data(), bytes.size());
+// A tile's PNG as the one encoder makes it, in the game's RGBA layout.
+std::vector<uint8_t> TilePng(const wxImage& tile) {
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(EncodePng(tile, bytes, PngColour::kRgba));
   return bytes;
 }
 
-TEST(PngEncoding, WritesTheImageLibrarysBytes) {
-  std::vector<cases::NamedFrame> frames = cases::SampleFrames();
-  frames.push_back({"2x2", fixtures::PatternImage(2, 2, 4)});
-  frames.push_back({"63x63, a small zlib window", fixtures::PatternImage(63, 63, 5)});
-  frames.push_back({"64x64", fixtures::PatternImage(64, 64, 6)});
-  frames.push_back({"300x7", fixtures::PatternImage(300, 7, 7)});
-  frames.push_back({"1x9", fixtures::PatternImage(1, 9, 8)});
-  frames.push_back({"transparent 40x30", fixtures::SolidImage(40, 30, 0, 0, 0, 0)});
-  wxImage opaque(20, 10);
-  opaque.SetRGB(wxRect(0, 0, 20, 10), 30, 60, 90);
-  frames.push_back({"no alpha channel", opaque});
-  wxImage masked = opaque.Copy();
-  masked.SetRGB(wxRect(2, 2, 5, 5), 255, 0, 255);
-  masked.SetMaskColour(255, 0, 255);
-  frames.push_back({"mask colour", masked});
-  for (const auto& f : frames) {
-    SCOPED_TRACE(f.name);
-    std::vector<uint8_t> ours;
-    ASSERT_TRUE(EncodePng(f.image, ours));
-    EXPECT_EQ(ours, LibraryPng(f.image));
-  }
-}
-
 // The background writers' bytes, built tile by tile as the formats define
-// them: cropped tiles packed to 16 bits or encoded by the image library.
+// them: cropped tiles packed to 16 bits or encoded as PNG one by one.
 TEST(BackgroundWriting, GivesTheBytesOfCuttingTileByTile) {
   const wxImage frame = fixtures::PatternImage(300, 200, 9);  // 3 x 2 tiles, padded
   for (bool blk32 : {false, true}) {
@@ -96,7 +69,7 @@ TEST(BackgroundWriting, GivesTheBytesOfCuttingTileByTile) {
     for (int t = 0; t < 6; ++t) {
       wxImage tile = CropFrame(frame, (t / 2) * 128, (t % 2) * 128, 128, 128);
       if (blk32) {
-        tiles.push_back(LibraryPng(tile));
+        tiles.push_back(TilePng(tile));
       } else {
         std::vector<uint16_t> words = PackPixels16(tile, PixelFormat16::RGB565);
         std::vector<uint8_t> bytes(words.size() * 2);
