@@ -104,6 +104,48 @@ IndexedFrame IndexFrame(const wxImage& frame, int canvasWidth, int canvasHeight)
   return result;
 }
 
+// A canvas as shown: per pixel kClear or kShown | 0xRRGGBB.
+using Canvas = std::vector<uint32_t>;
+constexpr uint32_t kClear = 0, kShown = 1u << 24;
+
+Canvas Shown(const IndexedFrame& frame) {
+  Canvas canvas(frame.pixels.size());
+  for (size_t i = 0; i < canvas.size(); ++i) {
+    const int v = frame.pixels[i];
+    if (v == frame.transparent) continue;
+    const GifColorType& c = frame.palette[static_cast<size_t>(v)];
+    canvas[i] = kShown | (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
+  }
+  return canvas;
+}
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Empty() const { return w <= 0 || h <= 0; }
+  bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+Rect Union(const Rect& a, const Rect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+  return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
+}
+
+// The bounding box of the pixels for which differs(i) holds.
+template <typename Differs>
+Rect BoundingBox(int width, int height, Differs differs) {
+  int left = width, top = height, right = -1, bottom = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (differs(static_cast<size_t>(y) * width + x)) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  if (right < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
 int AppendBytes(GifFileType* gif, const GifByteType* data, int length) {
   auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
   out->insert(out->end(), data, data + length);
@@ -116,6 +158,121 @@ struct GifCloser {
     EGifCloseFile(gif, &ignored);
   }
 };
+
+void AppendU16(std::vector<uint8_t>& out, unsigned v) {
+  out.push_back(static_cast<uint8_t>(v & 0xFF));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+// The smallest colour table size (a power of two, at least 2) for `used` entries.
+int TableSize(size_t used) {
+  int size = 2;
+  while (static_cast<size_t>(size) < used) size *= 2;
+  return size;
+}
+
+// One image block (descriptor, local colour table when given, LZW data) as
+// giflib writes it, taken from a GIF of its own.
+bool ImageBlock(const Rect& r, const std::vector<GifPixelType>& indices, const std::vector<GifColorType>* local,
+                int globalSize, std::vector<uint8_t>& block) {
+  std::vector<uint8_t> bytes;
+  int code = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&bytes, AppendBytes, &code));
+  if (!gif) return false;
+  EGifSetGifVersion(gif.get(), true);
+  // Without a local table the LZW code size follows the global one.
+  std::vector<GifColorType> globalColours(static_cast<size_t>(globalSize), GifColorType{0, 0, 0});
+  ColorMapObject* screenMap = local ? nullptr : GifMakeMapObject(globalSize, globalColours.data());
+  const int screen = EGifPutScreenDesc(gif.get(), r.x + r.w, r.y + r.h, 8, 0, screenMap);
+  if (screenMap) GifFreeMapObject(screenMap);
+  if (screen != GIF_OK) return false;
+  const size_t headerEnd = bytes.size();
+  ColorMapObject* map = nullptr;
+  if (local) {
+    std::vector<GifColorType> colours(static_cast<size_t>(TableSize(local->size())), GifColorType{0, 0, 0});
+    std::copy(local->begin(), local->end(), colours.begin());
+    map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
+    if (!map) return false;
+  }
+  const int described = EGifPutImageDesc(gif.get(), r.x, r.y, r.w, r.h, false, map);
+  if (map) GifFreeMapObject(map);
+  if (described != GIF_OK) return false;
+  for (int y = 0; y < r.h; ++y) {
+    auto* row = const_cast<GifPixelType*>(indices.data() + static_cast<size_t>(y) * r.w);
+    if (EGifPutLine(gif.get(), row, r.w) != GIF_OK) return false;
+  }
+  GifFileType* closing = gif.release();
+  if (EGifCloseFile(closing, &code) != GIF_OK) return false;
+  // Everything after the screen (and its table), without the trailer.
+  block.assign(bytes.begin() + static_cast<std::ptrdiff_t>(headerEnd), bytes.end() - 1);
+  return true;
+}
+
+// The colours of one GIF: one global table when every frame's colours
+// together fit, else a table per frame.
+struct Colours {
+  bool global = false;
+  std::vector<GifColorType> table;
+  std::unordered_map<uint32_t, int> index;
+  int transparent = 0;  // the global table's transparent index
+};
+
+// Writes the `r` part of `target` over `base` (what the canvas shows before
+// it) as one frame: the graphic control block with `disposal`, then the
+// image. Pixels that stay as the base shows them may be left transparent;
+// both ways are encoded where `mayKeep` and the smaller is taken.
+bool WriteFrame(const Canvas& target, const Canvas* base, int canvasWidth, const Rect& r, int disposal, int delay,
+                const Colours& colours, std::vector<uint8_t>& out) {
+  std::vector<uint8_t> best;
+  int bestTransparent = NO_TRANSPARENT_COLOR;
+  for (int keep = 0; keep < (base ? 2 : 1); ++keep) {
+    std::vector<GifColorType> local;
+    std::unordered_map<uint32_t, int> localIndex;
+    bool needsTransparent = false;
+    const size_t count = static_cast<size_t>(r.w) * r.h;
+    std::vector<uint32_t> wanted(count);
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x) {
+        const size_t at = static_cast<size_t>(r.y + y) * canvasWidth + r.x + x;
+        uint32_t v = target[at];
+        if (keep && (*base)[at] == v) v = kClear;  // shows through
+        wanted[static_cast<size_t>(y) * r.w + x] = v;
+        if (v == kClear) needsTransparent = true;
+        if (v != kClear && !colours.global && localIndex.emplace(v, static_cast<int>(local.size())).second)
+          local.push_back(GifColorType{static_cast<GifByteType>(v >> 16), static_cast<GifByteType>(v >> 8),
+                                       static_cast<GifByteType>(v)});
+      }
+    const int transparent = colours.global ? colours.transparent : static_cast<int>(local.size());
+    if (!colours.global && needsTransparent) local.push_back(GifColorType{0, 0, 0});
+    std::vector<GifPixelType> indices(count);
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t v = wanted[i];
+      const int index = v == kClear ? transparent : colours.global ? colours.index.at(v) : localIndex.at(v);
+      indices[i] = static_cast<GifPixelType>(index);
+    }
+    std::vector<uint8_t> block;
+    if (!ImageBlock(r, indices, colours.global ? nullptr : &local, static_cast<int>(colours.table.size()), block))
+      return false;
+    if (best.empty() || block.size() < best.size()) {
+      best.swap(block);
+      bestTransparent = needsTransparent ? transparent : NO_TRANSPARENT_COLOR;
+    }
+  }
+  GraphicsControlBlock control{};
+  control.DisposalMode = disposal;
+  control.UserInputFlag = false;
+  control.DelayTime = delay;
+  control.TransparentColor = bestTransparent;
+  GifByteType extension[4];
+  EGifGCBToExtension(&control, extension);
+  out.push_back(0x21);
+  out.push_back(GRAPHICS_EXT_FUNC_CODE);
+  out.push_back(4);
+  out.insert(out.end(), extension, extension + 4);
+  out.push_back(0);
+  out.insert(out.end(), best.begin(), best.end());
+  return true;
+}
 
 }  // namespace
 
@@ -145,60 +302,92 @@ bool EncodeAnimatedGif(const FrameList& frames, int delayHundredths, std::vector
                              canvasWidth, canvasHeight);
     return false;
   }
-
-  std::vector<uint8_t> bytes;
-  int code = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&bytes, AppendBytes, &code));
   const auto failed = [&error](const char* what) {
     error = wxString::Format("Could not encode the GIF (%s).", what);
     return false;
   };
-  if (!gif) return failed("no memory");
-  EGifSetGifVersion(gif.get(), true);
-  if (EGifPutScreenDesc(gif.get(), canvasWidth, canvasHeight, 8, 0, nullptr) != GIF_OK) return failed("screen");
-  // The NETSCAPE2.0 block with loop count 0: play forever.
-  static const GifByteType kLoopName[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-  static const GifByteType kLoopForever[] = {1, 0, 0};
-  if (EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
-      EGifPutExtensionBlock(gif.get(), sizeof kLoopName, kLoopName) != GIF_OK ||
-      EGifPutExtensionBlock(gif.get(), sizeof kLoopForever, kLoopForever) != GIF_OK ||
-      EGifPutExtensionTrailer(gif.get()) != GIF_OK)
-    return failed("loop");
-
   const size_t n = frames.size();
+
+  // One global table when all the frames' exact colours fit in it together.
+  Colours colours;
+  colours.global = true;
+  for (size_t i = 0; i < n && colours.global; ++i) {
+    std::vector<GifColorType> palette;
+    std::vector<int> index;
+    colours.global = ExactPalette(frames[i], palette, index);
+    for (const GifColorType& c : palette) {
+      const uint32_t v = kShown | (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
+      if (colours.index.emplace(v, static_cast<int>(colours.table.size())).second) colours.table.push_back(c);
+    }
+    colours.global = colours.global && colours.table.size() <= kMaxColours;
+  }
+  if (colours.global) {
+    colours.transparent = static_cast<int>(colours.table.size());
+    colours.table.resize(static_cast<size_t>(TableSize(colours.table.size() + 1)), GifColorType{0, 0, 0});
+  } else {
+    colours.table.clear();
+    colours.index.clear();
+  }
+
+  std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a'};
+  AppendU16(bytes, static_cast<unsigned>(canvasWidth));
+  AppendU16(bytes, static_cast<unsigned>(canvasHeight));
+  int sizeBits = 0;
+  while ((2 << sizeBits) < static_cast<int>(colours.table.size())) ++sizeBits;
+  bytes.push_back(static_cast<uint8_t>(0x70 | (colours.global ? 0x80 | sizeBits : 0)));
+  bytes.push_back(0);  // background: index 0, shown as transparent by viewers
+  bytes.push_back(0);
+  for (const GifColorType& c : colours.table) bytes.insert(bytes.end(), {c.Red, c.Green, c.Blue});
+  // The NETSCAPE2.0 block with loop count 0: play forever.
+  static const uint8_t kLoop[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
+  bytes.insert(bytes.end(), kLoop, kLoop + sizeof kLoop);
+
+  // Each frame stores only the rectangle that changed from what the canvas
+  // shows before it. A frame is written once the next one is known: where
+  // the next clears pixels this one shows, this one's rectangle grows to
+  // them and is cleared after it (disposal to background); else it stays.
+  // The first frame follows the last when the animation loops.
+  struct Pending {
+    Canvas target, base;  // base empty: drawn on a clear canvas
+    Rect rect;
+  } pending;
+  Canvas first, shown;
+  const auto opaque = [](const Canvas& c) { return [&c](size_t i) { return c[i] != kClear; }; };
+  const auto close = [&](const Canvas& next, Canvas& nextBase) {
+    Rect clear =
+        BoundingBox(canvasWidth, canvasHeight, [&](size_t i) { return next[i] == kClear && shown[i] != kClear; });
+    const int disposal = clear.Empty() ? DISPOSE_DO_NOT : DISPOSE_BACKGROUND;
+    pending.rect = Union(pending.rect, clear);
+    if (!WriteFrame(pending.target, pending.base.empty() ? nullptr : &pending.base, canvasWidth, pending.rect, disposal,
+                    delayHundredths, colours, bytes))
+      return false;
+    nextBase = shown;
+    if (disposal == DISPOSE_BACKGROUND)
+      for (int y = pending.rect.y; y < pending.rect.y + pending.rect.h; ++y)
+        std::fill_n(nextBase.begin() + static_cast<std::ptrdiff_t>(y) * canvasWidth + pending.rect.x, pending.rect.w,
+                    kClear);
+    return true;
+  };
   for (size_t i = 0; i < n; ++i) {
     if (!ReportProgress(progress, i, n, wxString::Format("Encoding frame %zu of %zu", i + 1, n), error)) return false;
-    const IndexedFrame indexed = IndexFrame(frames[i], canvasWidth, canvasHeight);
-
-    GraphicsControlBlock control{};
-    // Each frame covers the whole canvas, and the canvas is cleared between
-    // frames so that transparent pixels do not show the frame before.
-    control.DisposalMode = DISPOSE_BACKGROUND;
-    control.UserInputFlag = false;
-    control.DelayTime = delayHundredths;
-    control.TransparentColor = indexed.transparent >= 0 ? indexed.transparent : NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    EGifGCBToExtension(&control, extension);
-    if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_OK)
-      return failed("frame control");
-
-    const int used = static_cast<int>(indexed.palette.size()) + (indexed.transparent >= 0 ? 1 : 0);
-    int mapSize = 2;
-    while (mapSize < used) mapSize *= 2;
-    std::vector<GifColorType> colours(mapSize, GifColorType{0, 0, 0});
-    std::copy(indexed.palette.begin(), indexed.palette.end(), colours.begin());
-    ColorMapObject* map = GifMakeMapObject(mapSize, colours.data());
-    if (!map) return failed("no memory");
-    const int described = EGifPutImageDesc(gif.get(), 0, 0, canvasWidth, canvasHeight, false, map);
-    GifFreeMapObject(map);
-    if (described != GIF_OK) return failed("frame");
-    for (int y = 0; y < canvasHeight; ++y) {
-      auto* row = const_cast<GifPixelType*>(indexed.pixels.data() + static_cast<size_t>(y) * canvasWidth);
-      if (EGifPutLine(gif.get(), row, canvasWidth) != GIF_OK) return failed("pixels");
+    Canvas target = Shown(IndexFrame(frames[i], canvasWidth, canvasHeight));
+    if (i == 0) {
+      first = target;
+      pending.rect = BoundingBox(canvasWidth, canvasHeight, opaque(target));
+    } else {
+      Canvas base;
+      if (!close(target, base)) return failed("frame");
+      pending.rect = BoundingBox(canvasWidth, canvasHeight, [&](size_t k) { return target[k] != base[k]; });
+      pending.base = std::move(base);
     }
+    // A frame that changes nothing still takes its time: one pixel, unchanged.
+    if (pending.rect.Empty()) pending.rect = Rect{0, 0, 1, 1};
+    pending.target = target;
+    shown = std::move(target);
   }
-  GifFileType* closing = gif.release();
-  if (EGifCloseFile(closing, &code) != GIF_OK) return failed("end");
+  Canvas unused;
+  if (!close(first, unused)) return failed("frame");
+  bytes.push_back(0x3B);
   out = std::move(bytes);
   return true;
 }

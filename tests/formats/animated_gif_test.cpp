@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The animated GIF writer, read back by the image library's own GIF decoder.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <wx/gifdecod.h>
 #include <wx/mstream.h>
@@ -35,6 +36,79 @@ bool Transparent(const wxImage& image, int x, int y) {
          image.GetBlue(x, y) == image.GetMaskBlue();
 }
 
+// The frames as a viewer shows them, decoded with giflib and composited here
+// by the GIF rules (each frame drawn over what the one before left, after
+// its disposal), independently of the encoder: per pixel 0 when transparent,
+// else 0x1RRGGBB. The first frame is shown again after the last, as a loop
+// does.
+std::vector<std::vector<uint32_t>> Composite(const std::vector<uint8_t>& bytes, int& width, int& height) {
+  struct Source {
+    const std::vector<uint8_t>* bytes;
+    size_t at;
+  } source{&bytes, 0};
+  const auto read = [](GifFileType* gif, GifByteType* out, int length) {
+    auto* s = static_cast<Source*>(gif->UserData);
+    const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(length), s->bytes->size() - s->at));
+    std::copy_n(s->bytes->data() + s->at, n, out);
+    s->at += static_cast<size_t>(n);
+    return n;
+  };
+  int code = 0;
+  GifFileType* gif = DGifOpen(&source, read, &code);
+  std::vector<std::vector<uint32_t>> shown;
+  if (!gif) {
+    ADD_FAILURE() << "giflib cannot open the GIF";
+    return shown;
+  }
+  EXPECT_EQ(DGifSlurp(gif), GIF_OK);
+  width = gif->SWidth;
+  height = gif->SHeight;
+  std::vector<uint32_t> canvas(static_cast<size_t>(width) * height, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < gif->ImageCount; ++i) {
+      const SavedImage& image = gif->SavedImages[i];
+      GraphicsControlBlock control{};
+      control.TransparentColor = NO_TRANSPARENT_COLOR;
+      DGifSavedExtensionToGCB(gif, i, &control);
+      const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+      const GifImageDesc& d = image.ImageDesc;
+      EXPECT_TRUE(map != nullptr);
+      EXPECT_LE(d.Left + d.Width, width);
+      EXPECT_LE(d.Top + d.Height, height);
+      if (!map || d.Left + d.Width > width || d.Top + d.Height > height) break;
+      for (int y = 0; y < d.Height; ++y)
+        for (int x = 0; x < d.Width; ++x) {
+          const int v = image.RasterBits[y * d.Width + x];
+          if (v == control.TransparentColor) continue;
+          const GifColorType& c = map->Colors[v];
+          canvas[static_cast<size_t>(d.Top + y) * width + d.Left + x] =
+              (1u << 24) | (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
+        }
+      if (pass == 0 || i == 0) shown.push_back(canvas);
+      if (pass == 1) break;
+      if (control.DisposalMode == DISPOSE_BACKGROUND)
+        for (int y = 0; y < d.Height; ++y)
+          std::fill_n(canvas.begin() + static_cast<size_t>(d.Top + y) * width + d.Left, d.Width, 0u);
+      EXPECT_NE(control.DisposalMode, DISPOSE_PREVIOUS);
+    }
+  }
+  DGifCloseFile(gif, &code);
+  return shown;
+}
+
+// The frame as it should show on the canvas: at the top-left, pixels of
+// alpha below 128 and the canvas beyond the frame transparent.
+std::vector<uint32_t> Expected(const wxImage& frame, int width, int height) {
+  std::vector<uint32_t> canvas(static_cast<size_t>(width) * height, 0);
+  for (int y = 0; y < frame.GetHeight(); ++y)
+    for (int x = 0; x < frame.GetWidth(); ++x) {
+      if (frame.HasAlpha() && frame.GetAlpha(x, y) < 128) continue;
+      canvas[static_cast<size_t>(y) * width + x] = (1u << 24) | (uint32_t{frame.GetRed(x, y)} << 16) |
+                                                   (uint32_t{frame.GetGreen(x, y)} << 8) | frame.GetBlue(x, y);
+    }
+  return canvas;
+}
+
 // A frame of four colours with a transparent column and a half-transparent
 // pixel on each side of the threshold.
 wxImage FewColours() {
@@ -60,31 +134,12 @@ TEST(AnimatedGif, FramesDelaysLoopColoursAndTransparencyReadBack) {
   ASSERT_EQ(gif.decoder.GetFrameCount(), 3u);
   // One canvas the size of the largest frame, every frame placed at its top-left.
   EXPECT_EQ(gif.decoder.GetAnimationSize(), wxSize(5, 4));
-  for (unsigned i = 0; i < 3; ++i) {
+  for (unsigned i = 0; i < 3; ++i)
     EXPECT_EQ(gif.decoder.GetDelay(i), 50) << "frame " << i;  // 5 hundredths, in milliseconds
-    EXPECT_EQ(gif.decoder.GetFramePosition(i), wxPoint(0, 0));
-    EXPECT_EQ(gif.frames[i].GetSize(), wxSize(5, 4));
-  }
-
-  const wxImage& first = gif.frames[0];
-  const wxImage source = FewColours();
-  for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 3; ++x) {
-      if (source.GetAlpha(x, y) < 128) {
-        EXPECT_TRUE(Transparent(first, x, y)) << x << "," << y;
-        continue;
-      }
-      EXPECT_FALSE(Transparent(first, x, y)) << x << "," << y;
-      EXPECT_EQ(first.GetRed(x, y), source.GetRed(x, y)) << x << "," << y;
-      EXPECT_EQ(first.GetGreen(x, y), source.GetGreen(x, y)) << x << "," << y;
-      EXPECT_EQ(first.GetBlue(x, y), source.GetBlue(x, y)) << x << "," << y;
-    }
-  }
-  // The canvas beyond a smaller frame is transparent; a full-size opaque frame is not.
-  EXPECT_TRUE(Transparent(first, 4, 3));
-  EXPECT_TRUE(Transparent(gif.frames[2], 1, 0));
-  EXPECT_FALSE(Transparent(gif.frames[1], 4, 3));
-  EXPECT_EQ(gif.frames[1].GetRed(4, 3), 9);
+  int width = 0, height = 0;
+  const std::vector<std::vector<uint32_t>> shown = Composite(bytes, width, height);
+  ASSERT_EQ(shown.size(), 4u);
+  for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(shown[i], Expected(frames[i % 3], 5, 4)) << "frame " << i;
 
   // The loop: the NETSCAPE2.0 application block with a loop count of 0 (forever).
   const std::string text(bytes.begin(), bytes.end());
@@ -121,6 +176,49 @@ TEST(AnimatedGif, AFrameWithManyColoursIsQuantisedCloseToIt) {
     }
   }
   EXPECT_LT(total / counted, 24) << "mean error per channel";
+}
+
+// A walk: a figure moving over a transparent canvas, frames of several sizes,
+// a frame that repeats the one before, one fully transparent, and a
+// gradient that changes a band at a time. Every frame shows exactly as
+// given, also when the animation loops back to the first.
+TEST(AnimatedGif, OnlyChangesAreStoredAndEveryFrameShowsExactly) {
+  const auto figure = [](int at, int size) {
+    wxImage frame = fixtures::SolidImage(size, size, 0, 0, 0, 0);
+    for (int y = 2; y < 12; ++y)
+      for (int x = at; x < at + 6; ++x) {
+        frame.SetRGB(x, y, static_cast<unsigned char>(40 * (x - at)), static_cast<unsigned char>(20 * y), 90);
+        frame.SetAlpha(x, y, (x + y) % 5 == 0 ? 100 : 255);
+      }
+    return frame;
+  };
+  FrameList walk;
+  for (int i = 0; i < 8; ++i) walk.push_back(figure(i * 2, 24));
+  walk.push_back(walk.back());
+  walk.push_back(fixtures::SolidImage(24, 24, 0, 0, 0, 0));
+  walk.push_back(figure(3, 16));
+  FrameList gradient;
+  for (int i = 0; i < 30; ++i) {
+    wxImage frame(64, 8);
+    frame.InitAlpha();
+    for (int x = 0; x < 64; ++x)
+      frame.SetRGB(wxRect(x, 0, 1, 8), static_cast<unsigned char>(4 * x), static_cast<unsigned char>(x < i ? 200 : 0),
+                   50);
+    gradient.push_back(frame);
+  }
+  for (const FrameList* frames : {&walk, &gradient}) {
+    SCOPED_TRACE(frames == &walk ? "walk" : "gradient");
+    std::vector<uint8_t> bytes;
+    wxString error;
+    ASSERT_TRUE(EncodeAnimatedGif(*frames, 7, bytes, error, ProgressCallback())) << error;
+    int width = 0, height = 0;
+    const std::vector<std::vector<uint32_t>> shown = Composite(bytes, width, height);
+    ASSERT_EQ(shown.size(), frames->size() + 1);
+    for (size_t i = 0; i <= frames->size(); ++i)
+      EXPECT_EQ(shown[i], Expected((*frames)[i % frames->size()], width, height)) << "frame " << i;
+    // Stored whole, every frame would take at least a byte per four pixels.
+    EXPECT_LT(bytes.size(), frames->size() * width * height / 4);
+  }
 }
 
 TEST(AnimatedGif, DelaysAndRefusals) {
