@@ -3,13 +3,13 @@
 
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "document/frame_scale.h"
+#include "formats/frame_image.h"
 #include "formats/sprite_file.h"
 
 wxImage FitThumbnail(const wxImage& frame, int size) {
@@ -65,16 +65,11 @@ bool WriteThumbnail(const wxString& inputPath, const wxString& outputPath, int s
     return false;
   }
 
-  wxMemoryOutputStream png;
-  {
-    wxLogNull quiet;
-    if (!thumbnail.SaveFile(png, wxBITMAP_TYPE_PNG)) {
-      error = "Could not encode the thumbnail as PNG.";
-      return false;
-    }
+  std::vector<uint8_t> bytes;
+  if (!EncodePng(thumbnail, bytes)) {
+    error = "Could not encode the thumbnail as PNG.";
+    return false;
   }
-  std::vector<uint8_t> bytes(png.GetSize());
-  png.CopyTo(bytes.data(), bytes.size());
   // A failed write never leaves a partial thumbnail that would be shown as if
   // it were whole.
   wxString writeError;
