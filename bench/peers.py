@@ -96,17 +96,19 @@ def prepare():
             names.append("walk12_%02d.png" % i)
             im.save(names[-1])
         run([CLI, "convert", *names, "-o", "walk12.s32"])
-    if not os.path.exists("gradient200.s32"):
+    if not os.path.exists("gradient200.s32") or not os.path.exists("grad128.txt"):
         names = []
         for i in range(200):
+            # 128 colours a frame, shifting by one column each frame.
             a = np.zeros((64, 128, 3), np.uint8)
-            xs = np.arange(128)
-            a[:, :, 0] = (xs * 2) % 256
-            a[:, :, 1] = ((xs + i) * 3) % 200
-            a[:, :, 2] = np.arange(64)[:, None] * 2 + (i % 2)
+            xs = (np.arange(128) + i) % 128
+            a[:, :, 0] = xs * 2
+            a[:, :, 1] = 255 - xs * 2
+            a[:, :, 2] = 90
             names.append("grad_%03d.png" % i)
             Image.fromarray(a, "RGB").save(names[-1])
         run([CLI, "convert", *names, "-o", "gradient200.s32"])
+        open("grad128.txt", "w").write("128 colours a frame\n")
 
 
 def median_pairs(jobs):

@@ -73,6 +73,7 @@ const int kRegistered = [] {
   const Choice frameChoices[] = {
       {"chosen", {}},
       {"before:spng6filtered", {F::kAdaptive, 6, true, D::kSpng}},
+      {"libdeflate6upFast", {F::kUp, 6, true, D::kLibdeflate}},
       {"spng6default", {F::kAdaptive, 6, false, D::kSpng}},
       {"spng3", {F::kAdaptive, 3, true, D::kSpng}},
       {"spng1", {F::kAdaptive, 1, true, D::kSpng}},
@@ -102,7 +103,8 @@ const int kRegistered = [] {
         }
   const Choice backgroundChoices[] = {
       {"chosen", {}},
-      {"bands6filtered", {F::kAdaptive, 6, true, D::kZlibBands}},
+      {"bands6default", {F::kAdaptive, 6, false, D::kZlibBands}},
+      {"bands4upFast", {F::kUp, 4, true, D::kZlibBands}},
       {"bands4", {F::kAdaptive, 4, false, D::kZlibBands}},
       {"bands6paeth", {F::kPaeth, 6, false, D::kZlibBands}},
       {"bands6up", {F::kUp, 6, false, D::kZlibBands}},

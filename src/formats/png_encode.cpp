@@ -60,41 +60,43 @@ void BuildRow(const PngSource& s, int channels, int r, uint8_t* row) {
   }
 }
 
-uint8_t Paeth(int a, int b, int c) {
-  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
+// The byte taken as a signed distance from zero, the measure libpng and PIL
+// choose a row's filter by (the least sum over the row).
+inline uint32_t Distance(uint8_t v) { return v < 128 ? v : 256u - v; }
 
-// Filters one row of `n` bytes into out[1..n] with type `type` (out[0]).
-void FilterRow(int type, const uint8_t* cur, const uint8_t* prev, size_t n, size_t bpp, uint8_t* out) {
+// Filters one row of `n` bytes into out[1..n] with type `type` (out[0]) and
+// returns its distance. Each loop reads the raw rows only, so the compiler
+// can run it on whole vectors.
+uint64_t FilterRow(int type, const uint8_t* cur, const uint8_t* prev, size_t n, size_t bpp, uint8_t* out) {
   out[0] = static_cast<uint8_t>(type);
   uint8_t* o = out + 1;
+  uint32_t sum = 0;  // per row: at most 4 * 65535 * 128 bytes, well within 32 bits
   switch (type) {
-    case 0: std::memcpy(o, cur, n); break;
+    case 0:
+      for (size_t i = 0; i < n; ++i) sum += Distance(o[i] = cur[i]);
+      break;
     case 1:
-      for (size_t i = 0; i < bpp; ++i) o[i] = cur[i];
-      for (size_t i = bpp; i < n; ++i) o[i] = static_cast<uint8_t>(cur[i] - cur[i - bpp]);
+      for (size_t i = 0; i < bpp; ++i) sum += Distance(o[i] = cur[i]);
+      for (size_t i = bpp; i < n; ++i) sum += Distance(o[i] = static_cast<uint8_t>(cur[i] - cur[i - bpp]));
       break;
     case 2:
-      for (size_t i = 0; i < n; ++i) o[i] = static_cast<uint8_t>(cur[i] - prev[i]);
+      for (size_t i = 0; i < n; ++i) sum += Distance(o[i] = static_cast<uint8_t>(cur[i] - prev[i]));
       break;
     case 3:
-      for (size_t i = 0; i < bpp; ++i) o[i] = static_cast<uint8_t>(cur[i] - (prev[i] >> 1));
-      for (size_t i = bpp; i < n; ++i) o[i] = static_cast<uint8_t>(cur[i] - ((cur[i - bpp] + prev[i]) >> 1));
+      for (size_t i = 0; i < bpp; ++i) sum += Distance(o[i] = static_cast<uint8_t>(cur[i] - (prev[i] >> 1)));
+      for (size_t i = bpp; i < n; ++i)
+        sum += Distance(o[i] = static_cast<uint8_t>(cur[i] - ((cur[i - bpp] + prev[i]) >> 1)));
       break;
     default:
-      for (size_t i = 0; i < bpp; ++i) o[i] = static_cast<uint8_t>(cur[i] - prev[i]);
-      for (size_t i = bpp; i < n; ++i)
-        o[i] = static_cast<uint8_t>(cur[i] - Paeth(cur[i - bpp], prev[i], prev[i - bpp]));
+      for (size_t i = 0; i < bpp; ++i) sum += Distance(o[i] = static_cast<uint8_t>(cur[i] - prev[i]));
+      for (size_t i = bpp; i < n; ++i) {
+        const int left = cur[i - bpp], up = prev[i], corner = prev[i - bpp];
+        const int pa = std::abs(up - corner), pb = std::abs(left - corner), pc = std::abs(left + up - 2 * corner);
+        const int predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+        sum += Distance(o[i] = static_cast<uint8_t>(cur[i] - predicted));
+      }
       break;
   }
-}
-
-// The sum of the filtered bytes taken as signed distances from zero, the
-// measure libpng and PIL choose a row's filter by.
-uint64_t Distance(const uint8_t* o, size_t n) {
-  uint64_t sum = 0;
-  for (size_t i = 0; i < n; ++i) sum += static_cast<uint8_t>(o[i] < 128 ? o[i] : 256 - o[i]);
   return sum;
 }
 
@@ -102,7 +104,7 @@ uint64_t Distance(const uint8_t* o, size_t n) {
 class RowFilter {
  public:
   RowFilter(PngSettings::Filter filter, size_t rowBytes, size_t bpp)
-      : filter_(filter), n_(rowBytes), bpp_(bpp), trial_(filter == PngSettings::Filter::kAdaptive ? 2 * (n_ + 1) : 0) {}
+      : filter_(filter), n_(rowBytes), bpp_(bpp), trial_(filter == PngSettings::Filter::kAdaptive ? n_ + 1 : 0) {}
 
   void Filter(const uint8_t* cur, const uint8_t* prev, uint8_t* out) {
     switch (filter_) {
@@ -112,13 +114,11 @@ class RowFilter {
       case PngSettings::Filter::kPaeth: FilterRow(4, cur, prev, n_, bpp_, out); return;
       case PngSettings::Filter::kAdaptive: break;
     }
-    // The best so far stays in `out`; each other type is tried in the spare row.
-    FilterRow(0, cur, prev, n_, bpp_, out);
-    uint64_t best = Distance(out + 1, n_);
+    // The best so far stays in `out`; each other type is tried in a spare row.
+    uint64_t best = FilterRow(0, cur, prev, n_, bpp_, out);
     uint8_t* spare = trial_.data();
     for (int type = 1; type <= 4; ++type) {
-      FilterRow(type, cur, prev, n_, bpp_, spare);
-      const uint64_t d = Distance(spare + 1, n_);
+      const uint64_t d = FilterRow(type, cur, prev, n_, bpp_, spare);
       if (d < best) {
         best = d;
         std::memcpy(out, spare, n_ + 1);
@@ -368,7 +368,6 @@ bool EncodePngPicture(const PngSource& source, PngColour colour, std::vector<uin
     if (chosen.deflater == PngSettings::Deflater::kAuto)
       chosen.deflater =
           filtered >= 2 * bandBytes.load() ? PngSettings::Deflater::kZlibBands : PngSettings::Deflater::kLibdeflate;
-    if (chosen.level == 0) chosen.level = chosen.deflater == PngSettings::Deflater::kLibdeflate ? 6 : 4;
     switch (chosen.deflater) {
       case PngSettings::Deflater::kSpng: return EncodeWithSpng(source, channels, chosen, out);
       case PngSettings::Deflater::kZlibBands: return EncodeInBands(source, channels, chosen, out);
