@@ -26,7 +26,7 @@ shift
 "$root/scripts/deps.sh" --cross "$arch"
 
 # The libraries the core, the tool and the tests link, for the architecture.
-packages=(libc6-dev libstdc++-12-dev libwxgtk3.2-dev libtbb-dev libspng-dev libgif-dev libtiff-dev libwebp-dev
+packages=(libc6-dev libstdc++-12-dev libwxgtk3.2-dev libtbb-dev libspng-dev libdeflate-dev libgif-dev libtiff-dev libwebp-dev
   libgtest-dev nlohmann-json3-dev libstb-dev zlib1g-dev)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/tessaloom-cross/$arch
 sysroot=$cache/sysroot

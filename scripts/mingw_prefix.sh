@@ -68,7 +68,7 @@ apt_opts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir"
   -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" -o APT::Sandbox::User=root)
 apt-get "${apt_opts[@]}" -qq update || fail "could not read the source lists of $mirror $suite"
 
-sources=(zlib libpng1.6 libjpeg-turbo tiff libwebp expat giflib libspng onetbb wxwidgets3.2
+sources=(zlib libpng1.6 libjpeg-turbo tiff libwebp expat giflib libspng libdeflate onetbb wxwidgets3.2
   libstb nlohmann-json3 googletest)
 versions=""
 for s in "${sources[@]}"; do
@@ -170,6 +170,26 @@ Version: $spng_version
 Requires.private: zlib
 Cflags: -I\${includedir} -DSPNG_STATIC
 Libs: -L\${libdir} -lspng
+EOF
+
+  # libdeflate: a plain Makefile (this version has no CMake), which names the
+  # static library for MinGW libdeflatestatic.lib; it, its header and a
+  # pkg-config file.
+  d=$(srcdir libdeflate)
+  run libdeflate make -C "$d" -j "$jobs" CC=$cc AR=$triple-ar libdeflatestatic.lib
+  run libdeflate install -D -m644 "$d/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
+  run libdeflate install -D -m644 "$d/libdeflate.h" "$prefix/include/libdeflate.h"
+  local deflate_version; deflate_version=$(sed -n 's/^libdeflate (\([0-9.]*\).*/\1/p;q' "$d/debian/changelog")
+  cat >"$prefix/lib/pkgconfig/libdeflate.pc" <<EOF
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: libdeflate
+Description: Fast implementation of DEFLATE, zlib, and gzip
+Version: $deflate_version
+Cflags: -I\${includedir}
+Libs: -L\${libdir} -ldeflate
 EOF
 
   # oneTBB: static (it warns that this is unusual), without its allocator.
