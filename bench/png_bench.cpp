@@ -103,7 +103,8 @@ const int kRegistered = [] {
         }
   const Choice backgroundChoices[] = {
       {"chosen", {}},
-      {"bands6default", {F::kAdaptive, 6, false, D::kZlibBands}},
+      {"bands6allFilters", {F::kAdaptive, 6, true, D::kZlibBands}},
+      {"bands6default", {F::kAdaptiveSubUp, 6, false, D::kZlibBands}},
       {"bands4upFast", {F::kUp, 4, true, D::kZlibBands}},
       {"bands4", {F::kAdaptive, 4, false, D::kZlibBands}},
       {"bands6paeth", {F::kPaeth, 6, false, D::kZlibBands}},

@@ -104,7 +104,9 @@ uint64_t FilterRow(int type, const uint8_t* cur, const uint8_t* prev, size_t n, 
 class RowFilter {
  public:
   RowFilter(PngSettings::Filter filter, size_t rowBytes, size_t bpp)
-      : filter_(filter), n_(rowBytes), bpp_(bpp), trial_(filter == PngSettings::Filter::kAdaptive ? n_ + 1 : 0) {}
+      : filter_(filter), n_(rowBytes), bpp_(bpp), last_(filter == PngSettings::Filter::kAdaptiveSubUp ? 2 : 4) {
+    trial_.resize(n_ + 1);
+  }
 
   void Filter(const uint8_t* cur, const uint8_t* prev, uint8_t* out) {
     switch (filter_) {
@@ -112,12 +114,12 @@ class RowFilter {
       case PngSettings::Filter::kSub: FilterRow(1, cur, prev, n_, bpp_, out); return;
       case PngSettings::Filter::kUp: FilterRow(2, cur, prev, n_, bpp_, out); return;
       case PngSettings::Filter::kPaeth: FilterRow(4, cur, prev, n_, bpp_, out); return;
-      case PngSettings::Filter::kAdaptive: break;
+      default: break;
     }
     // The best so far stays in `out`; each other type is tried in a spare row.
     uint64_t best = FilterRow(0, cur, prev, n_, bpp_, out);
     uint8_t* spare = trial_.data();
-    for (int type = 1; type <= 4; ++type) {
+    for (int type = 1; type <= last_; ++type) {
       const uint64_t d = FilterRow(type, cur, prev, n_, bpp_, spare);
       if (d < best) {
         best = d;
@@ -129,6 +131,7 @@ class RowFilter {
  private:
   PngSettings::Filter filter_;
   size_t n_, bpp_;
+  int last_;  // the last filter type tried
   std::vector<uint8_t> trial_;
 };
 
@@ -145,9 +148,10 @@ void AppendChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* dat
   AppendU32(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(4 + size))));
 }
 
-void AppendSignatureAndHeader(std::vector<uint8_t>& out, const PngSource& s, int channels) {
+// Starts `out` with the signature and the header chunk.
+void StartPng(std::vector<uint8_t>& out, const PngSource& s, int channels) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  out.insert(out.end(), kSignature, kSignature + 8);
+  out.assign(kSignature, kSignature + 8);
   uint8_t ihdr[13] = {};
   for (int i = 0; i < 4; ++i) {
     ihdr[i] = static_cast<uint8_t>(static_cast<uint32_t>(s.width) >> (24 - 8 * i));
@@ -185,7 +189,11 @@ bool EncodeWithSpng(const PngSource& s, int channels, const PngSettings& setting
   if (spng_set_ihdr(ctx.get(), &ihdr) != 0) return false;
   int choice = SPNG_FILTER_CHOICE_ALL;
   switch (settings.filter) {
+    case PngSettings::Filter::kAuto:
     case PngSettings::Filter::kAdaptive: break;
+    case PngSettings::Filter::kAdaptiveSubUp:
+      choice = SPNG_FILTER_CHOICE_NONE | SPNG_FILTER_CHOICE_SUB | SPNG_FILTER_CHOICE_UP;
+      break;
     case PngSettings::Filter::kNone: choice = SPNG_FILTER_CHOICE_NONE; break;
     case PngSettings::Filter::kSub: choice = SPNG_FILTER_CHOICE_SUB; break;
     case PngSettings::Filter::kUp: choice = SPNG_FILTER_CHOICE_UP; break;
@@ -245,8 +253,7 @@ bool EncodeWithLibdeflate(const PngSource& s, int channels, const PngSettings& s
   std::vector<uint8_t> z(libdeflate_zlib_compress_bound(compressor.made, filtered.size()));
   const size_t made = libdeflate_zlib_compress(compressor.made, filtered.data(), filtered.size(), z.data(), z.size());
   if (made == 0) return false;
-  out.clear();
-  AppendSignatureAndHeader(out, s, channels);
+  StartPng(out, s, channels);
   AppendChunk(out, "IDAT", z.data(), made);
   AppendChunk(out, "IEND", nullptr, 0);
   return true;
@@ -337,7 +344,7 @@ bool EncodeInBands(const PngSource& s, int channels, const PngSettings& settings
   }
   out.clear();
   out.reserve(total + 16);
-  AppendSignatureAndHeader(out, s, channels);
+  StartPng(out, s, channels);
   uint32_t adler = static_cast<uint32_t>(adler32(0, nullptr, 0));
   for (size_t b = 0; b < count; ++b) {
     Band& band = bands[b];
@@ -368,6 +375,9 @@ bool EncodePngPicture(const PngSource& source, PngColour colour, std::vector<uin
     if (chosen.deflater == PngSettings::Deflater::kAuto)
       chosen.deflater =
           filtered >= 2 * bandBytes.load() ? PngSettings::Deflater::kZlibBands : PngSettings::Deflater::kLibdeflate;
+    if (chosen.filter == PngSettings::Filter::kAuto)
+      chosen.filter = chosen.deflater == PngSettings::Deflater::kZlibBands ? PngSettings::Filter::kAdaptiveSubUp
+                                                                           : PngSettings::Filter::kAdaptive;
     switch (chosen.deflater) {
       case PngSettings::Deflater::kSpng: return EncodeWithSpng(source, channels, chosen, out);
       case PngSettings::Deflater::kZlibBands: return EncodeInBands(source, channels, chosen, out);

@@ -24,15 +24,16 @@ struct PngSource {
 };
 
 // How the rows are filtered and deflated. The defaults are the measured
-// choice (docs/performance.md): each row's filter chosen by the least sum of
-// distances, as libpng and PIL choose it; a picture below the band size
-// deflated whole by libdeflate at level 6, a larger one in bands by zlib at
-// level 6 with its Z_FILTERED strategy. The others are there for the
-// benchmarks.
+// choice (docs/performance.md): a picture below the band size has each row's
+// filter chosen from all five by the least sum of distances, as libpng
+// chooses it, and is deflated whole by libdeflate at level 6; a larger one
+// chooses from None, Sub and Up alone (Average and Paeth win that measure on
+// grainy rows yet compress worse) and is deflated in bands by zlib at level
+// 6 with its Z_FILTERED strategy. The others are there for the benchmarks.
 struct PngSettings {
-  enum class Filter { kAdaptive, kNone, kSub, kUp, kPaeth };
+  enum class Filter { kAuto, kAdaptive, kAdaptiveSubUp, kNone, kSub, kUp, kPaeth };
   enum class Deflater { kAuto, kSpng, kZlibBands, kLibdeflate };
-  Filter filter = Filter::kAdaptive;
+  Filter filter = Filter::kAuto;
   int level = 6;         // 1 to 9 (12 for libdeflate)
   bool filtered = true;  // zlib's Z_FILTERED strategy rather than the default
   Deflater deflater = Deflater::kAuto;

@@ -222,7 +222,7 @@ TEST(PngEncoding, BandsJoinIntoOneValidZlibStream) {
   wxImage holes = fixtures::PatternImage(301, 97, 12);
   for (const wxImage* picture : {&opaque, &holes}) {
     const bool rgba = picture == &holes;
-    for (F filter : {F::kAdaptive, F::kNone, F::kSub, F::kUp, F::kPaeth}) {
+    for (F filter : {F::kAuto, F::kAdaptive, F::kAdaptiveSubUp, F::kNone, F::kSub, F::kUp, F::kPaeth}) {
       SCOPED_TRACE(testing::Message() << (rgba ? "RGBA" : "RGB") << " filter " << static_cast<int>(filter));
       PngSettings settings;
       settings.filter = filter;
