@@ -27,14 +27,13 @@ void ParseHed(const std::vector<uint8_t>& hed, int32_t& cellWidth, int32_t& cell
   count = static_cast<int32_t>(byteio::U32(hed.data() + 8));
 }
 
-// The first 12 bytes of the HED file, or nothing when it is missing or short.
+// The first 12 bytes of the HED file, or nothing when it is missing, short
+// or no regular file.
 std::vector<uint8_t> ReadHedFile(const wxString& path) {
-  wxLogNull quiet;
-  std::vector<uint8_t> hed(12);
-  if (!wxFileName::FileExists(path)) return {};
-  wxFile file(path, wxFile::read);
-  if (!file.IsOpened() || file.Read(hed.data(), hed.size()) != static_cast<ssize_t>(hed.size())) return {};
-  return hed;
+  ByteBuffer bytes;
+  uint64_t fileSize = 0;
+  if (ReadFileStart(path, 12, bytes, fileSize) || bytes.size() < 12) return {};
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 SpriteLoadResult DecodeSheet(const uint8_t* data, size_t size, const std::vector<uint8_t>& hed,
@@ -194,10 +193,19 @@ bool EncodeBmpSheet(const FrameList& frames, SpriteSaveOptions& options, std::ve
 }
 
 SpriteLoadResult ReadBmpSheet(const wxString& path, const LoadOptions& options) {
-  // Any failure to read the sheet is named as a sheet that cannot be decoded.
+  // An empty file or one that is no file is named as such; any other failure
+  // to read the sheet as a sheet that cannot be decoded.
   ByteBuffer bytes;
-  wxString readError;
-  if (!ReadWholeFile(path, bytes, readError)) bytes.clear();
+  uint64_t fileSize = 0;
+  if (const Failure failure = ReadFileStart(path, UINT64_MAX, bytes, fileSize)) {
+    if (failure.code == FileError::FileEmpty || failure.code == FileError::NotARegularFile) {
+      SpriteLoadResult result;
+      result.format = SpriteFormat::BMP;
+      result.Fail(failure.code, failure.detail);
+      return result.Finish();
+    }
+    bytes.clear();
+  }
   // The layout lies beside the real sheet, wherever a link to it points from.
   return DecodeBmpSheet(bytes.data(), bytes.size(), ReadHedFile(HedPathFor(ResolveSymbolicLinks(path))), options);
 }

@@ -11,6 +11,7 @@ const char* Template(FileError code) {
     case FileError::None: return "";
     case FileError::Cancelled: return "Cancelled.";
     case FileError::CannotOpenForReading: return "Could not open the file for reading.";
+    case FileError::NotARegularFile: return "This is {what}, not a file that can be opened.";
     case FileError::FileEmpty: return "The file is empty.";
     case FileError::FileTooLarge: return "The file is too large to open.";
     case FileError::ShortRead: return "Could not read the whole file.";

@@ -15,6 +15,7 @@ enum class FileError {
   Cancelled,  // the progress callback said stop
   // Whole files
   CannotOpenForReading,
+  NotARegularFile,  // what it is instead ("a folder", "a named pipe", ...)
   FileEmpty,
   FileTooLarge,
   ShortRead,

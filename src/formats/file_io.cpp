@@ -409,31 +409,43 @@ bool ByteBuffer::Allocate(size_t size) {
   return true;
 }
 
-bool ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, uint64_t& fileSize, wxString& error) {
+Failure ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, uint64_t& fileSize) {
   bytes.clear();
   fileSize = 0;
-  int fd = open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  Failure failure;
+  // Opened without waiting, so that a named pipe or a device cannot block
+  // the open, and checked to be a regular file before anything is read.
+  int fd = open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd < 0 || fstat(fd, &st) != 0) {
     if (fd >= 0) close(fd);
-    error = ErrorText(FileError::CannotOpenForReading);
-    return false;
+    failure.code = FileError::CannotOpenForReading;
+    return failure;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    failure.code = FileError::NotARegularFile;
+    failure.detail.what = S_ISDIR(st.st_mode)    ? "a folder"
+                          : S_ISFIFO(st.st_mode) ? "a named pipe"
+                          : S_ISSOCK(st.st_mode) ? "a socket"
+                                                 : "a device";
+    return failure;
   }
   if (st.st_size <= 0) {
     close(fd);
-    error = ErrorText(FileError::FileEmpty);
-    return false;
+    failure.code = FileError::FileEmpty;
+    return failure;
   }
   if (static_cast<uint64_t>(st.st_size) > limits::kMaxFileBytes) {
     close(fd);
-    error = ErrorText(FileError::FileTooLarge);
-    return false;
+    failure.code = FileError::FileTooLarge;
+    return failure;
   }
   fileSize = static_cast<uint64_t>(st.st_size);
   if (!bytes.Allocate(static_cast<size_t>(std::min(wanted, fileSize)))) {
     close(fd);
-    error = limits::OutOfMemoryReading();
-    return false;
+    failure.code = FileError::OutOfMemoryReading;
+    return failure;
   }
   // One read normally; the system returns at most about 2 GiB per call.
   size_t got = 0;
@@ -446,10 +458,16 @@ bool ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, uin
   close(fd);
   if (got != bytes.size()) {
     bytes.clear();
-    error = ErrorText(FileError::ShortRead);
-    return false;
+    failure.code = FileError::ShortRead;
   }
-  return true;
+  return failure;
+}
+
+bool ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, uint64_t& fileSize, wxString& error) {
+  const Failure failure = ReadFileStart(path, wanted, bytes, fileSize);
+  if (!failure) return true;
+  error = failure.Text();
+  return false;
 }
 
 bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error) {

@@ -46,6 +46,9 @@ wxString SystemReason(const wxString& path, FileUse use) {
   }
   if (wxDirExists(path)) return ErrorText(EISDIR);
   if (use == FileUse::Read) {
+    // Something that is no regular file is never opened (a named pipe would
+    // block); the load's own text already says what it is.
+    if (!wxFileName::FileExists(path)) return wxFileName::Exists(path) ? wxString() : ErrorText(ENOENT);
     FILE* file = wxFopen(path, "rb");
     if (!file) return ErrorText(errno);
     std::fclose(file);

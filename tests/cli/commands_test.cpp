@@ -4,6 +4,7 @@
 // not) written.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -373,6 +374,43 @@ TEST_F(CliTest, DamagedInputsGiveTheReadersOwnMessageAndExitOne) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2);
   EXPECT_EQ(run.err, empty + ": " + LoaderText(empty) + "\n");
+}
+
+// A named pipe nobody writes to, a device or a folder, wherever a file is read:
+// one clear message, never a wait.
+TEST_F(CliTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  const std::string png = WritePng("walk.png", SolidImage(2, 2, 9, 9, 9));
+  const std::string pipeText = ": This is a named pipe, not a file that can be opened.\n";
+  for (const char* name : {"pipe.c16", "pipe.png", "pipe.bmp", "pipe.dta"}) ASSERT_EQ(mkfifo(Path(name).c_str(), 0600), 0);
+  const std::vector<std::string> commands[] = {
+      {"info", Path("pipe.c16")},
+      {"info", Path("pipe.png")},
+      {"info", Path("pipe.bmp")},
+      {"convert", Path("pipe.png"), "-o", Path("out.s32")},
+      {"export", Path("pipe.bmp"), Path("frames")},
+  };
+  for (const auto& args : commands) {
+    ToolRun run = RunTool(args);
+    EXPECT_EQ(run.exitCode, 1) << args[0] << " " << args[1];
+    EXPECT_EQ(run.err, args[1] + pipeText);
+  }
+  ToolRun palette = RunTool({"convert", png, "-o", Path("out.spr"), "--palette", Path("pipe.dta")});
+  EXPECT_EQ(palette.exitCode, 1);
+  EXPECT_EQ(palette.err, Path("pipe.dta") + pipeText);
+  ToolRun device = RunTool({"info", "/dev/zero"});
+  EXPECT_EQ(device.err, "/dev/zero: This is a device, not a file that can be opened.\n");
+  ToolRun folder = RunTool({"info", dir});
+  EXPECT_EQ(folder.err, dir + ": This is a folder, not a file that can be opened.\n");
+  EXPECT_FALSE(Exists(Path("out.s32")));
+  EXPECT_FALSE(Exists(Path("out.spr")));
+
+  // A layout file that is a pipe is no layout: the sheet is one frame.
+  const std::string bmp = WriteSprite("sheet.bmp", SpriteFormat::BMP, {SolidImage(4, 4, 200, 9, 9), SolidImage(4, 4, 9, 200, 9)});
+  ASSERT_EQ(unlink(Path("sheet.hed").c_str()), 0);
+  ASSERT_EQ(mkfifo(Path("sheet.hed").c_str(), 0600), 0);
+  ToolRun info = RunTool({"info", bmp});
+  EXPECT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("\"frames\":[{\"width\":8,\"height\":4}]"), std::string::npos) << info.out;
 }
 
 // ---------------------------------------------------------------- convert

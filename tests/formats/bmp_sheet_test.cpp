@@ -139,6 +139,8 @@ TEST(BmpSheet, Errors) {
   EXPECT_EQ(r.format, SpriteFormat::BMP);
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/junk.bmp", {'B', 'M', 1, 2, 3}));
   EXPECT_EQ(Str(ReadBmpSheet(dir + "/junk.bmp", {}).error), "Could not decode the BMP file.");
+  ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/empty.bmp", {}));
+  EXPECT_EQ(Str(ReadBmpSheet(dir + "/empty.bmp", {}).error), "The file is empty.");
   // A BMP header claiming 70000 x 70000 pixels is refused before decoding.
   Bytes huge;
   huge.u8('B').u8('M').u32(70).u32(0).u32(54).u32(40).u32(70000).u32(70000).u16(1).u16(24);

@@ -330,9 +330,13 @@ TEST(FileRead, ReadsEveryByteAndRefusesWhatIsNoFile) {
   ASSERT_TRUE(ReadWholeFile(dir + "/a.s16", bytes, error));
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), content);
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/empty.s16", {}));
+  // A named pipe nobody writes to would block a reader for ever.
+  ASSERT_EQ(mkfifo((dir + "/pipe.s16").c_str(), 0600), 0);
   const std::pair<std::string, const char*> refused[] = {
       {dir + "/missing.s16", "Could not open the file for reading."},
-      {dir, "Could not open the file for reading."},
+      {dir, "This is a folder, not a file that can be opened."},
+      {dir + "/pipe.s16", "This is a named pipe, not a file that can be opened."},
+      {"/dev/zero", "This is a device, not a file that can be opened."},
       {dir + "/empty.s16", "The file is empty."},
   };
   for (const auto& [path, text] : refused) {

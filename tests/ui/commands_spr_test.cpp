@@ -3,6 +3,7 @@
 // remembered, saves that match colours, and the games' backgrounds opened as
 // one picture and saved back as their tiles.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <wx/menu.h>
 
@@ -74,6 +75,15 @@ TEST_F(SprCommands, PaletteFromTheOptionsMenuIsUsedAndRemembered) {
   frame = MakeFrame();
   EXPECT_EQ(SprColoursInUse()->palette, StandardSprPalette());
   EXPECT_EQ(Status(0), "The SPR palette gone.dta could not be read; the standard palette is in use.");
+
+  // A named pipe there is never waited on: the window comes up all the same.
+  ASSERT_EQ(mkfifo(Join(dir, "pipe.dta").c_str(), 0600), 0);
+  wxConfigBase::Get()->Write("/Palette/SprFile", Join(dir, "pipe.dta"));
+  frame->Destroy();
+  guitest::Pump();
+  frame = MakeFrame();
+  EXPECT_EQ(SprColoursInUse()->palette, StandardSprPalette());
+  EXPECT_EQ(Status(0), "The SPR palette pipe.dta could not be read; the standard palette is in use.");
   Send(ID_SPR_PALETTE_STANDARD);
 }
 
