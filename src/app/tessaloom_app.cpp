@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/file_io.h"
 #include "formats/picture_decode.h"
 #include "formats/registry.h"
 #include "shell/appearance.h"
 #include "shell/settings.h"
+#include "ui/file_failure.h"
 #include "ui/main_frame.h"
 #include "version.h"
 
@@ -131,8 +133,11 @@ bool TessaloomApp::OnInit() {
   delete buffer;
 
   LoadAppearance();
+  // A save a kill cut short is settled before any file is opened, and said once the window is up.
+  const std::vector<InterruptedSave> interrupted = RecoverInterruptedSaves();
   mainFrame = new MainFrame;
   mainFrame->Show();
+  ShowInterruptedSaves(mainFrame, interrupted);
   if (!fileToOpen.empty()) {
     mainFrame->OpenDocument(fileToOpen);
     fileToOpen.clear();

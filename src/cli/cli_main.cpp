@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "cli/cli_commands.h"
+#include "formats/file_io.h"
 #include "formats/picture_decode.h"
 
 namespace {
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
 
   std::vector<wxString> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+  // A save a kill cut short is settled before any file is read.
+  for (const InterruptedSave& save : RecoverInterruptedSaves())
+    Write(stderr, "tessaloom-cli: " + InterruptedSaveNotice(save) + "\n");
 
   cli::CliConsole console;
   console.out = [](const wxString& text) { Write(stdout, text); };

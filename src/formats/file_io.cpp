@@ -58,6 +58,15 @@ std::string ResolveLinks(std::string path) {
   return path;
 }
 
+// The path from the root, for records read from another folder.
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::string cwd(4096, '\0');
+  if (!getcwd(&cwd[0], cwd.size())) return path;
+  cwd.resize(std::strlen(cwd.c_str()));
+  return cwd + "/" + path;
+}
+
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -215,6 +224,8 @@ struct PendingFile {
   std::string tempName;  // the named temporary, when the system gave no unnamed one
   std::string backup;    // in place: the copy of the old content
   int backupFd = -1;
+  std::string journal;  // in place: the record that the write is under way
+  int journalFd = -1;   // held locked while the save runs
   bool written = false;  // in place: the target now holds new bytes
 
   PendingFile() = default;
@@ -224,8 +235,81 @@ struct PendingFile {
     if (fd >= 0) close(fd);
     if (!tempName.empty()) unlink(tempName.c_str());
     if (backupFd >= 0) close(backupFd);
+    if (journalFd >= 0) close(journalFd);
   }
 };
+
+// An in-place write is recorded in a journal beside its backup before the
+// target is touched, and the journal goes only once the new content is on
+// disk; a journal found later means the write was cut short (see
+// RecoverInterruptedSaves). It names the target (path and inode), the backup,
+// both sizes and a hash of each block of the new content, so that recovery
+// can tell a target the write left half done from one changed since.
+const char kJournalMagic[8] = {'T', 'S', 'L', 'M', 'J', 'R', 'N', '1'};
+const char kJournalSuffix[] = ".journal";
+constexpr uint64_t kJournalBlock = uint64_t{256} << 10;
+
+uint64_t BlockHash(const uint8_t* data, size_t size) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  for (; i < size; ++i) h = (h ^ data[i]) * 0x100000001B3ull;
+  h ^= h >> 29;
+  return h * 0xC4CEB9FE1A85EC53ull;
+}
+
+void PutU64(std::string& out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+void PutText(std::string& out, const std::string& text) {
+  PutU64(out, text.size());
+  out += text;
+}
+
+bool WriteJournal(PendingFile& file) {
+  std::string record(kJournalMagic, sizeof kJournalMagic);
+  PutText(record, AbsolutePath(file.target));
+  PutText(record, file.backup);
+  PutU64(record, static_cast<uint64_t>(file.old.st_dev));
+  PutU64(record, static_cast<uint64_t>(file.old.st_ino));
+  PutU64(record, static_cast<uint64_t>(file.old.st_size));
+  PutU64(record, file.size);
+  for (uint64_t at = 0; at < file.size; at += kJournalBlock)
+    PutU64(record, BlockHash(file.data + at, static_cast<size_t>(std::min<uint64_t>(kJournalBlock, file.size - at))));
+  PutU64(record, BlockHash(reinterpret_cast<const uint8_t*>(record.data()), record.size()));
+  file.journal = file.backup + kJournalSuffix;
+  file.journalFd = open(file.journal.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+  if (file.journalFd < 0) {
+    file.journal.clear();
+    return false;
+  }
+  // Held for the whole save: recovery in another program leaves a locked journal alone.
+  if (flock(file.journalFd, LOCK_EX) != 0 ||
+      !WriteAllAt(file.journalFd, reinterpret_cast<const uint8_t*>(record.data()), record.size(), 0,
+                  fileio_testing::Stage::kJournal) ||
+      fsync(file.journalFd) != 0) {
+    const int err = errno;
+    unlink(file.journal.c_str());
+    file.journal.clear();
+    errno = err;
+    return false;
+  }
+  SyncFolder(FolderOf(file.journal));
+  return true;
+}
+
+// The in-place write is over, one way or the other: the journal and the backup go.
+void DiscardBackup(PendingFile& file) {
+  if (!file.journal.empty()) unlink(file.journal.c_str());
+  if (!file.backup.empty()) unlink(file.backup.c_str());
+  file.journal.clear();
+}
 
 // Makes the old content's backup for an in-place write.
 bool PrepareBackup(PendingFile& file, wxString& error) {
@@ -238,6 +322,12 @@ bool PrepareBackup(PendingFile& file, wxString& error) {
   file.backup = name;
   if (!CopyContent(file.fd, file.backupFd, file.old.st_size, fileio_testing::Stage::kBackup) ||
       fsync(file.backupFd) != 0) {
+    error = "Could not make a backup of the old file in " + wxString::FromUTF8(folder) + ": " + Reason(errno) + ".";
+    unlink(file.backup.c_str());
+    file.backup.clear();
+    return false;
+  }
+  if (!WriteJournal(file)) {
     error = "Could not make a backup of the old file in " + wxString::FromUTF8(folder) + ": " + Reason(errno) + ".";
     unlink(file.backup.c_str());
     file.backup.clear();
@@ -298,12 +388,17 @@ bool PrepareTemporary(PendingFile& file, wxString& error) {
   return true;
 }
 
+std::vector<InterruptedSave> RecoverSaves(const std::string& only, bool canTell);
+
 bool Prepare(PendingFile& file, wxString& error) {
   file.target = ResolveLinks(std::string(file.requested.fn_str()));
   if (file.target.empty()) {
     error = OpenError(ENOENT);
     return false;
   }
+  // A save of this file that was cut short is settled before this one backs
+  // anything up; what the user must hear of is left for the next start.
+  RecoverSaves(AbsolutePath(file.target), false);
   file.folder = FolderOf(file.target);
   file.exists = stat(file.target.c_str(), &file.old) == 0;
   if (file.exists && !S_ISREG(file.old.st_mode)) {
@@ -348,9 +443,12 @@ bool Restore(PendingFile& file) {
 
 bool CommitInPlace(PendingFile& file, wxString& error) {
   file.written = true;
-  if (WriteAllAt(file.fd, file.data, file.size, 0, fileio_testing::Stage::kWriteInPlace) &&
-      ftruncate(file.fd, static_cast<off_t>(file.size)) == 0 && fsync(file.fd) == 0)
-    return true;
+  constexpr size_t kChunk = size_t{1} << 20;
+  bool ok = true;
+  for (size_t at = 0; ok && at < file.size; at += kChunk)
+    ok = WriteAllAt(file.fd, file.data + at, std::min(kChunk, file.size - at), static_cast<off_t>(at),
+                    fileio_testing::Stage::kWriteInPlace);
+  if (ok && ftruncate(file.fd, static_cast<off_t>(file.size)) == 0 && fsync(file.fd) == 0) return true;
   error = WriteError(errno);
   return false;
 }
@@ -385,7 +483,228 @@ bool CommitTemporary(PendingFile& file, wxString& error) {
   return true;
 }
 
+// ---- Recovering in-place writes that were cut short
+
+struct Journal {
+  std::string target, backup;
+  uint64_t device = 0, inode = 0, oldSize = 0, newSize = 0;
+  std::vector<uint64_t> blockHashes;
+};
+
+bool TakeU64(const std::string& in, size_t& at, uint64_t& v) {
+  if (in.size() - at < 8) return false;
+  v = 0;
+  for (int i = 0; i < 8; ++i) v |= uint64_t(static_cast<uint8_t>(in[at + i])) << (8 * i);
+  at += 8;
+  return true;
+}
+
+bool TakeText(const std::string& in, size_t& at, std::string& text) {
+  uint64_t length;
+  if (!TakeU64(in, at, length) || length > in.size() - at) return false;
+  text = in.substr(at, length);
+  at += length;
+  return true;
+}
+
+// False for a journal cut short itself: its save never touched the target.
+bool ParseJournal(const std::string& in, Journal& journal) {
+  if (in.size() < sizeof kJournalMagic + 8 || in.compare(0, sizeof kJournalMagic, kJournalMagic, sizeof kJournalMagic))
+    return false;
+  size_t end = in.size() - 8, checksumAt = end;
+  uint64_t checksum;
+  if (!TakeU64(in, checksumAt, checksum) || checksum != BlockHash(reinterpret_cast<const uint8_t*>(in.data()), end))
+    return false;
+  const std::string body = in.substr(0, end);
+  size_t at = sizeof kJournalMagic;
+  if (!TakeText(body, at, journal.target) || !TakeText(body, at, journal.backup) ||
+      !TakeU64(body, at, journal.device) || !TakeU64(body, at, journal.inode) ||
+      !TakeU64(body, at, journal.oldSize) || !TakeU64(body, at, journal.newSize))
+    return false;
+  const uint64_t blocks = (journal.newSize + kJournalBlock - 1) / kJournalBlock;
+  if ((body.size() - at) / 8 != blocks || (body.size() - at) % 8 != 0) return false;
+  journal.blockHashes.resize(blocks);
+  for (uint64_t& h : journal.blockHashes) TakeU64(body, at, h);
+  return true;
+}
+
+bool ReadAt(int fd, uint8_t* data, size_t size, uint64_t offset) {
+  while (size > 0) {
+    ssize_t n = pread(fd, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+// Whether bytes [from, to) of both files are the same.
+bool SameBytes(int a, int b, uint64_t from, uint64_t to) {
+  std::vector<uint8_t> left(kJournalBlock), right(kJournalBlock);
+  for (uint64_t at = from; at < to;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(kJournalBlock, to - at));
+    if (!ReadAt(a, left.data(), n, at) || !ReadAt(b, right.data(), n, at) ||
+        std::memcmp(left.data(), right.data(), n) != 0)
+      return false;
+    at += n;
+  }
+  return true;
+}
+
+// The number of whole blocks at the start of the target that hold the new
+// content, counting up to `limit` bytes.
+uint64_t NewBlocksAtStart(int target, const Journal& journal, uint64_t limit) {
+  std::vector<uint8_t> block(kJournalBlock);
+  uint64_t i = 0;
+  for (; (i + 1) * kJournalBlock <= std::min(limit, journal.newSize); ++i)
+    if (!ReadAt(target, block.data(), kJournalBlock, i * kJournalBlock) ||
+        BlockHash(block.data(), kJournalBlock) != journal.blockHashes[i])
+      break;
+  return i;
+}
+
+enum class TargetState { Old, New, HalfWritten, Changed };
+
+// What the target holds: what it held before the save, all of the new content,
+// what the write left when it stopped (the new content up to some point, the
+// old after it), or anything else. A write in place goes from the start to the
+// end and only then sets the length, so its target is never longer than the
+// longer content nor shorter than the old one before the write is complete.
+TargetState StateOf(int target, uint64_t size, int backup, const Journal& journal) {
+  if (size == journal.oldSize && SameBytes(target, backup, 0, size)) return TargetState::Old;
+  const uint64_t wholeBlocks = journal.newSize / kJournalBlock;
+  if (size == journal.newSize && NewBlocksAtStart(target, journal, size) == wholeBlocks) {
+    std::vector<uint8_t> tail(static_cast<size_t>(size - wholeBlocks * kJournalBlock));
+    if (tail.empty() ||
+        (ReadAt(target, tail.data(), tail.size(), wholeBlocks * kJournalBlock) &&
+         BlockHash(tail.data(), tail.size()) == journal.blockHashes.back()))
+      return TargetState::New;
+  }
+  const bool grown = journal.newSize > journal.oldSize && size > journal.oldSize && size <= journal.newSize;
+  if (size != journal.oldSize && !grown) return TargetState::Changed;
+  // The block being written when the write stopped is a mix no hash can
+  // check; every block before it must be new and every byte after it old.
+  const uint64_t written = NewBlocksAtStart(target, journal, size);
+  if (grown && written < size / kJournalBlock) return TargetState::Changed;
+  const uint64_t oldFrom = (written + 1) * kJournalBlock;
+  const uint64_t oldTo = std::min(size, journal.oldSize);
+  if (oldFrom < oldTo && !SameBytes(target, backup, oldFrom, oldTo)) return TargetState::Changed;
+  return TargetState::HalfWritten;
+}
+
+// Copies the backup over the target and sets its length; false on any failure.
+bool PutBack(int backup, int target, uint64_t size) {
+  return CopyContent(backup, target, static_cast<off_t>(size), fileio_testing::Stage::kRestore) &&
+         ftruncate(target, static_cast<off_t>(size)) == 0 && fsync(target) == 0;
+}
+
+wxString FileNameText(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
+
+// Settles one journal; true when the user is to be told what `save` says.
+// `only` limits recovery to the saves of that target.
+bool RecoverOne(const std::string& journalPath, const std::string& only, bool canTell, InterruptedSave& save) {
+  const int journalFd = open(journalPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (journalFd < 0) return false;
+  struct stat js;
+  // A save under way holds its journal locked; a journal no save holds is a stopped one's.
+  if (fstat(journalFd, &js) != 0 || !S_ISREG(js.st_mode) || js.st_uid != geteuid() || js.st_size > (64 << 20) ||
+      flock(journalFd, LOCK_EX | LOCK_NB) != 0) {
+    close(journalFd);
+    return false;
+  }
+  std::string record(static_cast<size_t>(js.st_size), '\0');
+  const bool read = ReadAt(journalFd, reinterpret_cast<uint8_t*>(&record[0]), record.size(), 0);
+  Journal journal;
+  const std::string backupPath = journalPath.substr(0, journalPath.size() - (sizeof kJournalSuffix - 1));
+  if (!read || !ParseJournal(record, journal) || journal.backup != backupPath) {
+    // Cut short while it was written, before the target was touched.
+    if (only.empty()) {
+      unlink(journalPath.c_str());
+      unlink(backupPath.c_str());
+    }
+    close(journalFd);
+    return false;
+  }
+  if (!only.empty() && journal.target != only) {
+    close(journalFd);
+    return false;
+  }
+  save.target = FileNameText(journal.target);
+  save.restored = false;
+  save.keptAt = FileNameText(journal.backup);
+  int target = open(journal.target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (target < 0) target = open(journal.target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int backup = open(journal.backup.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat ts, bs;
+  TargetState state = TargetState::Changed;
+  const bool same = target >= 0 && fstat(target, &ts) == 0 && S_ISREG(ts.st_mode) &&
+                    static_cast<uint64_t>(ts.st_dev) == journal.device &&
+                    static_cast<uint64_t>(ts.st_ino) == journal.inode;
+  const bool backupWhole = backup >= 0 && fstat(backup, &bs) == 0 && static_cast<uint64_t>(bs.st_size) == journal.oldSize;
+  if (same && backupWhole) state = StateOf(target, static_cast<uint64_t>(ts.st_size), backup, journal);
+  bool tell = false;
+  bool settled = true;
+  if (state == TargetState::New) {
+    // The write was complete; only its clean-up was cut short.
+  } else if (state == TargetState::Old) {
+    save.restored = true;
+    tell = canTell;
+  } else if (state == TargetState::HalfWritten && PutBack(backup, target, journal.oldSize)) {
+    save.restored = true;
+    tell = canTell;
+  } else {
+    // Changed since, or not writable: both stay, and the user learns where the old content is.
+    settled = false;
+    tell = canTell;
+  }
+  if (target >= 0) close(target);
+  if (backup >= 0) close(backup);
+  if (settled) {
+    unlink(journalPath.c_str());
+    unlink(journal.backup.c_str());
+  } else if (canTell) {
+    unlink(journalPath.c_str());  // told once; the backup stays where the notice says
+  }
+  if (!backupWhole && !settled) save.keptAt.clear();
+  close(journalFd);
+  return tell;
+}
+
+std::vector<InterruptedSave> RecoverSaves(const std::string& only, bool canTell) {
+  std::vector<InterruptedSave> found;
+  const std::string folder = BackupFolder();
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return found;
+  std::vector<std::string> journals;
+  const size_t suffix = sizeof kJournalSuffix - 1;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() > suffix && name.compare(name.size() - suffix, suffix, kJournalSuffix) == 0)
+      journals.push_back(folder + "/" + name);
+  }
+  closedir(dir);
+  std::sort(journals.begin(), journals.end());
+  for (const std::string& journal : journals) {
+    InterruptedSave save;
+    if (RecoverOne(journal, only, canTell, save)) found.push_back(save);
+  }
+  return found;
+}
+
 }  // namespace
+
+std::vector<InterruptedSave> RecoverInterruptedSaves(bool canTell) { return RecoverSaves(std::string(), canTell); }
+
+wxString InterruptedSaveNotice(const InterruptedSave& save) {
+  if (save.restored)
+    return "The save of " + save.target + " was interrupted; the file has its content from before that save again.";
+  if (save.keptAt.empty())
+    return "The save of " + save.target + " was interrupted, and its content from before that save could not be found.";
+  return "The save of " + save.target + " was interrupted, and the file has changed since; its content from before "
+         "that save is kept in " + save.keptAt + ".";
+}
 
 void ByteBuffer::Free::operator()(uint8_t* p) const { std::free(p); }
 
@@ -488,13 +807,15 @@ bool WriteWholeFiles(const std::vector<FileReplacement>& files, wxString& error,
     for (PendingFile& other : pending) {
       if (!other.written) continue;
       if (Restore(other)) {
-        unlink(other.backup.c_str());
+        DiscardBackup(other);
       } else {
         error += " The old content of " + other.requested + " is kept in " + wxString::FromUTF8(other.backup) + ".";
+        // Said here, so no later start says it again.
+        if (!other.journal.empty()) unlink(other.journal.c_str());
       }
     }
     for (PendingFile& other : pending)
-      if (!other.written && !other.backup.empty()) unlink(other.backup.c_str());
+      if (!other.written && !other.backup.empty()) DiscardBackup(other);
     return false;
   };
   for (PendingFile& file : pending)
@@ -505,8 +826,11 @@ bool WriteWholeFiles(const std::vector<FileReplacement>& files, wxString& error,
     if (file.inPlace && !CommitInPlace(file, error)) return fail(file);
   for (PendingFile& file : pending)
     if (!file.inPlace && !CommitTemporary(file, error)) return fail(file);
-  for (PendingFile& file : pending)
-    if (!file.backup.empty()) unlink(file.backup.c_str());
+  for (PendingFile& file : pending) {
+    if (file.backup.empty()) continue;
+    Fault(fileio_testing::Stage::kDiscardBackup);
+    DiscardBackup(file);
+  }
   return true;
 }
 

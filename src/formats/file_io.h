@@ -107,6 +107,25 @@ class BatchFileWriter {
   size_t maxOpen;
 };
 
+// A save written in place (see WriteWholeFiles) that was cut short, by a kill
+// or a lost machine, and what recovery made of it.
+struct InterruptedSave {
+  wxString target;
+  bool restored = false;  // the target has its content from before the save again
+  wxString keptAt;        // otherwise: the file that holds that content
+};
+
+// Looks for in-place saves of this user that were cut short and puts each
+// target's old content back from its backup when the target is as the write
+// left it; a target that has changed since keeps its content, and its backup
+// is kept beside it. Returns what the user is to be told, once each. A program
+// that cannot tell the user (canTell false) leaves such a kept backup for one
+// that can. Saves another program is running now are left alone.
+std::vector<InterruptedSave> RecoverInterruptedSaves(bool canTell = true);
+
+// What to tell the user about one interrupted save.
+wxString InterruptedSaveNotice(const InterruptedSave& save);
+
 // The file a chain of symbolic links ends at; the path itself when it is no link.
 wxString ResolveSymbolicLinks(const wxString& path);
 
@@ -114,9 +133,10 @@ namespace fileio_testing {
 
 // Where a save can be made to fail: before the temporary is made as an
 // unnamed file (O_TMPFILE), before the content is written to the temporary,
-// before the old content is backed up, before the new is written in place, and
-// before a backup is copied back.
-enum class Stage { kUnnamedTemporary, kWriteTemporary, kBackup, kWriteInPlace, kRestore };
+// before the old content is backed up, before its journal is written, before
+// each chunk of the new content written in place, before a backup is copied
+// back, and before the backup of a finished in-place write is removed.
+enum class Stage { kUnnamedTemporary, kWriteTemporary, kBackup, kJournal, kWriteInPlace, kRestore, kDiscardBackup };
 
 // Called at each stage; a non-zero result is taken as the system's error
 // number there. Null (the default) for none.

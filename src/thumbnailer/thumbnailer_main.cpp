@@ -13,6 +13,7 @@
 #include <string>
 
 #include "document/text_input.h"
+#include "formats/file_io.h"
 #include "formats/picture_decode.h"
 #include "formats/registry.h"
 #include "thumbnailer/thumbnail.h"
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   SetUpPictureDecoding();
+  // Puts back what a killed save left half written; nobody reads this
+  // program's messages, so what must be told is left for the editor.
+  RecoverInterruptedSaves(false);
 
   wxString error;
   if (!WriteThumbnail(wxString::FromUTF8(paths[0]), wxString::FromUTF8(paths[1]), size, error)) {

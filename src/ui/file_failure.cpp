@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "formats/file_io.h"
+
 #ifdef __UNIX__
 #include <unistd.h>
 #endif
@@ -87,4 +89,11 @@ void ShowFailure(wxWindow* parent, const wxString& text, const wxString& title, 
   wxMessageDialog dialog(parent, text, title, style);
   if (!details.empty()) dialog.SetExtendedMessage(details);
   dialog.ShowModal();
+}
+
+void ShowInterruptedSaves(wxWindow* parent, const std::vector<InterruptedSave>& saves) {
+  if (saves.empty()) return;
+  wxString text;
+  for (const InterruptedSave& save : saves) text += (text.empty() ? "" : "\n\n") + InterruptedSaveNotice(save);
+  wxMessageDialog(parent, text, "Interrupted Save", wxOK | wxICON_WARNING).ShowModal();
 }

@@ -26,3 +26,9 @@ std::vector<wxString> WritableImageExtensions();
 // A message box with parent, text, title and style (wxOK and an icon) whose
 // extended message is details (none when empty).
 void ShowFailure(wxWindow* parent, const wxString& text, const wxString& title, long style, const wxString& details);
+
+struct InterruptedSave;
+
+// Tells the user, in one message box, about saves a kill cut short and what
+// became of them; nothing when there are none.
+void ShowInterruptedSaves(wxWindow* parent, const std::vector<InterruptedSave>& saves);

@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 
 #include "document/tint_preview.h"
 #include "fixtures.h"
+#include "formats/file_io.h"
 #include "formats/pixels16.h"
 #include "formats/sprite_file.h"
 #include "test_env.h"
@@ -411,6 +414,56 @@ TEST_F(CliTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
   ToolRun info = RunTool({"info", bmp});
   EXPECT_EQ(info.exitCode, 0) << info.err;
   EXPECT_NE(info.out.find("\"frames\":[{\"width\":8,\"height\":4}]"), std::string::npos) << info.out;
+}
+
+// A save written in place (the file has a second name) killed before it wrote
+// anything, then the file changed in place or not: the tool's next start says
+// what it found, once.
+TEST_F(CliTest, ASaveKilledPartWayIsSettledAndToldAtTheNextStart) {
+  const std::string png = WritePng("walk.png", SolidImage(2, 2, 9, 9, 9));
+  const std::string sprite = Path("walk.c16"), second = Path("second.c16");
+  const std::string cache = testenv::MakeTempDir("clicache");
+  const std::map<std::string, std::string> env = {{"XDG_CACHE_HOME", cache}};
+  for (bool changedSince : {false, true}) {
+    SCOPED_TRACE(changedSince ? "changed since" : "as the kill left it");
+    unlink(second.c_str());
+    const std::vector<uint8_t> old(5000, 'o'), next(7000, 'n');
+    ASSERT_TRUE(fixtures::WriteFileBytes(sprite, old));
+    ASSERT_EQ(link(sprite.c_str(), second.c_str()), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+      fileio_testing::SetFaultHook([](fileio_testing::Stage stage) {
+        if (stage == fileio_testing::Stage::kWriteInPlace) raise(SIGKILL);
+        return 0;
+      });
+      wxString error;
+      _exit(WriteWholeFile(sprite, next, error) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    if (changedSince) ASSERT_TRUE(fixtures::WriteFileBytes(sprite, {1, 2, 3}));
+    ToolRun run = RunTool({"info", png}, env);
+    EXPECT_EQ(run.exitCode, 0);
+    wxDir backups(wxString::FromUTF8(cache + "/Tessaloom"));
+    wxString kept;
+    const bool anyKept = backups.IsOpened() && backups.GetFirst(&kept);
+    if (changedSince) {
+      ASSERT_TRUE(anyKept);
+      EXPECT_EQ(run.err, "tessaloom-cli: The save of " + sprite +
+                             " was interrupted, and the file has changed since; its content from before that save is "
+                             "kept in " + cache + "/Tessaloom/" + Text(kept) + ".\n");
+      EXPECT_EQ(ReadFileBytes(cache + "/Tessaloom/" + Text(kept)), old);
+      EXPECT_EQ(ReadFileBytes(sprite), (std::vector<uint8_t>{1, 2, 3}));
+    } else {
+      EXPECT_FALSE(anyKept) << Text(kept);
+      EXPECT_EQ(run.err, "tessaloom-cli: The save of " + sprite +
+                             " was interrupted; the file has its content from before that save again.\n");
+      EXPECT_EQ(ReadFileBytes(second), old);
+    }
+    EXPECT_EQ(RunTool({"info", png}, env).err, "") << "said once";
+  }
 }
 
 // ---------------------------------------------------------------- convert

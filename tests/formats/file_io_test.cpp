@@ -320,6 +320,148 @@ TEST_F(FileReplace, APairChangesOnlyWhenBothCanBeWritten) {
   EXPECT_TRUE(NoBackupsLeft());
 }
 
+// Killing a save written in place (a second hard link forces it) at a chosen
+// stage: the stage's n-th call.
+struct KillPoint {
+  const char* what;
+  fileio_testing::Stage stage;
+  int call;
+};
+fileio_testing::Stage killStage;
+int killCall, calls;
+int KillAt(fileio_testing::Stage stage) {
+  if (stage == killStage && ++calls == killCall) raise(SIGKILL);
+  return 0;
+}
+
+std::vector<uint8_t> Content(size_t size, unsigned seed) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + seed * 13 + (i >> 9)) & 0xFF);
+  return bytes;
+}
+
+// Runs a save of `next` over target in a child killed at the point.
+bool KilledSave(const KillPoint& point, const std::string& target, const std::vector<uint8_t>& next) {
+  return InChild([&] {
+    killStage = point.stage;
+    killCall = point.call;
+    calls = 0;
+    fileio_testing::SetFaultHook(KillAt);
+    wxString error;
+    return WriteWholeFile(target, next, error);
+  });
+}
+
+const KillPoint kKillPoints[] = {
+    {"before the write", fileio_testing::Stage::kWriteInPlace, 1},
+    {"during the write", fileio_testing::Stage::kWriteInPlace, 3},
+    {"after the write", fileio_testing::Stage::kDiscardBackup, 1},
+};
+
+TEST_F(FileReplace, AKilledInPlaceSaveLeavesEveryNameOldOrNewOnceRecovered) {
+  const std::string second = dir + "/other-name.c16";
+  ASSERT_EQ(link(target.c_str(), second.c_str()), 0);
+  // Growing and shrinking: the write sets the length only at its end.
+  for (const auto& [oldSize, newSize] : {std::pair<size_t, size_t>{2500000, 3500000}, {3500000, 2500000}}) {
+    const std::vector<uint8_t> before = Content(oldSize, 1), after = Content(newSize, 2);
+    for (const KillPoint& point : kKillPoints) {
+      SCOPED_TRACE(std::string(point.what) + (newSize > oldSize ? ", growing" : ", shrinking"));
+      ASSERT_TRUE(fixtures::WriteFileBytes(target, before));
+      EXPECT_FALSE(KilledSave(point, target, after));
+      const bool finished = point.stage == fileio_testing::Stage::kDiscardBackup;
+      if (point.call == 3) EXPECT_NE(fixtures::ReadFileBytes(target), before) << "the write had begun";
+      const std::vector<InterruptedSave> told = RecoverInterruptedSaves();
+      for (const std::string& name : {target, second})
+        EXPECT_EQ(fixtures::ReadFileBytes(name), finished ? after : before) << name;
+      if (finished) {
+        EXPECT_TRUE(told.empty());
+      } else {
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].restored);
+        EXPECT_EQ(Str(InterruptedSaveNotice(told[0])),
+                  "The save of " + target + " was interrupted; the file has its content from before that save again.");
+      }
+      EXPECT_TRUE(NoBackupsLeft());
+      EXPECT_TRUE(RecoverInterruptedSaves().empty()) << "said once";
+    }
+  }
+}
+
+TEST_F(FileReplace, AfterAKilledSaveTheNextSaveOfThatFileStartsFromItsOldContent) {
+  const std::string second = dir + "/other-name.c16";
+  ASSERT_EQ(link(target.c_str(), second.c_str()), 0);
+  const std::vector<uint8_t> before = Content(2500000, 1), after = Content(3500000, 2), third = Content(100, 3);
+  ASSERT_TRUE(fixtures::WriteFileBytes(target, before));
+  EXPECT_FALSE(KilledSave(kKillPoints[1], target, after));
+  // Killed again, before it writes: what it backed up must be the old content.
+  EXPECT_FALSE(KilledSave(kKillPoints[0], target, third));
+  EXPECT_EQ(fixtures::ReadFileBytes(second), before);
+  EXPECT_EQ(RecoverInterruptedSaves().size(), 1u);
+  EXPECT_EQ(fixtures::ReadFileBytes(second), before);
+  wxString error;
+  ASSERT_TRUE(WriteWholeFile(target, third, error)) << Str(error);
+  EXPECT_EQ(fixtures::ReadFileBytes(second), third);
+  EXPECT_TRUE(NoBackupsLeft());
+}
+
+TEST_F(FileReplace, AKilledSaveOfAFileChangedSinceKeepsBothAndSaysWhere) {
+  const std::string second = dir + "/other-name.c16";
+  ASSERT_EQ(link(target.c_str(), second.c_str()), 0);
+  const std::vector<uint8_t> before = Content(2500000, 1), after = Content(3500000, 2);
+  ASSERT_TRUE(fixtures::WriteFileBytes(target, before));
+  EXPECT_FALSE(KilledSave(kKillPoints[1], target, after));
+  // Someone edits the half-written file in place before any program starts.
+  {
+    std::FILE* file = std::fopen(target.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, 3000000, SEEK_SET);
+    std::fputs("edited", file);
+    std::fclose(file);
+  }
+  const std::vector<uint8_t> edited = fixtures::ReadFileBytes(target);
+  const std::vector<InterruptedSave> told = RecoverInterruptedSaves(false);
+  EXPECT_TRUE(told.empty()) << "left for a program that can tell";
+  const std::vector<InterruptedSave> later = RecoverInterruptedSaves();
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_FALSE(later[0].restored);
+  EXPECT_EQ(fixtures::ReadFileBytes(target), edited);
+  const std::vector<std::string> kept = Names(cache);
+  ASSERT_EQ(kept.size(), 1u) << "the backup alone";
+  EXPECT_EQ(Str(later[0].keptAt), cache + "/" + kept[0]);
+  EXPECT_EQ(fixtures::ReadFileBytes(cache + "/" + kept[0]), before);
+  EXPECT_EQ(Str(InterruptedSaveNotice(later[0])),
+            "The save of " + target +
+                " was interrupted, and the file has changed since; its content from before that save is kept in " +
+                cache + "/" + kept[0] + ".");
+  EXPECT_TRUE(RecoverInterruptedSaves().empty()) << "said once";
+}
+
+TEST_F(FileReplace, AKilledSaveInAReadOnlyFolderIsRecovered) {
+  if (geteuid() != 0) GTEST_SKIP() << "switching to a throwaway user needs root";
+  char shared[] = "/tmp/tessaloom-user-XXXXXX";
+  ASSERT_NE(mkdtemp(shared), nullptr);
+  const AtEnd removeShared{[&] { EXPECT_EQ(system(("rm -rf " + std::string(shared)).c_str()), 0); }};
+  const std::string folder = std::string(shared) + "/sprites", home = std::string(shared) + "/cache";
+  ASSERT_EQ(chmod(shared, 0755), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);  // root's, read-only for the user
+  ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(chown(home.c_str(), kThrowawayUser, kThrowawayUser), 0);
+  const std::string file = folder + "/norn.s16";
+  const std::vector<uint8_t> before = Content(2500000, 1), after = Content(3500000, 2);
+  for (const KillPoint& point : kKillPoints) {
+    SCOPED_TRACE(point.what);
+    ASSERT_TRUE(fixtures::WriteFileBytes(file, before));
+    ASSERT_EQ(chown(file.c_str(), kThrowawayUser, kThrowawayUser), 0);
+    const bool finished = point.stage == fileio_testing::Stage::kDiscardBackup;
+    EXPECT_TRUE(AsThrowawayUser(home, [&] {
+      return !KilledSave(point, file, after) && RecoverInterruptedSaves().size() == (finished ? 0u : 1u);
+    }));
+    EXPECT_EQ(fixtures::ReadFileBytes(file), finished ? after : before);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"norn.s16"});
+    EXPECT_EQ(Names(home + "/Tessaloom"), std::vector<std::string>{});
+  }
+}
+
 TEST(FileRead, ReadsEveryByteAndRefusesWhatIsNoFile) {
   const std::string dir = testenv::MakeTempDir("read");
   std::vector<uint8_t> content(100001);

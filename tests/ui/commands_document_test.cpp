@@ -13,7 +13,9 @@
 
 #include "command_test_support.h"
 #include "fixtures.h"
+#include "formats/file_io.h"
 #include "ui/command_ids.h"
+#include "ui/file_failure.h"
 #include "ui/recent_file_labels.h"
 #include "ui/save_as_rules.h"
 
@@ -160,6 +162,22 @@ TEST_F(DocumentCommands, FailedSaveKeepsPathFormatAndModified) {
   EXPECT_EQ(Doc().Format(), SpriteFormat::S32);
   EXPECT_TRUE(Doc().IsModified());
   EXPECT_FALSE(wxFileName::Exists(Join(dir, "bg.blk")));
+}
+
+// What start-up found of saves a kill cut short: one box for all, none for none.
+TEST_F(DocumentCommands, InterruptedSavesAreToldInOneBox) {
+  ShowInterruptedSaves(frame, {});  // no box expected
+  InterruptedSave restored, kept;
+  restored.target = "/d/walk.c16";
+  restored.restored = true;
+  kept.target = "/d/bg.blk";
+  kept.keptAt = "/c/bg.blk.Xy12ab";
+  wxTEST_DIALOG(ShowInterruptedSaves(frame, {restored, kept}),
+                ExpectMessage("Interrupted Save",
+                              "The save of /d/walk.c16 was interrupted; the file has its content from before that save "
+                              "again.\n\nThe save of /d/bg.blk was interrupted, and the file has changed since; its "
+                              "content from before that save is kept in /c/bg.blk.Xy12ab.",
+                              wxOK | wxICON_WARNING));
 }
 
 TEST_F(DocumentCommands, FramesOfDifferentSizesAsBmpAreReportedPadded) {
