@@ -68,7 +68,7 @@ TEST(SpriteFile, RoundTripThroughFiles) {
 TEST(SpriteFile, LoadErrorsAndOrdinaryImages) {
   const std::string dir = testenv::MakeTempDir("load");
   EXPECT_EQ(Str(LoadSpriteFile(dir + "/missing.s16", {}).error), "Could not open the file for reading.");
-  EXPECT_EQ(Str(LoadSpriteFile(dir, {}).error), "Could not open the file for reading.");
+  EXPECT_EQ(Str(LoadSpriteFile(dir, {}).error), "This is a folder, not a file that can be opened.");
   for (const char* name : {"e.s16", "e.c16", "e.s32", "e.blk", "e.blk32", "e.png"}) {
     ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/" + name, {}));
     EXPECT_EQ(Str(LoadSpriteFile(dir + "/" + name, {}).error), "The file is empty.") << name;
