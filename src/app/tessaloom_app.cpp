@@ -4,6 +4,7 @@
 #include <wx/config.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +139,9 @@ bool TessaloomApp::OnInit() {
   mainFrame = new MainFrame;
   mainFrame->Show();
   ShowInterruptedSaves(mainFrame, interrupted);
+  const wxString settingsNotice = TakeSettingsNotice();
+  if (!settingsNotice.empty())
+    wxMessageDialog(mainFrame, settingsNotice, "Settings Moved Aside", wxOK | wxICON_WARNING).ShowModal();
   if (!fileToOpen.empty()) {
     mainFrame->OpenDocument(fileToOpen);
     fileToOpen.clear();

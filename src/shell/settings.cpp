@@ -2,6 +2,7 @@
 #include "shell/settings.h"
 
 #include <wx/app.h>
+#include <wx/datetime.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -10,10 +11,12 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "formats/file_io.h"
+#include "platform/file_move.h"
 
 namespace {
 
@@ -22,7 +25,9 @@ namespace {
 // with a plain file, and writes only when the content has changed.
 class SettingsFile : public wxFileConfig {
  public:
-  SettingsFile(wxInputStream& in, const wxString& path) : wxFileConfig(in, wxConvAuto()), path(path) {
+  // A store that is not writable never writes (over a file it could neither read nor move aside).
+  SettingsFile(wxInputStream& in, const wxString& path, bool writable = true)
+      : wxFileConfig(in, wxConvAuto()), path(path), writable(writable) {
     // The values are file paths, which may contain "$NAME" or "%NAME%" as plain
     // text; the toolkit would replace those with environment variables on reading.
     SetExpandEnvVars(false);
@@ -30,6 +35,7 @@ class SettingsFile : public wxFileConfig {
   ~SettingsFile() override { SettingsFile::Flush(); }
 
   bool Flush(bool = false) override {
+    if (!writable) return true;
     std::vector<uint8_t> bytes = Content();
     if (bytes == written) return true;
     wxString error;
@@ -51,8 +57,12 @@ class SettingsFile : public wxFileConfig {
 
  private:
   wxString path;
+  bool writable;
   std::vector<uint8_t> written;
 };
+
+constexpr size_t kMaxSettingsBytes = size_t{1} << 20;
+wxString settingsNotice;
 
 // The file's text with every repeated group merged into its first place and
 // every repeated key given its last value, as the toolkit reads them; empty
@@ -122,26 +132,68 @@ wxString SettingsFilePath() {
 #endif
 }
 
+bool SettingsText(const uint8_t* data, size_t size, wxString& text) {
+  text.clear();
+  if (size > kMaxSettingsBytes || std::memchr(data, 0, size)) return false;
+  if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
+    data += 3;
+    size -= 3;
+  }
+  if (size == 0) return true;
+  // Strict: any byte that is not part of valid UTF-8 fails the whole text.
+  const auto* chars = reinterpret_cast<const char*>(data);
+  if (wxConvUTF8.ToWChar(nullptr, 0, chars, size) == wxCONV_FAILED) return false;
+  text = wxString::FromUTF8(chars, size);
+  return true;
+}
+
+wxFileConfig* ParseSettings(const wxString& text, const wxString& path) {
+  wxLogNull quiet;  // the toolkit's complaints about a damaged layout
+  const wxString merged = MergeRepeatedNames(text);
+  const wxScopedCharBuffer utf8 = (merged.empty() ? text : merged).utf8_str();
+  wxMemoryInputStream in(utf8.data(), utf8.length());
+  auto* store = new SettingsFile(in, path);
+  if (merged.empty()) {
+    // Whatever the file holds counts as written: nothing changes it until a setting does.
+    store->TakeAsWritten();
+  } else {
+    // Read once, as merged, and written back clean at once.
+    store->Flush();
+  }
+  return store;
+}
+
+wxString TakeSettingsNotice() {
+  wxString notice;
+  notice.swap(settingsNotice);
+  return notice;
+}
+
 wxFileConfig* OpenSettingsFile(const wxString& path) {
   wxFileName::Mkdir(wxFileName(path).GetPath(), 0777, wxPATH_MKDIR_FULL);
   ByteBuffer bytes;
-  wxString error;
-  if (!ReadWholeFile(path, bytes, error)) bytes.clear();  // unreadable or missing: an empty store
-  wxLogNull quiet;                                        // the toolkit's complaints about a damaged file
-  const wxString text =
-      bytes.empty() ? wxString() : wxString(reinterpret_cast<const char*>(bytes.data()), wxConvAuto(), bytes.size());
-  const wxString merged = MergeRepeatedNames(text);
-  if (merged.empty()) {
-    // Whatever the file holds counts as written: nothing changes it until a setting does.
-    wxMemoryInputStream in(bytes.data(), bytes.size());
-    auto* store = new SettingsFile(in, path);
-    store->TakeAsWritten();
-    return store;
+  uint64_t fileSize = 0;
+  // Missing or no regular file: an empty store, and the file is left alone.
+  const Failure failure = ReadFileStart(path, kMaxSettingsBytes + 1, bytes, fileSize);
+  wxString text;
+  if (!failure && !SettingsText(bytes.data(), bytes.size(), text)) {
+    // What cannot be read as text is never written over: it is moved aside
+    // whole, for the user to look at, and the store starts empty.
+    const wxString aside = path + ".damaged-" + wxDateTime::Now().Format("%Y%m%d-%H%M%S");
+    wxString name = aside;
+    MoveResult moved = MoveResult::kExists;
+    for (int n = 2; n < 100 && (moved = MoveFileNoReplace(path, name)) == MoveResult::kExists; ++n)
+      name = wxString::Format("%s-%d", aside, n);
+    settingsNotice =
+        moved == MoveResult::kMoved
+            ? "The settings file " + path + " could not be read as text. It was moved to " + name +
+                  ", and Tessaloom starts with its default settings."
+            : "The settings file " + path + " could not be read as text, and Tessaloom starts with its default "
+                                            "settings. It could not be moved aside; changed settings will not be saved.";
+    if (moved != MoveResult::kMoved) {
+      wxMemoryInputStream none(nullptr, 0);
+      return new SettingsFile(none, path, false);
+    }
   }
-  // Read once, as merged, and written back clean at once.
-  const wxScopedCharBuffer utf8 = merged.utf8_str();
-  wxMemoryInputStream in(utf8.data(), utf8.length());
-  auto* store = new SettingsFile(in, path);
-  store->Flush();
-  return store;
+  return ParseSettings(text, path);
 }

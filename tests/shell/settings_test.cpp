@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
 
@@ -128,6 +129,53 @@ TEST(SettingsFile, OnlyAChangeIsWritten) {
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(fixtures::ReadFileBytes(path), std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// What cannot be read as text is never written over: it is moved aside whole,
+// the store starts empty and the user is told once. A valid file is read whole.
+TEST(SettingsFile, AFileThatIsNoTextIsMovedAsideAndToldOnce) {
+  const std::string ini = "[Appearance]\nTheme=dark\n";
+  std::vector<uint8_t> withNul(ini.begin(), ini.end());
+  withNul.insert(withNul.begin() + 13, 0);
+  std::vector<uint8_t> utf16 = {0xFF, 0xFE};
+  for (char c : ini) utf16.insert(utf16.end(), {static_cast<uint8_t>(c), 0});
+  std::vector<uint8_t> latin1(ini.begin(), ini.end());
+  latin1.insert(latin1.end(), {'N', 'a', 'm', 'e', '=', 'N', 0xF6, 'r', 'n', '\n'});
+  std::vector<uint8_t> large(ini.begin(), ini.end());
+  large.resize((size_t{1} << 20) + 1, '\n');
+  const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+      {"a NUL byte", withNul}, {"UTF-16", utf16}, {"Latin-1", latin1}, {"over 1 MiB", large}};
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    const std::string folder = testenv::MakeTempDir("settings");
+    const std::string path = folder + "/preferences.ini";
+    ASSERT_TRUE(fixtures::WriteFileBytes(path, bytes));
+    std::unique_ptr<wxFileConfig> store(OpenSettingsFile(path));
+    EXPECT_EQ(store->GetNumberOfEntries(true), 0u);
+    wxArrayString names;
+    wxDir::GetAllFiles(folder, &names, "preferences.ini.damaged-*", wxDIR_FILES);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(fixtures::ReadFileBytes(std::string(names[0].utf8_str())), bytes) << "kept whole";
+    EXPECT_EQ(TakeSettingsNotice(), "The settings file " + path + " could not be read as text. It was moved to " +
+                                        names[0] + ", and Tessaloom starts with its default settings.");
+    EXPECT_EQ(TakeSettingsNotice(), "");
+    store->Write("/Appearance/Theme", "light");
+    store.reset();
+    store.reset(OpenSettingsFile(path));
+    EXPECT_EQ(store->Read("/Appearance/Theme", wxString()), "light");
+    EXPECT_EQ(TakeSettingsNotice(), "") << "told once";
+  }
+  // Text in UTF-8, with a byte-order mark and names beyond ASCII, is read to its end.
+  const std::string folder = testenv::MakeTempDir("settings");
+  const std::string path = folder + "/preferences.ini";
+  std::string text = "\xEF\xBB\xBF[RecentFiles]\nfile1=/n\xC3\xB6rn/walk.c16\n";
+  for (int i = 0; i < 2000; ++i) text += "[Group" + std::to_string(i) + "]\nkey=value\n";
+  text += "[Appearance]\nTheme=dark\n";
+  ASSERT_TRUE(fixtures::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end())));
+  std::unique_ptr<wxFileConfig> store(OpenSettingsFile(path));
+  EXPECT_EQ(store->Read("/RecentFiles/file1", wxString()), wxString::FromUTF8("/n\xC3\xB6rn/walk.c16"));
+  EXPECT_EQ(store->Read("/Appearance/Theme", wxString()), "dark");
+  EXPECT_EQ(TakeSettingsNotice(), "");
 }
 
 }  // namespace
