@@ -8,6 +8,8 @@
 #include "cli/cli_parser.h"
 #include "document/document_names.h"
 #include "formats/animated_gif.h"
+#include "formats/file_io.h"
+#include "formats/picture_probe.h"
 #include "formats/registry.h"
 #include "formats/sprite_sheet.h"
 
@@ -17,6 +19,20 @@ namespace {
 
 // The game engine's rate, which the editor's preview starts at.
 constexpr long kDefaultFps = 20;
+
+// What an existing file at target holds when it is a sprite or a picture of
+// another type than `type` ("a C16 sprite", "a JPEG picture"); empty otherwise.
+wxString OtherFormatHeldBy(const wxString& target, PictureType type) {
+  if (target.empty() || !wxFileName::FileExists(target)) return wxString();
+  if (const FileFormat* format = FormatForPath(target))
+    if (format->format != SpriteFormat::None) return "a " + wxString(format->displayName) + " file";
+  ByteBuffer start;
+  uint64_t size = 0;
+  if (ReadFileStart(target, 64, start, size)) return wxString();
+  const PictureInfo info = ProbePicture(start.data(), start.size());
+  if (info.type == PictureType::Unknown || info.type == type) return wxString();
+  return "a " + wxString(PictureTypeName(info.type)) + " picture";
+}
 
 }  // namespace
 
@@ -29,6 +45,7 @@ void AddMediaExportOptions(CommandParser& parser) {
   parser.Completes(ValueKind::Text);
   parser.AddLongOption("columns", "the sheet's columns (default: the square root of the frame count, rounded up)");
   parser.Completes(ValueKind::Text);
+  parser.AddLongSwitch("force", "replace a sprite or a picture of another format with the GIF or the sheet");
 }
 
 bool WantsMediaExport(const CommandParser& parser) { return parser.Found("gif") || parser.Found("sheet"); }
@@ -52,9 +69,23 @@ int RunMediaExport(const CommandParser& parser, const CliConsole& console) {
   if (parser.Found("name", &base) &&
       (base.empty() || base.find_first_of(wxFileName::GetPathSeparators()) != wxString::npos))
     return UsageError(console, "export", "--name must be a file name without folders");
-  for (const wxString& target : {gif, sheet, sheet.empty() ? wxString() : SheetJsonPath(sheet)}) {
+  const wxString json = sheet.empty() ? wxString() : SheetJsonPath(ResolveSymbolicLinks(sheet));
+  for (const wxString& target : {gif, sheet, json}) {
     if (!target.empty() && SameFile(target, input))
       return FileError(console, target, "This is the input file; exporting would replace it.");
+  }
+  if (!sheet.empty() && SameFile(sheet, json))
+    return FileError(console, sheet, "The sheet and its frame list would both be written here. Name the sheet with .png.");
+  if (!gif.empty() && !sheet.empty() && (SameFile(gif, sheet) || SameFile(gif, json)))
+    return FileError(console, gif, "--gif and --sheet would both write this file.");
+  if (!parser.Found("force")) {
+    const std::pair<wxString, PictureType> outputs[] = {{gif, PictureType::GIF}, {sheet, PictureType::PNG}};
+    for (const auto& [target, type] : outputs) {
+      const wxString held = OtherFormatHeldBy(target, type);
+      if (!held.empty())
+        return FileError(console, target,
+                         "This holds " + held + "; exporting would replace it. Give --force to replace it.");
+    }
   }
 
   TerminalProgress progress(console);

@@ -820,6 +820,15 @@ bool WriteWholeFiles(const std::vector<FileReplacement>& files, wxString& error,
   };
   for (PendingFile& file : pending)
     if (!Prepare(file, error)) return fail(file);
+  // Two contents for one file: whichever came last would silently win.
+  for (size_t i = 0; i < pending.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (AbsolutePath(pending[i].target) == AbsolutePath(pending[j].target) ||
+          (pending[i].exists && pending[j].exists && pending[i].old.st_ino == pending[j].old.st_ino &&
+           pending[i].old.st_dev == pending[j].old.st_dev)) {
+        error = "Two files of this save are one file: " + pending[j].requested + " and " + pending[i].requested + ".";
+        return fail(pending[i]);
+      }
   // Everything is written out; now the files change. In-place writes first:
   // their failure can still be undone, a rename cannot.
   for (PendingFile& file : pending)

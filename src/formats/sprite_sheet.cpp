@@ -93,6 +93,13 @@ wxString SheetJsonPath(const wxString& picturePath) {
 
 bool SaveSheet(const wxString& pngPath, const FrameList& frames, int columns, const wxString& name, int durationMs,
                wxString& error, const ProgressCallback& progress) {
+  // The frame list lies beside the real sheet, wherever a link to it points from.
+  const wxString target = ResolveSymbolicLinks(pngPath), jsonPath = SheetJsonPath(target);
+  if (jsonPath == target) {
+    error = wxString::Format("The sheet and its frame list would both be written to %s. Name the sheet with .png.",
+                             pngPath);
+    return false;
+  }
   SheetLayout layout;
   if (!LayOutSheet(frames, columns, layout, error)) return false;
   wxImage sheet;
@@ -117,7 +124,7 @@ bool SaveSheet(const wxString& pngPath, const FrameList& frames, int columns, co
   // Both files as one save: neither is replaced unless both could be written.
   const std::vector<FileReplacement> files = {
       {pngPath, png.data(), png.size()},
-      {SheetJsonPath(pngPath), reinterpret_cast<const uint8_t*>(json.data()), json.size()}};
+      {jsonPath, reinterpret_cast<const uint8_t*>(json.data()), json.size()}};
   wxString failedPath, writeError;
   if (WriteWholeFiles(files, writeError, failedPath)) return true;
   error = wxString::Format("Could not write %s. %s", failedPath, writeError);
@@ -172,7 +179,7 @@ bool ParseSheetJson(const std::string& text, const wxString& jsonName, int width
 SheetCompanion FindSheetCompanion(const wxString& picturePath, const wxImage& picture) {
   SheetCompanion companion;
   if (wxFileName(picturePath).GetExt().Lower() != "png" || !picture.IsOk()) return companion;
-  const wxString jsonPath = SheetJsonPath(picturePath);
+  const wxString jsonPath = SheetJsonPath(ResolveSymbolicLinks(picturePath));
   if (!wxFileName::FileExists(jsonPath)) return companion;
   companion.present = true;
   companion.jsonName = wxFileName(jsonPath).GetFullName();

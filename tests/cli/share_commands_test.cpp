@@ -3,6 +3,7 @@
 // processes; their files are read back by the image library's GIF decoder,
 // its PNG reader and a plain JSON parse.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/filename.h>
 #include <wx/gifdecod.h>
 #include <wx/image.h>
@@ -149,6 +150,58 @@ TEST_F(ShareCliTest, ExportSheetWritesThePngAndItsJson) {
   EXPECT_EQ(root["meta"]["image"], "sheet.png");
   const wxImage second = sheet.GetSubImage(wxRect(0, 5, 5, 5));
   EXPECT_TRUE(fixtures::SameImage(second, TwoFrames()[1]));
+}
+
+// Outputs that would collide are refused before anything is written: the
+// sheet and its JSON on one path, the GIF on the sheet, a sprite or a picture
+// of another type replaced (unless --force).
+TEST_F(ShareCliTest, OutputsThatWouldCollideAreRefusedBeforeAnythingIsWritten) {
+  const std::string input = WriteInput();
+  const std::string sprite = Path("other.c16"), jpeg = Path("photo.gif");
+  ASSERT_TRUE(fixtures::WriteFileBytes(sprite, {1, 2, 3}));
+  ASSERT_TRUE(wxImage(4, 4).SaveFile(wxString::FromUTF8(jpeg), wxBITMAP_TYPE_JPEG));
+  const std::vector<uint8_t> spriteBytes = fixtures::ReadFileBytes(sprite), jpegBytes = fixtures::ReadFileBytes(jpeg);
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--sheet", Path("sheet.json")},
+       Path("sheet.json") + ": The sheet and its frame list would both be written here. Name the sheet with .png.\n"},
+      {{"--gif", Path("both.png"), "--sheet", Path("both.png")},
+       Path("both.png") + ": --gif and --sheet would both write this file.\n"},
+      {{"--gif", Path("both.json"), "--sheet", Path("both.png")},
+       Path("both.json") + ": --gif and --sheet would both write this file.\n"},
+      {{"--gif", sprite}, sprite + ": This holds a C16 file; exporting would replace it. Give --force to replace it.\n"},
+      {{"--sheet", jpeg},
+       jpeg + ": This holds a JPEG picture; exporting would replace it. Give --force to replace it.\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"export", input};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.exitCode, 1) << c.args[1];
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_EQ(fixtures::ReadFileBytes(sprite), spriteBytes);
+  EXPECT_EQ(fixtures::ReadFileBytes(jpeg), jpegBytes);
+  for (const char* name : {"sheet.json", "both.png", "both.json"}) EXPECT_FALSE(wxFileExists(Path(name))) << name;
+  // Asked for, the GIF replaces the sprite.
+  const ToolRun forced = RunTool({"export", input, "--gif", sprite, "--force"});
+  EXPECT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_EQ(fixtures::ReadFileBytes(sprite)[0], 'G');
+}
+
+// Through a symbolic link the sheet replaces the link's target, and its JSON
+// goes beside that target, where the next reader looks for it.
+TEST_F(ShareCliTest, TheSheetsJsonGoesBesideTheRealSheet) {
+  const std::string input = WriteInput();
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(Path("art"))));
+  ASSERT_EQ(symlink("art/sheet.png", Path("link.png").c_str()), 0);
+  const ToolRun run = RunTool({"export", input, "--sheet", Path("link.png")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(wxFileExists(Path("art/sheet.json")));
+  EXPECT_FALSE(wxFileExists(Path("link.json")));
 }
 
 }  // namespace
