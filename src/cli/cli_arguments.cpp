@@ -97,7 +97,13 @@ bool CheckOptionUse(const std::vector<ArgumentEntry>& entries, const std::vector
                            arg.StartsWith("-" + entry.shortName));
       if (!exact && !joined) continue;
       ++given;
-      if (exact) i += entry.valueCount;  // the values may look like anything
+      // The values may look like anything but another long option: "--hue
+      // --saturation 5" is --hue without its value.
+      if (exact && entry.valueCount > 0 && (i + 1 >= args.size() || args[i + 1].StartsWith("--"))) {
+        error = name + " needs a value";
+        return false;
+      }
+      if (exact) i += entry.valueCount;
     }
     if (given > 1) {
       error = name + " is given more than once";
@@ -115,9 +121,21 @@ bool TakeOptionValues(std::vector<wxString>& args, const wxString& name, size_t 
                       bool& found, wxString& error) {
   found = false;
   for (size_t i = 0; i < args.size() && args[i] != "--";) {
-    if (args[i].StartsWith(name + "=")) {
-      error = wxString::Format("%s takes %zu values separated by spaces", name, count);
-      return false;
+    wxString joined;
+    if (args[i].StartsWith(name + "=", &joined)) {
+      if (count != 1) {
+        error = wxString::Format("%s takes %zu values separated by spaces", name, count);
+        return false;
+      }
+      // One value may be joined on with "=", as every other option's may.
+      if (found) {
+        error = wxString::Format("%s is given more than once", name);
+        return false;
+      }
+      values.assign(1, joined);
+      args.erase(args.begin() + i);
+      found = true;
+      continue;
     }
     if (args[i] != name) {
       ++i;
@@ -128,7 +146,8 @@ bool TakeOptionValues(std::vector<wxString>& args, const wxString& name, size_t 
       return false;
     }
     if (args.size() - i - 1 < count) {
-      error = wxString::Format("%s needs %zu values", name, count);
+      error = count == 1 ? wxString::Format("%s needs a value", name)
+                         : wxString::Format("%s needs %zu values", name, count);
       return false;
     }
     values.assign(args.begin() + i + 1, args.begin() + i + 1 + count);

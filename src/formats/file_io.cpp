@@ -400,6 +400,13 @@ bool Prepare(PendingFile& file, wxString& error) {
   // anything up; what the user must hear of is left for the next start.
   RecoverSaves(AbsolutePath(file.target), false);
   file.folder = FolderOf(file.target);
+  // A chain of links that never ends at a file (a loop) is no name to write
+  // to: replacing it would put a plain file where the user's link was.
+  struct stat link;
+  if (lstat(file.target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    error = OpenError(ELOOP);
+    return false;
+  }
   file.exists = stat(file.target.c_str(), &file.old) == 0;
   if (file.exists && !S_ISREG(file.old.st_mode)) {
     error = OpenError(S_ISDIR(file.old.st_mode) ? EISDIR : EINVAL);

@@ -56,7 +56,9 @@ wxImage LoadThumbnailFrame(const wxString& path, wxString& error) {
   return result.frames.front();
 }
 
-bool WriteThumbnail(const wxString& inputPath, const wxString& outputPath, int size, wxString& error) {
+bool WriteThumbnail(const wxString& inputPath, const wxString& outputPath, int size, wxString& error,
+                    wxString& failedPath) {
+  failedPath = inputPath;
   wxImage frame = LoadThumbnailFrame(inputPath, error);
   if (!frame.IsOk()) return false;
   wxImage thumbnail = FitThumbnail(frame, size);
@@ -74,6 +76,7 @@ bool WriteThumbnail(const wxString& inputPath, const wxString& outputPath, int s
   // it were whole.
   wxString writeError;
   if (!WriteWholeFile(outputPath, bytes, writeError)) {
+    failedPath = outputPath;
     error = "Could not write the thumbnail file. " + writeError;
     return false;
   }

@@ -28,4 +28,11 @@ wxImage LoadThumbnailFrame(const wxString& path, wxString& error);
 
 // Loads, scales and writes the thumbnail as PNG to outputPath. On failure
 // outputPath is left as it was and error holds the reason.
-bool WriteThumbnail(const wxString& inputPath, const wxString& outputPath, int size, wxString& error);
+// failedPath names the file the failure is about: the input, or the output
+// when it could not be written.
+bool WriteThumbnail(const wxString& inputPath, const wxString& outputPath, int size, wxString& error,
+                    wxString& failedPath);
+inline bool WriteThumbnail(const wxString& inputPath, const wxString& outputPath, int size, wxString& error) {
+  wxString failedPath;
+  return WriteThumbnail(inputPath, outputPath, size, error, failedPath);
+}

@@ -91,9 +91,9 @@ int main(int argc, char** argv) {
   // program's messages, so what must be told is left for the editor.
   RecoverInterruptedSaves(false);
 
-  wxString error;
-  if (!WriteThumbnail(wxString::FromUTF8(paths[0]), wxString::FromUTF8(paths[1]), size, error)) {
-    std::fprintf(stderr, "tessaloom-thumbnailer: %s: %s\n", paths[0], error.utf8_str().data());
+  wxString error, failedPath;
+  if (!WriteThumbnail(wxString::FromUTF8(paths[0]), wxString::FromUTF8(paths[1]), size, error, failedPath)) {
+    std::fprintf(stderr, "tessaloom-thumbnailer: %s: %s\n", failedPath.utf8_str().data(), error.utf8_str().data());
     return 1;
   }
   return 0;

@@ -174,6 +174,9 @@ TEST_F(CliTest, UsageErrorsTheParserMissesAreNamed) {
       {{"tint", in, "-o", folder, "--values", "1", "2", "3", "4", "5"},
        "tint: '" + folder + "' is a folder; -o names the file to write"},
       {{"tint", in, "-o", a, "--values", " 12", "2", "3", "4", "5"}, "tint: ' 12' is not a TINT value from 0 to 255"},
+      {{"fit-tint", in, "--hue", "--saturation", "0", "--lightness", "0"}, "fit-tint: --hue needs a value"},
+      {{"fit-tint", in, "--saturation", "0", "--lightness", "0", "--hue"}, "fit-tint: --hue needs a value"},
+      {{"convert", in, "-o", a, "--max-memory"}, "convert: --max-memory needs a value"},
   };
   for (const auto& [args, message] : cases) {
     ToolRun run = RunTool(args);
@@ -320,6 +323,8 @@ TEST_F(CliTest, MaxMemoryLimitsWhatAFileMayNeed) {
   ToolRun raised = RunTool({"convert", png, "-o", out, "--max-memory", "2MiB"});
   EXPECT_EQ(raised.exitCode, 0) << raised.err;
   EXPECT_TRUE(wxFileName::FileExists(out));
+  ToolRun joined = RunTool({"convert", "--max-memory=1M", png, "-o", dir + "/joined.s32"});
+  EXPECT_EQ(joined.err, refused.err) << "a value joined on with = as for every other option";
   ToolRun wrong = RunTool({"convert", "--max-memory", "lots", png, "-o", out});
   EXPECT_EQ(wrong.exitCode, 2);
   EXPECT_NE(wrong.err.find("--max-memory takes a size such as 8G or 512M, not 'lots'"), std::string::npos) << wrong.err;
@@ -414,6 +419,20 @@ TEST_F(CliTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
   ToolRun info = RunTool({"info", bmp});
   EXPECT_EQ(info.exitCode, 0) << info.err;
   EXPECT_NE(info.out.find("\"frames\":[{\"width\":8,\"height\":4}]"), std::string::npos) << info.out;
+}
+
+// A chain of links that never ends at a file is refused as an output, and
+// stays as it was.
+TEST_F(CliTest, ASymbolicLinkLoopAsTheOutputIsRefused) {
+  const std::string png = WritePng("walk.png", SolidImage(2, 2, 9, 9, 9));
+  ASSERT_EQ(symlink("b.s32", Path("a.s32").c_str()), 0);
+  ASSERT_EQ(symlink("a.s32", Path("b.s32").c_str()), 0);
+  ToolRun run = RunTool({"convert", png, "-o", Path("a.s32")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, Path("a.s32") + ": Could not open the file for writing: Too many levels of symbolic links.\n");
+  char target[16] = {};
+  EXPECT_EQ(readlink(Path("a.s32").c_str(), target, sizeof target - 1), 5);
+  EXPECT_STREQ(target, "b.s32");
 }
 
 // A save written in place (the file has a second name) killed before it wrote

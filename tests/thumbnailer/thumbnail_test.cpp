@@ -309,6 +309,16 @@ TEST(Thumbnailer, DamagedAndHostileFilesFailCleanlyWithoutOutput) {
   EXPECT_EQ(RunThumbnailer({"-s", "64", dir + "/missing.s16", kept}, dir).exitCode, 1);
   EXPECT_EQ(RunThumbnailer({"-s", "64", dir + "/empty.c16", kept}, dir).exitCode, 1);
   EXPECT_EQ(fixtures::ReadFileBytes(kept), (std::vector<uint8_t>{1, 2, 3}));
+
+  // An output that cannot be written is the file the message names.
+  const std::string good = dir + "/good.png";
+  ASSERT_TRUE(wxImage(4, 4).SaveFile(good, wxBITMAP_TYPE_PNG));
+  const std::string nowhere = dir + "/no-such-folder/thumb.png";
+  Outcome unwritable = RunThumbnailer({"-s", "64", good, nowhere}, dir);
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_EQ(unwritable.stderrText.rfind("tessaloom-thumbnailer: " + nowhere + ": Could not write the thumbnail file.", 0),
+            0u)
+      << unwritable.stderrText;
 }
 
 // Every hostile file of the corpus: a thumbnail, or a clean failure without
