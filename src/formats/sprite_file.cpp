@@ -10,6 +10,7 @@
 #include "formats/file_io.h"
 #include "formats/limits.h"
 #include "formats/picture_decode.h"
+#include "formats/picture_probe.h"
 #include "formats/registry.h"
 
 SpriteFormat FormatFromExtension(const wxString& path) {
@@ -66,6 +67,29 @@ SpriteHeader LoadSpriteHeader(const wxString& path, const ProgressCallback& prog
     } catch (const std::bad_alloc&) {
       SpriteHeader header;
       header.error = ErrorText(FileError::OutOfMemoryReading);
+      return header;
+    }
+  }
+  if (!format || format->family == FormatFamily::Picture) {
+    // An ordinary picture: the probe that checks its stream before any decoder
+    // sees it also tells its size, so no pixel is decoded. What it finds
+    // damaged is loaded after all, for the decoder's own message.
+    SpriteHeader header;
+    ByteBuffer bytes;
+    try {
+      if (!ReadWholeFile(path, bytes, header.error)) return header;
+    } catch (const std::bad_alloc&) {
+      header.error = ErrorText(FileError::OutOfMemoryReading);
+      return header;
+    }
+    const PictureInfo info = ProbePicture(bytes.data(), bytes.size(), path.AfterLast('.').Lower() == "tga");
+    Failure tooLarge;
+    if (info.state == PictureInfo::State::Sized &&
+        limits::CheckPictureSize(info.width, info.height, "The picture", tooLarge)) {
+      header.ok = true;
+      header.format = SpriteFormat::S32;
+      header.picture = info.type;
+      header.frameSizes.emplace_back(static_cast<int>(info.width), static_cast<int>(info.height));
       return header;
     }
   }

@@ -19,7 +19,38 @@ using Json = nlohmann::ordered_json;
 
 // More rectangles than any sprite holds means the file is not meant for us.
 constexpr size_t kMaxSheetFrames = limits::kMaxHedFrames;
+// The frame list this program writes for 65,535 frames takes under 40 MiB
+// even with the longest name a file may have; a larger file is none.
 constexpr unsigned long long kMaxJsonBytes = 64ull << 20;
+// A frame list nests four deep and holds about ten values a frame; far more
+// is no frame list, and parsing it would cost memory and time in proportion.
+constexpr int kMaxJsonDepth = 32;
+constexpr size_t kMaxJsonValues = size_t{65535} * 32;
+
+// Whether text nests deeper than kMaxJsonDepth or holds more than
+// kMaxJsonValues values (what lies inside strings aside), found in one pass
+// before any parser builds a tree of it.
+bool TooLargeAList(const std::string& text) {
+  int depth = 0;
+  size_t values = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth || ++values > kMaxJsonValues) return true;
+    } else if (c == ',') {
+      if (++values > kMaxJsonValues) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
 
 bool IntegerField(const Json& object, const char* name, int64_t lowest, int64_t& value) {
   const auto it = object.find(name);
@@ -135,6 +166,10 @@ bool ParseSheetJson(const std::string& text, const wxString& jsonName, int width
                     wxString& error) {
   out.clear();
   std::vector<wxRect> rects;
+  if (text.size() > kMaxJsonBytes || TooLargeAList(text)) {
+    error = wxString::Format("%s is too large or too deeply nested to be a frame list.", jsonName);
+    return false;
+  }
   const Json root = Json::parse(text, nullptr, false);
   if (root.is_discarded()) {
     error = wxString::Format("%s is not valid JSON.", jsonName);

@@ -325,6 +325,10 @@ TEST_F(CliTest, MaxMemoryLimitsWhatAFileMayNeed) {
   EXPECT_TRUE(wxFileName::FileExists(out));
   ToolRun joined = RunTool({"convert", "--max-memory=1M", png, "-o", dir + "/joined.s32"});
   EXPECT_EQ(joined.err, refused.err) << "a value joined on with = as for every other option";
+  // info reads an ordinary picture's size from its header: no pixel is decoded, so no limit applies.
+  ToolRun info = RunTool({"info", "--max-memory", "1K", png});
+  EXPECT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("\"frames\":[{\"width\":600,\"height\":500}]"), std::string::npos) << info.out;
   ToolRun wrong = RunTool({"convert", "--max-memory", "lots", png, "-o", out});
   EXPECT_EQ(wrong.exitCode, 2);
   EXPECT_NE(wrong.err.find("--max-memory takes a size such as 8G or 512M, not 'lots'"), std::string::npos) << wrong.err;

@@ -105,6 +105,36 @@ TEST(SpriteSheet, RefusesListsThatDoNotFitThePicture) {
   }
 }
 
+// The frame list of the most frames a sprite holds stays far under the bound,
+// and is read; a deeply nested file of a few bytes is refused before parsing.
+TEST(SpriteSheet, FrameListsAreBoundedInSizeAndDepthBeforeParsing) {
+  SheetLayout layout;
+  layout.columns = 256;
+  layout.rows = 256;
+  layout.cell = wxSize(64, 64);
+  layout.size = wxSize(256 * 64, 256 * 64);
+  for (int i = 0; i < 65535; ++i) layout.rects.emplace_back((i % 256) * 64, (i / 256) * 64, 64, 64);
+  const std::string json = SheetJson(layout, "a long sprite name", 50, "a long sprite name.png");
+  EXPECT_LT(json.size(), size_t{20} << 20);
+  std::vector<wxRect> rects;
+  wxString error;
+  EXPECT_TRUE(ParseSheetJson(json, "s.json", layout.size.GetWidth(), layout.size.GetHeight(), rects, error)) << error;
+  EXPECT_EQ(rects.size(), 65535u);
+
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_FALSE(ParseSheetJson(deep, "s.json", 4, 3, rects, error));
+  EXPECT_EQ(error, "s.json is too large or too deeply nested to be a frame list.");
+  std::string many = "[";
+  for (int i = 0; i < 3000000; ++i) many += "1,";
+  many += "1]";
+  EXPECT_FALSE(ParseSheetJson(many, "s.json", 4, 3, rects, error));
+  EXPECT_EQ(error, "s.json is too large or too deeply nested to be a frame list.");
+  // Brackets inside names are text, however many.
+  const std::string named = R"({"frames":[{"filename":")" + std::string(1000, '[') +
+                            R"(","frame":{"x":0,"y":0,"w":1,"h":1}}]})";
+  EXPECT_TRUE(ParseSheetJson(named, "s.json", 4, 3, rects, error)) << error;
+}
+
 TEST(SpriteSheet, RefusesAnEmptyListAndCancels) {
   SheetLayout layout;
   wxString error;
