@@ -49,7 +49,8 @@ SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options
 SpriteHeader LoadSpriteHeader(const wxString& path, const ProgressCallback& progress) {
   const FileFormat* format = FormatForPath(path);
   ContainerPath where;
-  if (IsContainerPath(path) || SplitContainerPath(path, where)) format = nullptr;  // the entry is loaded
+  const bool entry = IsContainerPath(path) || SplitContainerPath(path, where);
+  if (entry) format = nullptr;  // the entry is loaded
   if (format && format->readHeader) {
     // The file's start, read again longer while the reader needs more: the
     // records of most sprites lie in their first few megabytes.
@@ -70,12 +71,13 @@ SpriteHeader LoadSpriteHeader(const wxString& path, const ProgressCallback& prog
       return header;
     }
   }
-  if (!format || format->family == FormatFamily::Picture) {
+  if (!entry && (!format || format->family == FormatFamily::Picture)) {
     // An ordinary picture: the probe that checks its stream before any decoder
     // sees it also tells its size, so no pixel is decoded. What it finds
     // damaged is loaded after all, for the decoder's own message.
     SpriteHeader header;
     ByteBuffer bytes;
+    if (progress) progress(0, 0, "Loading image");
     try {
       if (!ReadWholeFile(path, bytes, header.error)) return header;
     } catch (const std::bad_alloc&) {

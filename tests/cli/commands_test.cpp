@@ -912,7 +912,9 @@ TEST_F(CliTest, FitTintJsonAndAPictureWithoutVisiblePixels) {
 
 TEST_F(CliTest, ProgressAppearsOnlyOnATerminalAndIsClearedAfterwards) {
   std::string big = WritePng("big.png", PatternImage(1024, 1024, 5));
-  std::vector<std::string> args{"info"};
+  // Decoding every picture takes long enough for the bar to show (info reads
+  // only their headers).
+  std::vector<std::string> args{"convert", "-o", Path("all.s32")};
   for (int i = 0; i < 40; ++i) args.push_back(big);
 
   ToolRun piped = RunTool(args);
