@@ -71,6 +71,26 @@ struct AtEnd {
   ~AtEnd() { action(); }
 };
 
+// Below /tmp (the throwaway user cannot enter a test's home): a folder of
+// root's that the user may read but not write, and a cache folder of the
+// user's own; all removed when the test ends.
+struct ReadOnlyFolder {
+  std::string shared, folder, home;
+  bool made = false;
+  ReadOnlyFolder() {
+    char pattern[] = "/tmp/tessaloom-user-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    shared = pattern;
+    folder = shared + "/sprites";
+    home = shared + "/cache";
+    made = chmod(shared.c_str(), 0755) == 0 && mkdir(folder.c_str(), 0755) == 0 && mkdir(home.c_str(), 0700) == 0 &&
+           chown(home.c_str(), kThrowawayUser, kThrowawayUser) == 0;
+  }
+  ~ReadOnlyFolder() {
+    if (!shared.empty()) EXPECT_EQ(system(("rm -rf " + shared).c_str()), 0);
+  }
+};
+
 class FileReplace : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -154,14 +174,9 @@ TEST_F(FileReplace, HardLinksOwnerGroupAndModeSurvive) {
 // the folder it is in.
 TEST_F(FileReplace, WritableFileInAReadOnlyFolderSaves) {
   if (geteuid() != 0) GTEST_SKIP() << "switching to a throwaway user needs root";
-  char shared[] = "/tmp/tessaloom-user-XXXXXX";
-  ASSERT_NE(mkdtemp(shared), nullptr);
-  const AtEnd removeShared{[&] { EXPECT_EQ(system(("rm -rf " + std::string(shared)).c_str()), 0); }};
-  const std::string folder = std::string(shared) + "/sprites", home = std::string(shared) + "/cache";
-  ASSERT_EQ(chmod(shared, 0755), 0);
-  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);  // root's, read-only for the user
-  ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
-  ASSERT_EQ(chown(home.c_str(), kThrowawayUser, kThrowawayUser), 0);
+  const ReadOnlyFolder shared;
+  ASSERT_TRUE(shared.made);
+  const std::string &folder = shared.folder, &home = shared.home;
   const std::string file = folder + "/norn.s16";
   ASSERT_TRUE(fixtures::WriteFileBytes(file, old));
   ASSERT_EQ(chown(file.c_str(), kThrowawayUser, kThrowawayUser), 0);
@@ -438,14 +453,9 @@ TEST_F(FileReplace, AKilledSaveOfAFileChangedSinceKeepsBothAndSaysWhere) {
 
 TEST_F(FileReplace, AKilledSaveInAReadOnlyFolderIsRecovered) {
   if (geteuid() != 0) GTEST_SKIP() << "switching to a throwaway user needs root";
-  char shared[] = "/tmp/tessaloom-user-XXXXXX";
-  ASSERT_NE(mkdtemp(shared), nullptr);
-  const AtEnd removeShared{[&] { EXPECT_EQ(system(("rm -rf " + std::string(shared)).c_str()), 0); }};
-  const std::string folder = std::string(shared) + "/sprites", home = std::string(shared) + "/cache";
-  ASSERT_EQ(chmod(shared, 0755), 0);
-  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);  // root's, read-only for the user
-  ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
-  ASSERT_EQ(chown(home.c_str(), kThrowawayUser, kThrowawayUser), 0);
+  const ReadOnlyFolder shared;
+  ASSERT_TRUE(shared.made);
+  const std::string &folder = shared.folder, &home = shared.home;
   const std::string file = folder + "/norn.s16";
   const std::vector<uint8_t> before = Content(2500000, 1), after = Content(3500000, 2);
   for (const KillPoint& point : kKillPoints) {
