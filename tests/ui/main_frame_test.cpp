@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as built: menus, toolbar, status bar, splitter, enabling.
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/fileconf.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
@@ -18,6 +19,7 @@
 
 #include <wx/stattext.h>
 #include "command_test_support.h"
+#include "fixtures.h"
 #include "gui_test.h"
 #include "shell/appearance.h"
 #include "test_env.h"
@@ -421,6 +423,44 @@ TEST(MainFrameProcess, StartsWithoutGtkCriticalsOrWarnings) {
     EXPECT_EQ(output.find("Gtk-"), std::string::npos) << output;
     EXPECT_EQ(output.find("CRITICAL"), std::string::npos) << output;
   }
+}
+
+// The editor itself, started on this test's display with a settings file
+// that is no text: it moves the file aside and says so in a box over its
+// window, once; the next start says nothing and opens its file.
+TEST(MainFrameProcess, SaysOnceAtStartThatItMovedDamagedSettingsAside) {
+  const std::string home = testenv::MakeTempDir("start-home");
+  const std::string folder = home + "/data/Tessaloom";
+  ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+  ASSERT_TRUE(fixtures::WriteFileBytes(folder + "/preferences.ini", {'[', 'A', ']', 0, '\n'}));
+  // A name no other test's window has.
+  const std::string picture = home + "/start-" + std::to_string(getpid()) + ".png";
+  ASSERT_TRUE(wxImage(8, 8).SaveFile(picture, wxBITMAP_TYPE_PNG));
+  // Started on picture, until a window titled `until` is up (or 30 s); the
+  // titles on the display then, and the editor stopped.
+  const auto titlesAtStart = [&](const std::string& until) {
+    const std::string command = "XDG_DATA_HOME='" + home + "/data' XDG_CACHE_HOME='" + home + "/cache' '" +
+                                TESSALOOM_EXE + "' '" + picture + "' >/dev/null 2>&1 & p=$!\n" +
+                                "for i in $(seq 300); do xwininfo -root -tree 2>/dev/null | grep -qF '\"" + until +
+                                "\"' && break; sleep 0.1; done\n" +
+                                "xwininfo -root -tree 2>/dev/null | grep -o '\"[^\"]*\"' | sort -u\n" +
+                                "kill $p; wait $p 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    if (pipe) pclose(pipe);
+    return output;
+  };
+  const std::string opened = "start-" + std::to_string(getpid()) + ".png - Tessaloom";
+  const std::string first = titlesAtStart("Settings Moved Aside");
+  EXPECT_NE(first.find("\"Settings Moved Aside\""), std::string::npos) << first;
+  wxArrayString aside;
+  wxDir::GetAllFiles(folder, &aside, "preferences.ini.damaged-*", wxDIR_FILES);
+  EXPECT_EQ(aside.size(), 1u);
+  const std::string second = titlesAtStart(opened);
+  EXPECT_NE(second.find("\"" + opened + "\""), std::string::npos) << second;
+  EXPECT_EQ(second.find("\"Settings Moved Aside\""), std::string::npos) << second;
 }
 
 // Text and icons against what they are drawn on, in this process's GTK theme
