@@ -11,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint64_t fileSize : {uint64_t(size), uint64_t(size) * 2 + 1000}) {
       SpriteHeader header;
       uint64_t needed = 0;
-      const bool ok = format.readHeader(data, size, fileSize, header, needed);
-      if (ok && !header.error.empty()) __builtin_trap();
+      // A finished header read is either a success or one failure.
+      const bool done = format.readHeader(data, size, fileSize, header, needed);
+      if (done && header.ok != header.error.empty()) __builtin_trap();
     }
   }
   return 0;

@@ -62,13 +62,46 @@ class SettingsFile : public wxFileConfig {
 };
 
 constexpr size_t kMaxSettingsBytes = size_t{1} << 20;
+
+// Whether the bytes are UTF-8 by the letter: no overlong form, no surrogate,
+// nothing above U+10FFFF, no sequence cut short. (The toolkit's own decoder
+// lets some of these pass and then cannot write them back.)
+bool ValidUtf8(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size;) {
+    const uint8_t lead = data[i];
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length;
+    uint32_t code, lowest;
+    if ((lead & 0xE0) == 0xC0) {
+      length = 2, code = lead & 0x1F, lowest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, code = lead & 0x0F, lowest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, code = lead & 0x07, lowest = 0x10000;
+    } else {
+      return false;
+    }
+    if (size - i < length) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((data[i + k] & 0xC0) != 0x80) return false;
+      code = (code << 6) | (data[i + k] & 0x3F);
+    }
+    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
 wxString settingsNotice;
 
 // The file's text with every repeated group merged into its first place and
-// every repeated key given its last value, as the toolkit reads them; empty
-// when nothing is repeated. The toolkit would read such a file (asserting
-// on the way), but keep writing into the damaged layout.
-wxString MergeRepeatedNames(const wxString& text) {
+// every repeated key given its last value, as the toolkit reads them, into
+// merged; false when nothing is repeated. The toolkit would read such a file (asserting
+// on the way), but keep writing into the damaged layout. It tells names
+// apart without regard to case, so this does too.
+bool MergeRepeatedNames(const wxString& text, wxString& merged) {
   struct Group {
     wxString name;
     std::vector<std::pair<wxString, wxString>> entries;  // key, whole line
@@ -83,11 +116,26 @@ wxString MergeRepeatedNames(const wxString& text) {
     line.Trim(false).Trim();
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
-      wxString name = line.AfterFirst('[').BeforeLast(']');
-      name.Trim(false).Trim();
+      // The name ends at the first "]" that no backslash escapes, as the toolkit reads it.
+      size_t end = 1;
+      while (end < line.length() && line[end] != ']') end += line[end] == '\\' ? 2 : 1;
+      // A group's name is a path: "a/", "/a" and "b/../a" all name "a".
+      wxString name;
+      std::vector<wxString> parts;
+      wxStringTokenizer steps(line.Mid(1, end - 1), "/", wxTOKEN_STRTOK);
+      while (steps.HasMoreTokens()) {
+        wxString step = steps.GetNextToken();
+        step.Trim(false).Trim();
+        if (step == "..") {
+          if (!parts.empty()) parts.pop_back();
+        } else if (!step.empty() && step != ".") {
+          parts.push_back(step);
+        }
+      }
+      for (const wxString& part : parts) name += (name.empty() ? "" : "/") + part;
       current = groups.size();
       for (size_t i = 1; i < groups.size(); ++i)
-        if (groups[i].name == name) current = i;
+        if (groups[i].name.CmpNoCase(name) == 0) current = i;
       if (current == groups.size()) {
         groups.push_back({name, {}});
       } else {
@@ -97,8 +145,14 @@ wxString MergeRepeatedNames(const wxString& text) {
     }
     wxString key = line.BeforeFirst('=');
     key.Trim();
+    if (key.empty()) {
+      // A value without a name, which nothing can read back.
+      repeated = true;
+      continue;
+    }
     auto& entries = groups[current].entries;
-    auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == key; });
+    auto same =
+        std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first.CmpNoCase(key) == 0; });
     if (same == entries.end()) {
       entries.emplace_back(key, raw);
     } else {
@@ -106,13 +160,13 @@ wxString MergeRepeatedNames(const wxString& text) {
       repeated = true;
     }
   }
-  if (!repeated) return wxString();
-  wxString merged;
+  merged.clear();
+  if (!repeated) return false;
   for (const Group& group : groups) {
     if (!group.name.empty()) merged += "[" + group.name + "]\n";
     for (const auto& entry : group.entries) merged += entry.second + "\n";
   }
-  return merged;
+  return true;
 }
 
 }  // namespace
@@ -140,20 +194,19 @@ bool SettingsText(const uint8_t* data, size_t size, wxString& text) {
     size -= 3;
   }
   if (size == 0) return true;
-  // Strict: any byte that is not part of valid UTF-8 fails the whole text.
-  const auto* chars = reinterpret_cast<const char*>(data);
-  if (wxConvUTF8.ToWChar(nullptr, 0, chars, size) == wxCONV_FAILED) return false;
-  text = wxString::FromUTF8(chars, size);
+  if (!ValidUtf8(data, size)) return false;
+  text = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
   return true;
 }
 
 wxFileConfig* ParseSettings(const wxString& text, const wxString& path) {
   wxLogNull quiet;  // the toolkit's complaints about a damaged layout
-  const wxString merged = MergeRepeatedNames(text);
-  const wxScopedCharBuffer utf8 = (merged.empty() ? text : merged).utf8_str();
+  wxString merged;
+  const bool repeated = MergeRepeatedNames(text, merged);
+  const wxScopedCharBuffer utf8 = (repeated ? merged : text).utf8_str();
   wxMemoryInputStream in(utf8.data(), utf8.length());
   auto* store = new SettingsFile(in, path);
-  if (merged.empty()) {
+  if (!repeated) {
     // Whatever the file holds counts as written: nothing changes it until a setting does.
     store->TakeAsWritten();
   } else {

@@ -114,6 +114,26 @@ TEST(SettingsFile, ARepeatedGroupIsReadOnceAndRewrittenClean) {
   EXPECT_EQ(store->Read("/RecentFiles/file1", wxString()), "/b/grendel.c16");
 }
 
+// Names the toolkit takes as one though they are spelt apart (case, a path
+// written differently), a line without a name, a bracket left open and text
+// that is not UTF-8 by the letter: read without an assertion, written back clean.
+TEST(SettingsFile, NamesSpeltApartAreMergedAsTheToolkitReadsThem) {
+  const std::string path = testenv::MakeTempDir("settings") + "/preferences.ini";
+  const std::string damaged =
+      "[RecentFiles]\nfile1=/a\n[recentfiles]\nFILE1=/b\n[Appearance/]\nTheme=dark\n[/appearance]\n=x\n[open\n";
+  ASSERT_TRUE(fixtures::WriteFileBytes(path, std::vector<uint8_t>(damaged.begin(), damaged.end())));
+  std::unique_ptr<wxFileConfig> store(OpenSettingsFile(path));
+  EXPECT_EQ(store->Read("/RecentFiles/file1", wxString()), "/b");
+  EXPECT_EQ(store->Read("/Appearance/Theme", wxString()), "dark");
+  wxString text;
+  const uint8_t beyondUnicode[] = {'a', '=', 0xF4, 0x99, 0x96, 0x9A, '\n'};
+  EXPECT_FALSE(SettingsText(beyondUnicode, sizeof beyondUnicode, text));
+  const uint8_t overlong[] = {'a', '=', 0xC0, 0xAF, '\n'};
+  EXPECT_FALSE(SettingsText(overlong, sizeof overlong, text));
+  const uint8_t surrogate[] = {'a', '=', 0xED, 0xA0, 0x80, '\n'};
+  EXPECT_FALSE(SettingsText(surrogate, sizeof surrogate, text));
+}
+
 // An unchanged store writes nothing: not even to the same bytes.
 TEST(SettingsFile, OnlyAChangeIsWritten) {
   const std::string path = testenv::MakeTempDir("settings") + "/preferences.ini";
