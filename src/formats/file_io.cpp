@@ -67,6 +67,14 @@ std::string AbsolutePath(const std::string& path) {
   return cwd + "/" + path;
 }
 
+// Whether a resolved path is still a link: a chain of links that never ends
+// at a file (a loop). That is no name to write to: replacing it would put a
+// plain file where the user's link was.
+bool EndsInALink(const std::string& target) {
+  struct stat link;
+  return lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+}
+
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -400,10 +408,7 @@ bool Prepare(PendingFile& file, wxString& error) {
   // anything up; what the user must hear of is left for the next start.
   RecoverSaves(AbsolutePath(file.target), false);
   file.folder = FolderOf(file.target);
-  // A chain of links that never ends at a file (a loop) is no name to write
-  // to: replacing it would put a plain file where the user's link was.
-  struct stat link;
-  if (lstat(file.target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+  if (EndsInALink(file.target)) {
     error = OpenError(ELOOP);
     return false;
   }
@@ -912,6 +917,10 @@ bool BatchFileWriter::Write(const wxString& path, const uint8_t* data, size_t si
   file.target = ResolveLinks(std::string(path.fn_str()));
   if (file.target.empty()) {
     error = OpenError(ENOENT);
+    return false;
+  }
+  if (EndsInALink(file.target)) {
+    error = OpenError(ELOOP);
     return false;
   }
   file.folder = FolderOf(file.target);

@@ -437,6 +437,15 @@ TEST_F(CliTest, ASymbolicLinkLoopAsTheOutputIsRefused) {
   char target[16] = {};
   EXPECT_EQ(readlink(Path("a.s32").c_str(), target, sizeof target - 1), 5);
   EXPECT_STREQ(target, "b.s32");
+  // The same among the many files of an export.
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(Path("frames"))));
+  ASSERT_EQ(symlink("walk_0000.png", Path("frames/walk_0000.png").c_str()), 0);
+  ToolRun exported = RunTool({"export", png, Path("frames")});
+  EXPECT_EQ(exported.exitCode, 1);
+  EXPECT_NE(exported.err.find("Too many levels of symbolic links"), std::string::npos) << exported.err;
+  struct stat st;
+  ASSERT_EQ(lstat(Path("frames/walk_0000.png").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 // A save written in place (the file has a second name) killed before it wrote
