@@ -62,6 +62,7 @@ struct OutputTarget {
   wxString path;
   SpriteFormat format = SpriteFormat::None;
   bool extensionAdded = false;  // the format's extension was appended to the name given
+  bool dither = false;          // SPR colours by error diffusion (--dither)
 };
 
 // The editor's Save As rule, with --format standing in for the chosen filter:

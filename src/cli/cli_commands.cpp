@@ -132,6 +132,13 @@ bool IsSixteenBit(SpriteFormat format) {
   return entry && entry->caps.pixels16;
 }
 
+// info's pixel format: the 16-bit layout, or null for files without one
+// (SPR palettes, 32-bit sprites, pictures).
+wxString PixelFormatJson(const SpriteHeader& header) {
+  if (header.picture != PictureType::Unknown || !IsSixteenBit(header.format)) return "null";
+  return JsonQuote(header.pixelFormat == PixelFormat16::RGB555 ? "RGB555" : "RGB565");
+}
+
 }  // namespace
 
 int RunCli(const std::vector<wxString>& args, const CliConsole& console) {
@@ -236,7 +243,7 @@ int RunInfo(const std::vector<wxString>& args, const CliConsole& console) {
         layout ? wxString::Format(",\"background\":%s", JsonQuote(BackgroundDescription(*layout))) : wxString();
     console.out(wxString::Format("{\"file\":%s,\"format\":%s%s,\"pixelFormat\":%s,\"frames\":", JsonQuote(path),
                                  JsonQuote(PictureOrFormatName(result.format, result.picture)), backgroundField,
-                                 JsonQuote(result.pixelFormat == PixelFormat16::RGB555 ? "RGB555" : "RGB565")) +
+                                 PixelFormatJson(result)) +
                 JsonFrameSizes(result.frameSizes) + (withPoints ? JsonPoints(path, result.frameSizes, console) : "") +
                 "}\n");
   }

@@ -30,6 +30,7 @@ void AddOutputFormatOptions(CommandParser& parser, const wxString& pixelDefault)
   parser.Completes(ValueKind::Words, WritableFormatNames());
   parser.AddLongOption("pixel-format", "565 or 555 for 16-bit output (else " + pixelDefault + ")");
   parser.Completes(ValueKind::Words, {"565", "555"});
+  parser.AddLongSwitch("dither", "SPR output: spread each colour's difference from the palette over its neighbours");
 }
 
 bool ReadOutputOptions(const CommandParser& parser, OutputTarget& target, PixelFormat16& pixelFormat,
@@ -38,6 +39,7 @@ bool ReadOutputOptions(const CommandParser& parser, OutputTarget& target, PixelF
   parser.Found("output", &output);
   parser.Found("format", &formatName);
   if (!ResolveOutputTarget(output, formatName, target, error)) return false;
+  target.dither = parser.Found("dither");
   pixelFormat = PixelFormat16::RGB565;
   pixelFormatGiven = parser.Found("pixel-format", &pixelName);
   if (pixelFormatGiven && !ParsePixelFormatName(pixelName, pixelFormat)) {
@@ -143,6 +145,7 @@ int SaveOutput(const OutputTarget& target, const FrameList& frames, PixelFormat1
 
   SpriteSaveOptions options;
   options.pixelFormat = pixelFormat;
+  options.dither = target.dither;
   options.sheetColumns = 0;
   options.padded = false;
   options.companions = std::move(companions);

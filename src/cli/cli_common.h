@@ -31,7 +31,7 @@ bool ParseCommand(CommandParser& parser, const wxString& command, const wxString
                   const std::vector<wxString>& args, const CliConsole& console, int& exitCode,
                   const wxString& usageExtra = wxString());
 
-// The --format and --pixel-format options of every command that saves, the
+// The --format, --pixel-format and --dither options of every command that saves, the
 // format names taken from the registry; pixelDefault ends the second's help.
 void AddOutputFormatOptions(CommandParser& parser, const wxString& pixelDefault);
 

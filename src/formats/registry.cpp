@@ -174,7 +174,7 @@ std::vector<FileFormat> BuiltInFormats() {
   spr.write = WithBackgroundTiles(
       SpriteFormat::SPR, [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
                             wxString& error, const ProgressCallback& progress) {
-        return WriteSpr(frames, *SprColoursInUse(), out, options.mappedColours, error, progress);
+        return WriteSpr(frames, *SprColoursInUse(), out, options.mappedColours, error, progress, options.dither);
       });
 
   // The sheet is an ordinary BMP; its frames come from the HED file beside it,

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
-#include <unordered_map>
 
 #include "formats/byte_io.h"
 #include "formats/errors.h"
 #include "formats/frame_image.h"
 #include "formats/limits.h"
+#include "formats/spr_indices.h"
 
 namespace {
 
@@ -26,10 +26,6 @@ std::shared_ptr<const SprColours>& CurrentColours() {
 constexpr size_t kHeader = 2;
 constexpr size_t kRecord = 8;
 
-// A frame read from a file whose palette repeats a colour under several
-// indices keeps its index bytes here, so that saving it unchanged writes the
-// same bytes back; the game's own palette repeats white many times.
-const char kIndexOption[] = "tessaloom.spr-indices";
 
 // For each index, whether another, lower one has the same colour.
 std::array<bool, 256> RepeatedColours(const SprPalette& palette) {
@@ -86,20 +82,10 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const SprPalette& 
       return result;
     }
     const uint8_t* index = data + offset;
-    uint8_t* rgb = frame.GetData();
-    uint8_t* alpha = frame.GetAlpha();
     const size_t pixels = size_t{width} * height;
-    for (size_t p = 0; p < pixels; ++p) {
-      const uint8_t k = index[p];
-      // Index 0 is transparent, whatever colour the palette gives it.
-      const PaletteColour c = k == 0 ? PaletteColour{} : palette[k];
-      rgb[3 * p] = c.r;
-      rgb[3 * p + 1] = c.g;
-      rgb[3 * p + 2] = c.b;
-      alpha[p] = k == 0 ? 0 : 255;
-    }
+    SprIndicesToRgba(index, pixels, palette, frame.GetData(), frame.GetAlpha());
     if (std::any_of(index, index + pixels, [&](uint8_t k) { return repeated[k]; }))
-      frame.SetOption(kIndexOption, wxString::From8BitData(reinterpret_cast<const char*>(index), pixels));
+      frame.SetOption(kSprIndexOption, wxString::From8BitData(reinterpret_cast<const char*>(index), pixels));
     result.frames.push_back(std::move(frame));
   }
   result.ok = true;
@@ -161,7 +147,7 @@ SpriteLoadResult ReadSpr(const uint8_t* data, size_t size, const SprPalette& pal
 }
 
 bool WriteSpr(const FrameList& frames, const SprColours& colours, std::vector<uint8_t>& out, size_t& mappedColours,
-              wxString& error, const ProgressCallback& progress) {
+              wxString& error, const ProgressCallback& progress, bool dither) {
   mappedColours = 0;
   if (frames.empty()) {
     error = ErrorText(FileError::NoFramesToSave);
@@ -196,46 +182,17 @@ bool WriteSpr(const FrameList& frames, const SprColours& colours, std::vector<ui
       byteio::AppendU16(out, static_cast<uint32_t>(frame.GetHeight()));
       offset += static_cast<uint32_t>(uint64_t(frame.GetWidth()) * uint64_t(frame.GetHeight()));
     }
-    // Each distinct colour is matched once; the map also counts the misses.
-    std::unordered_map<uint32_t, uint8_t> chosen;
+    SprIndexer indexer(colours, dither);
+    std::vector<uint8_t> indices;
     for (size_t i = 0; i < count; ++i) {
       if (!ReportProgress(progress, i, count, "Encoding frames", error)) return false;
-      const wxImage& frame = frames[i];
-      const uint8_t* rgb = frame.GetData();
-      const uint8_t* alpha = frame.HasAlpha() ? frame.GetAlpha() : nullptr;
-      const size_t pixels = size_t(frame.GetWidth()) * size_t(frame.GetHeight());
-      // The index the frame was read with, where it still gives the pixel's colour.
-      const wxCharBuffer read = frame.HasOption(kIndexOption) ? frame.GetOption(kIndexOption).To8BitData()
-                                                                 : wxCharBuffer();
-      const uint8_t* readIndex = read.length() == pixels ? reinterpret_cast<const uint8_t*>(read.data()) : nullptr;
-      for (size_t p = 0; p < pixels; ++p) {
-        if (alpha && alpha[p] < 128) {
-          out.push_back(0);
-          continue;
-        }
-        const uint8_t r = rgb[3 * p], g = rgb[3 * p + 1], b = rgb[3 * p + 2];
-        if (readIndex && readIndex[p] != 0 && colours.palette[readIndex[p]] == PaletteColour{r, g, b}) {
-          out.push_back(readIndex[p]);
-          continue;
-        }
-        const uint32_t key = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
-        auto found = chosen.find(key);
-        if (found == chosen.end()) {
-          uint8_t k = ExactPaletteIndex(colours.palette, r, g, b);
-          if (k == 0) {
-            if (!colours.nearest) {
-              error = ErrorText(FileError::SprNoMatching);
-              return false;
-            }
-            k = colours.nearest(r, g, b);
-            if (k == 0) k = 1;
-            ++mappedColours;
-          }
-          found = chosen.emplace(key, k).first;
-        }
-        out.push_back(found->second);
+      if (!indexer.Frame(frames[i], indices)) {
+        error = ErrorText(FileError::SprNoMatching);
+        return false;
       }
+      out.insert(out.end(), indices.begin(), indices.end());
     }
+    mappedColours = indexer.MappedColours();
     return true;
   } catch (const std::bad_alloc&) {
     error = ErrorText(FileError::OutOfMemoryWriting);

@@ -50,7 +50,8 @@ uint8_t ExactPaletteIndex(const SprPalette& palette, uint8_t r, uint8_t g, uint8
 SpriteLoadResult ReadSpr(const uint8_t* data, size_t size, const SprPalette& palette, const LoadOptions& options);
 
 // Alpha below 128 becomes index 0, every other pixel its exact palette index
-// or colours.nearest's. `mappedColours` counts the distinct opaque colours that
-// were not in the palette exactly.
+// or colours.nearest's, with `dither` by error diffusion (SprIndexer).
+// `mappedColours` counts the distinct opaque colours that were not in the
+// palette exactly.
 bool WriteSpr(const FrameList& frames, const SprColours& colours, std::vector<uint8_t>& out, size_t& mappedColours,
-              wxString& error, const ProgressCallback& progress);
+              wxString& error, const ProgressCallback& progress, bool dither = false);

@@ -112,6 +112,7 @@ struct SpriteSaveOptions {
   bool backgroundTiles = false;                       // out: one background picture was written as its tiles
   int32_t frameDelay = 5;                             // in: an animation's delay per frame, in 1/100 s
   std::vector<CompanionFile> companions;              // in: written in the same save as the sprite
+  bool dither = false;                                // in: SPR colours by error diffusion
 };
 
 SpriteFormat FormatFromExtension(const wxString& path);

@@ -38,6 +38,17 @@ enum CommandId {
   ID_TRIM_COMMON = 6047,
   ID_SHOW_POINTS = 6080,       // View > Attachment Points
   ID_CREATURE_PREVIEW = 6081,  // View > Creature Preview
-  ID_RECENT_FIRST = 6100,          // Open Recent entry i has ID_RECENT_FIRST + i
+  // The preview: what a save would show, playback, onion skin, background.
+  ID_PREVIEW_AS_SAVED = 6070,
+  ID_PLAY_PAUSE = 6071,
+  ID_PREVIOUS_FRAME = 6072,
+  ID_NEXT_FRAME = 6073,
+  ID_PLAY_SLOWER = 6074,
+  ID_PLAY_FASTER = 6075,
+  ID_ONION_SKIN = 6076,
+  ID_BACKGROUND_CHECKERBOARD = 6077,
+  ID_BACKGROUND_COLOUR = 6078,
+  ID_BACKGROUND_PICTURE = 6079,
+  ID_RECENT_FIRST = 6100,  // Open Recent entry i has ID_RECENT_FIRST + i
   ID_RECENT_LAST = 6131,
 };

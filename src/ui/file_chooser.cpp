@@ -3,6 +3,7 @@
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filedlgcustomize.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
@@ -76,6 +77,27 @@ wxString NameForFilter(const wxString& name, const std::vector<wxString>& extens
   return name;
 }
 
+namespace {
+
+// The request's check box, below the file dialog's own controls.
+class CheckBoxHook : public wxFileDialogCustomizeHook {
+ public:
+  CheckBoxHook(const wxString& label, bool checked) : label(label), checked(checked) {}
+  void AddCustomControls(wxFileDialogCustomize& customizer) override {
+    box = customizer.AddCheckBox(label);
+    box->SetValue(checked);
+  }
+  void TransferDataFromCustomControls() override { checked = box->GetValue(); }
+  bool Checked() const { return checked; }
+
+ private:
+  wxString label;
+  bool checked;
+  wxFileDialogCheckBox* box = nullptr;
+};
+
+}  // namespace
+
 FileAnswer ShowFileChooser(wxWindow* parent, const FileRequest& request) {
   FileAnswer answer;
   if (request.folder) {
@@ -89,6 +111,8 @@ FileAnswer ShowFileChooser(wxWindow* parent, const FileRequest& request) {
   wxString name = request.defaultName;
   if (save) name = NameForFilter(name, extensions, request.filterIndex);
   wxFileDialog dialog(parent, request.title, request.defaultDir, name, request.wildcard, request.style);
+  CheckBoxHook hook(request.checkLabel, request.checked);
+  if (!request.checkLabel.empty()) dialog.SetCustomizeHook(hook);
 #ifdef __WXGTK__
   FilterFollower follower{extensions};
   if (save && dialog.GetHandle()) {
@@ -110,6 +134,7 @@ FileAnswer ShowFileChooser(wxWindow* parent, const FileRequest& request) {
     answer.paths.push_back(dialog.GetPath());
   }
   answer.filterIndex = dialog.GetFilterIndex();
+  answer.checked = hook.Checked();
   return answer;
 }
 

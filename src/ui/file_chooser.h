@@ -22,11 +22,16 @@ struct FileRequest {
   wxString wildcard;
   int filterIndex = 0;
   long style = 0;  // wxFD_* for files; 0 means the folder dialog's default style
+  // A check box shown in the file dialog when not empty ("&Dither colours
+  // (SPR)"), and whether it starts checked.
+  wxString checkLabel;
+  bool checked = false;
 };
 
 struct FileAnswer {
   std::vector<wxString> paths;  // empty when the user cancelled
   int filterIndex = 0;
+  bool checked = false;  // the request's check box, as the user left it
   bool Chosen() const { return !paths.empty(); }
 };
 

@@ -139,6 +139,7 @@ MainFrame::MainFrame()
 
   BindPanelCallbacks();
   BindBodyPartViews();
+  BindPreviewCommands();
   RefreshPasteState();
   UpdateTitle();
   UpdateStatus();
@@ -215,6 +216,7 @@ void MainFrame::BuildMenuBar() {
   view->AppendSeparator();
   AppendPlainItem(view, ID_SHOW_POINTS, "Attachment &Points", wxITEM_CHECK);
   AppendPlainItem(view, ID_CREATURE_PREVIEW, "&Creature Preview");
+  AppendPreviewItems(view);
   view->AppendSeparator();
   auto* appearance = new wxMenu;
   AppendPlainItem(appearance, ID_THEME_SYSTEM, "Match &System", wxITEM_RADIO);
@@ -238,6 +240,7 @@ void MainFrame::BuildMenuBar() {
   bar->Append(edit, "&Edit");
   bar->Append(frame, "F&rame");
   bar->Append(view, "&View");
+  bar->Append(BuildPlaybackMenu(), "&Playback");
   bar->Append(options, "&Options");
   bar->Append(help, "&Help");
   SetMenuBar(bar);
@@ -308,7 +311,12 @@ void MainFrame::BindPanelCallbacks() {
   };
   // Playback moves the grid along without the grid telling the preview back.
   preview->onFrameChanged = [this](int index) {
-    grid->SetSingleSelection(index, false);
+    // Playing chosen frames keeps them chosen; the grid's current frame follows.
+    if (preview->PlaysChosenFrames()) {
+      grid->SetCurrentFrame(index);
+    } else {
+      grid->SetSingleSelection(index, false);
+    }
     UpdateStatus();
   };
 }

@@ -13,6 +13,7 @@
 //   main_frame_share.cpp         clipboard, flip/rotate/trim, animation and sheet export
 //   main_frame_help.cpp          appearance, About, User Guide
 //   main_frame_palette.cpp       the SPR palette (Options menu)
+//   main_frame_preview.cpp       Preview as Saved, onion skin, preview background, Playback
 #pragma once
 
 #include <wx/colour.h>
@@ -108,6 +109,16 @@ class MainFrame : public wxFrame {
   // Save and Save As; true when the document was written.
   bool Save();
   bool SaveAs();
+  // After a save: the frames become what the file holds, as one undo step;
+  // returns how many pixels changed.
+  uint64_t TakeFramesAsSaved(const wxString& path, SpriteFormat format, const SpriteSaveOptions& options);
+  // The preview's View items and the Playback menu, and their commands.
+  void AppendPreviewItems(wxMenu* view);
+  wxMenu* BuildPlaybackMenu();
+  void BindPreviewCommands();
+  void ChoosePreviewBackground(int id);
+  // A frame as a save in the document's format would hold it.
+  wxImage FrameAsSaved(const wxImage& frame) const;
   void BuildMenuBar();
   void BuildToolBar();
   void SetToolTips();
@@ -198,6 +209,8 @@ class MainFrame : public wxFrame {
   CreaturePreviewFrame* creaturePreview = nullptr;
   wxString siblingsCheckedFor;  // the path CreaturePreviewAvailable last looked beside
   bool siblingsFound = false;
+  wxColour previewColour;  // the preview's solid background, as last chosen
+  bool sprDither = false;  // SPR colours by error diffusion, as last chosen in Save As
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -10,6 +10,7 @@
 #include "formats/container.h"
 #include "formats/game_background.h"
 #include "formats/limits.h"
+#include "formats/saved_pixels.h"
 #include "ui/command_ids.h"
 #include "ui/entry_chooser.h"
 #include "ui/file_failure.h"
@@ -162,8 +163,11 @@ bool MainFrame::SaveAs() {
   request.wildcard = SaveAsWildcard();
   request.filterIndex = SaveAsFilterIndex(document.Format());
   request.style = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
+  request.checkLabel = "&Dither colours (SPR)";
+  request.checked = sprDither;
   FileAnswer answer = chooseFiles(this, request);
   if (!answer.Chosen()) return false;
+  sprDither = answer.checked;
 
   SaveAsTarget target = ResolveSaveAsTarget(answer.paths.front(), answer.filterIndex);
   // The dialog asked about replacing the name as typed; an added extension
@@ -178,6 +182,7 @@ bool MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
   options.sheetColumns = 0;
   options.padded = false;
   options.companions = document.PointsToSave(path, format);
+  options.dither = sprDither;
   wxString error;
   bool ok;
   bool cancelled;
@@ -190,6 +195,8 @@ bool MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
     if (!cancelled) ShowFailure(this, error, "Save Failed", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Write));
     return false;
   }
+  // The window shows what the file holds now, as if it had been reopened.
+  const uint64_t changed = TakeFramesAsSaved(path, format, options);
   document.MarkSaved(path, format);
   if (options.padded) {
     const PaddingNotice notice = PaddingNoticeFor(format);
@@ -201,8 +208,34 @@ bool MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
   if (options.backgroundTiles)
     ShowStatusNote(wxString::Format("Saved the background as its %zu tiles of 144 x 150.",
                                     GameBackgroundLayout(format).value_or(BackgroundLayout{}).TileCount()));
-  if (options.mappedColours > 0) ShowStatusNote(MappedColoursNotice(options.mappedColours));
+  wxString note;
+  if (options.mappedColours > 0) note = MappedColoursNotice(options.mappedColours);
+  if (changed > 0) {
+    if (!note.empty()) note += "; ";
+    note += changed == 1 ? wxString("1 pixel now shows as the file holds it")
+                         : wxString::Format("%llu pixels now show as the file holds them",
+                                            static_cast<unsigned long long>(changed));
+  }
+  if (!note.empty()) ShowStatusNote(note + ".");
   return true;
+}
+
+uint64_t MainFrame::TakeFramesAsSaved(const wxString& path, SpriteFormat format, const SpriteSaveOptions& options) {
+  SavedPixels saved = FramesAsSaved(format, document.Frames(), options, *SprColoursInUse());
+  if (!saved.inMemory) {
+    // Frames of new sizes (a padded sheet): only the file itself tells. The
+    // count is of the colours; the padding comes on top.
+    SpriteLoadResult back = LoadSpriteFile(path, LoadOptions());
+    if (!back.ok || back.frames.size() != document.FrameCount()) return 0;
+    SpriteSaveOptions unpadded = options;
+    unpadded.padded = false;
+    saved.changed = FramesAsSaved(format, document.Frames(), unpadded, *SprColoursInUse()).changed;
+    saved.frames = std::move(back.frames);
+  }
+  if (saved.frames.empty()) return 0;
+  document.TakeSavedFrames(std::move(saved.frames), "Colours as Saved");
+  RefreshAfterFrameChange(true);
+  return saved.changed;
 }
 
 void MainFrame::AddRecentFile(const wxString& path) {

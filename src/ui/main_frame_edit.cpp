@@ -82,6 +82,7 @@ void MainFrame::OnZoomFit(wxCommandEvent&) {
 void MainFrame::OnPixelFormat(wxCommandEvent& event) {
   // Not an edit: it only decides how the next 16-bit save lays out pixels.
   document.SetPixelFormat(event.GetId() == ID_PIXEL_565 ? PixelFormat16::RGB565 : PixelFormat16::RGB555);
+  if (preview) preview->RedrawFrame();  // Preview as Saved shows the new layout
 }
 
 void MainFrame::ShowFrameContextMenu(int index, const wxPoint& screenPos) {

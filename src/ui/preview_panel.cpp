@@ -183,6 +183,48 @@ void PreviewCanvas::ZoomToFit() {
   SetZoom(zoom, reduction);
 }
 
+void PreviewCanvas::SetOnionFrames(const wxImage& before, const wxImage& after) {
+  onionBefore = before;
+  onionAfter = after;
+  Refresh();
+}
+
+void PreviewCanvas::SetBackground(PreviewBackground kind, const wxColour& colour, const wxImage& picture) {
+  background = kind;
+  backgroundColour = colour;
+  backgroundPicture = picture;
+  Refresh();
+}
+
+wxImage PreviewCanvas::Reduced(const wxImage& picture) const {
+  if (reduction == 1 || !picture.IsOk()) return picture;
+  return ScaleFrame(picture, (picture.GetWidth() + reduction - 1) / reduction,
+                    (picture.GetHeight() + reduction - 1) / reduction);
+}
+
+void PreviewCanvas::DrawPicture(wxDC& dc, const wxImage& picture, const wxPoint& origin, const wxRect& visible,
+                                double opacity) {
+  if (!picture.IsOk()) return;
+  const wxRect area = wxRect(origin, wxSize(picture.GetWidth() * zoom, picture.GetHeight() * zoom)).Intersect(visible);
+  if (area.IsEmpty()) return;
+  // Picture pixels in view, counted from the picture's own corner.
+  const int x0 = (area.x - origin.x) / zoom;
+  const int y0 = (area.y - origin.y) / zoom;
+  const int x1 = (area.GetRight() - origin.x) / zoom;
+  const int y1 = (area.GetBottom() - origin.y) / zoom;
+  const wxRect source(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  wxImage part = source.GetSize() == picture.GetSize() ? picture : picture.GetSubImage(source);
+  if (opacity < 1) {
+    if (part.IsSameAs(picture)) part = part.Copy();
+    if (!part.HasAlpha()) part.InitAlpha();
+    unsigned char* alpha = part.GetAlpha();
+    const size_t count = size_t(part.GetWidth()) * part.GetHeight();
+    for (size_t i = 0; i < count; ++i) alpha[i] = static_cast<unsigned char>(alpha[i] * opacity + 0.5);
+  }
+  if (zoom > 1) part.Rescale(source.width * zoom, source.height * zoom, wxIMAGE_QUALITY_NEAREST);
+  dc.DrawBitmap(wxBitmap(part), origin.x + x0 * zoom, origin.y + y0 * zoom, true);
+}
+
 void PreviewCanvas::ApplyTheme() {
   SetBackgroundColour(CurrentPalette().background);
   Refresh();
@@ -203,18 +245,17 @@ void PreviewCanvas::OnPaint(wxPaintEvent&) {
   if (visible.IsEmpty()) return;
   const int side = FromDIP(8) < 5 ? 4 : FromDIP(8);
   const ThemePalette& palette = CurrentPalette();
-  DrawCheckerboard(dc, visible, side, palette.checkerLight, palette.checkerDark);
-
-  // Picture pixels in view, counted from the picture's own corner.
-  const int x0 = (visible.x - origin.x) / zoom;
-  const int y0 = (visible.y - origin.y) / zoom;
-  const int x1 = (visible.GetRight() - origin.x) / zoom;
-  const int y1 = (visible.GetBottom() - origin.y) / zoom;
-  const wxRect source(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-  const wxImage& shown = ShownImage();
-  wxImage part = source.GetSize() == shown.GetSize() ? shown : shown.GetSubImage(source);
-  if (zoom > 1) part.Rescale(source.width * zoom, source.height * zoom, wxIMAGE_QUALITY_NEAREST);
-  dc.DrawBitmap(wxBitmap(part), origin.x + x0 * zoom, origin.y + y0 * zoom, true);
+  if (background == PreviewBackground::Colour && backgroundColour.IsOk()) {
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(backgroundColour));
+    dc.DrawRectangle(visible);
+  } else {
+    DrawCheckerboard(dc, visible, side, palette.checkerLight, palette.checkerDark);
+    if (background == PreviewBackground::Picture) DrawPicture(dc, Reduced(backgroundPicture), origin, visible, 1.0);
+  }
+  // The neighbouring frames faintly, under the frame itself.
+  for (const wxImage* onion : {&onionBefore, &onionAfter}) DrawPicture(dc, Reduced(*onion), origin, visible, 0.3);
+  DrawPicture(dc, ShownImage(), origin, visible, 1.0);
   if (paintOverlay) paintOverlay(dc);
 }
 
@@ -388,7 +429,34 @@ void PreviewPanel::UpdateZoomLabel() {
   if (zoomLabel->GetLabel() != text) zoomLabel->SetLabel(text);
 }
 
-void PreviewPanel::ShowCurrentOnCanvas() { canvas->SetFrameImage(document->Frames()[currentFrame]); }
+wxImage PreviewPanel::Shown(int index) const {
+  if (index < 0 || index >= FrameCount()) return wxImage();
+  const wxImage& frame = document->Frames()[index];
+  return frameFilter && frame.IsOk() ? frameFilter(frame) : frame;
+}
+
+void PreviewPanel::ShowCurrentOnCanvas() {
+  if (onionSkin) {
+    canvas->SetOnionFrames(Shown(currentFrame - 1), Shown(currentFrame + 1));
+  } else {
+    canvas->SetOnionFrames(wxImage(), wxImage());
+  }
+  canvas->SetFrameImage(Shown(currentFrame));
+}
+
+void PreviewPanel::RedrawFrame() {
+  if (currentFrame >= 0 && currentFrame < FrameCount()) ShowCurrentOnCanvas();
+}
+
+void PreviewPanel::SetFrameFilter(std::function<wxImage(const wxImage&)> filter) {
+  frameFilter = std::move(filter);
+  RedrawFrame();
+}
+
+void PreviewPanel::SetOnionSkin(bool on) {
+  onionSkin = on;
+  RedrawFrame();
+}
 
 void PreviewPanel::ShowFrame(int index) {
   StopPlayback();
@@ -398,6 +466,7 @@ void PreviewPanel::ShowFrame(int index) {
     ShowCurrentOnCanvas();
   } else {
     currentFrame = -1;
+    canvas->SetOnionFrames(wxImage(), wxImage());
     canvas->SetFrameImage(wxImage());
   }
   UpdateControls();
@@ -418,6 +487,13 @@ void PreviewPanel::TogglePlayback() {
     StopPlayback();
   } else if (FrameCount() > 1) {
     currentFrame = std::max(currentFrame, 0);
+    // Several chosen frames: only those play.
+    playList.clear();
+    if (playableFrames) {
+      for (size_t k : playableFrames())
+        if (k < static_cast<size_t>(FrameCount())) playList.push_back(static_cast<int>(k));
+      if (playList.size() < 2) playList.clear();
+    }
     playing = true;
     timer.Start(PlaybackInterval(kPreviewRates[speedIndex]), wxTIMER_CONTINUOUS);
   }
@@ -427,7 +503,18 @@ void PreviewPanel::TogglePlayback() {
 void PreviewPanel::OnTimer(wxTimerEvent&) {
   const int n = FrameCount();
   if (n > 1) {
-    currentFrame = (currentFrame + 1) % n;
+    if (playList.empty()) {
+      currentFrame = (currentFrame + 1) % n;
+    } else {
+      // The next chosen frame after the one shown, round again at the end.
+      auto next = std::upper_bound(playList.begin(), playList.end(), currentFrame);
+      currentFrame = next == playList.end() ? playList.front() : *next;
+      if (currentFrame >= n) {
+        StopPlayback();
+        UpdateControls();
+        return;
+      }
+    }
     ShowCurrentOnCanvas();
     if (onFrameChanged) onFrameChanged(currentFrame);
     return;

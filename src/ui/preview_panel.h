@@ -8,7 +8,10 @@
 #include <wx/scrolwin.h>
 #include <wx/timer.h>
 
+#include <wx/colour.h>
+
 #include <functional>
+#include <vector>
 
 class SpriteDocument;
 class wxDC;
@@ -28,6 +31,9 @@ constexpr int kPreviewRateCount = 8;
 constexpr int kEngineRateIndex = 4;
 // Milliseconds between frames at a rate.
 int PlaybackInterval(int rate);
+
+// What the preview draws behind a frame.
+enum class PreviewBackground { Checkerboard, Colour, Picture };
 
 class PreviewCanvas : public wxScrolled<wxWindow> {
  public:
@@ -49,6 +55,14 @@ class PreviewCanvas : public wxScrolled<wxWindow> {
   void ZoomOut();
   void ZoomToFit();
   void ApplyTheme();
+  // Frames drawn faintly behind the picture, at its corner (invalid: none).
+  void SetOnionFrames(const wxImage& before, const wxImage& after);
+  // The checkerboard, a solid colour or a picture (at the frame's corner and
+  // scale) behind the frame.
+  void SetBackground(PreviewBackground kind, const wxColour& colour, const wxImage& picture);
+  PreviewBackground Background() const { return background; }
+  const wxImage& OnionBefore() const { return onionBefore; }
+  const wxImage& OnionAfter() const { return onionAfter; }
 
   // Magnification (1 while reduced) and reduction (1 while magnified): the
   // picture is shown at Zoom() / Reduction().
@@ -97,6 +111,12 @@ class PreviewCanvas : public wxScrolled<wxWindow> {
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
   void OnKey(wxKeyEvent& event);
   void EndPan();
+  // Draws `picture` (reduced already when the view is) at origin and the
+  // current magnification, only where it meets `visible`; opacity below 1
+  // fades it.
+  void DrawPicture(wxDC& dc, const wxImage& picture, const wxPoint& origin, const wxRect& visible, double opacity);
+  // A picture other than the frame at the current reduction.
+  wxImage Reduced(const wxImage& picture) const;
 
   wxImage image;
   wxImage reduced;  // the picture at reducedBy, made on demand
@@ -104,6 +124,10 @@ class PreviewCanvas : public wxScrolled<wxWindow> {
   int zoom = 4;
   int reduction = 1;
   bool fitToWindow = true;
+  wxImage onionBefore, onionAfter;
+  PreviewBackground background = PreviewBackground::Checkerboard;
+  wxColour backgroundColour;
+  wxImage backgroundPicture;
   bool spaceHeld = false;
   bool panning = false;
   wxPoint panStart;      // pointer at the start of a pan, screen coordinates
@@ -126,6 +150,24 @@ class PreviewPanel : public wxPanel {
   void ShowFrame(int index);
   void ClearFrame();
   void ApplyTheme();
+
+  // Playback, from the buttons and the Playback menu. Play with several
+  // frames given by playableFrames plays only those, in order.
+  void TogglePlayback();
+  void StepFrame(int step);
+  void ChangeSpeed(int delta);
+  std::function<std::vector<size_t>()> playableFrames;
+  // Whether the frames played are a chosen few (the grid keeps them chosen).
+  bool PlaysChosenFrames() const { return playing && playList.size() > 1; }
+
+  // Each frame passes through `filter` on its way to the canvas (empty: as
+  // it is); the frame shown is redrawn at once.
+  void SetFrameFilter(std::function<wxImage(const wxImage&)> filter);
+  // The previous and next frame faintly behind the current one.
+  void SetOnionSkin(bool on);
+  bool OnionSkin() const { return onionSkin; }
+  // Shows the current frame again (its pixels or their filter changed).
+  void RedrawFrame();
 
   // The View menu's zoom commands.
   void ZoomIn() { canvas->ZoomIn(); }
@@ -150,10 +192,9 @@ class PreviewPanel : public wxPanel {
   int FrameCount() const;
   void StopPlayback();
   void UpdateControls();
-  void TogglePlayback();
-  void StepFrame(int step);
-  void ChangeSpeed(int delta);
   void ShowCurrentOnCanvas();
+  // Frame index as the canvas shows it (through the filter).
+  wxImage Shown(int index) const;
   void UpdateZoomLabel();
 
   void OnPrev(wxCommandEvent& event);
@@ -177,6 +218,9 @@ class PreviewPanel : public wxPanel {
   int currentFrame = -1;
   bool playing = false;
   int speedIndex = kEngineRateIndex;
+  std::vector<int> playList;  // the frames playback cycles through; empty: all
+  std::function<wxImage(const wxImage&)> frameFilter;
+  bool onionSkin = false;
 
   wxDECLARE_EVENT_TABLE();
 };

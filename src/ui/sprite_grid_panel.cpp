@@ -387,6 +387,10 @@ void SpriteGridPanel::OnKeyDown(wxKeyEvent& event) {
     if (onDeleteRequested) onDeleteRequested();
     return;
   }
+  if (code == WXK_SPACE && !event.HasAnyModifiers() && onPlayPauseRequested) {
+    onPlayPauseRequested();
+    return;
+  }
   if (code == WXK_ESCAPE) {
     if (dragging || mouseDownPending) {
       if (HasCapture()) ReleaseMouse();
@@ -478,6 +482,13 @@ void SpriteGridPanel::SetSingleSelection(int index, bool notify) {
   }
   Refresh();
   if (notify) NotifySelectionChanged();
+}
+
+void SpriteGridPanel::SetCurrentFrame(int index) {
+  if (index < 0 || index >= FrameCount()) return;
+  current = index;
+  ScrollToFrame(index);
+  Refresh();
 }
 
 void SpriteGridPanel::MoveSelectionTo(int insertPosition) {

@@ -50,6 +50,8 @@ class SpriteGridPanel : public wxScrolled<wxWindow> {
   std::function<void(int index, const wxPoint& screenPos)> onContextMenu;
   std::function<void()> onFramesReordered;
   std::function<void()> onDeleteRequested;
+  // Space: play or pause the preview.
+  std::function<void()> onPlayPauseRequested;
   std::function<void(const std::vector<wxString>& paths, int insertPosition)> onFilesDropped;
 
   // After every change of the frame list. keepSelection keeps the selected
@@ -63,6 +65,9 @@ class SpriteGridPanel : public wxScrolled<wxWindow> {
   void SelectAll();
   // {index} with current = index for a valid index, else nothing selected.
   void SetSingleSelection(int index, bool notify);
+  // Moves the current frame to index (a frame) without changing the
+  // selection or telling anyone.
+  void SetCurrentFrame(int index);
   // Moves the selected frames as one block before insertPosition among the
   // others (one undo step), selecting the moved block.
   void MoveSelectionTo(int insertPosition);

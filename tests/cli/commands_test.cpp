@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <set>
 
 #include "document/tint_preview.h"
 #include "fixtures.h"
@@ -253,7 +254,7 @@ TEST_F(CliTest, InfoPrintsOneJsonLinePerFile) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
             "{\"file\":\"" + png +
-                "\",\"format\":\"PNG\",\"pixelFormat\":\"RGB565\",\"frames\":[{\"width\":3,\"height\":2}]}\n"
+                "\",\"format\":\"PNG\",\"pixelFormat\":null,\"frames\":[{\"width\":3,\"height\":2}]}\n"
                 "{\"file\":\"" +
                 c16 +
                 "\",\"format\":\"C16\",\"pixelFormat\":\"RGB555\",\"frames\":[{\"width\":4,\"height\":5},{\"width\":6,"
@@ -340,11 +341,11 @@ TEST_F(CliTest, InfoEscapesNamesAndReadsUtf8NamesWithoutALocale) {
   ToolRun run = RunTool({"info", odd, accented}, {{"LC_ALL", ""}, {"LANG", ""}, {"LC_CTYPE", ""}});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "{\"file\":\"" + dir +
-                         "/we\\\"ird\\\\na\\tme.png\",\"format\":\"PNG\",\"pixelFormat\":\"RGB565\",\"frames\":[{"
+                         "/we\\\"ird\\\\na\\tme.png\",\"format\":\"PNG\",\"pixelFormat\":null,\"frames\":[{"
                          "\"width\":1,\"height\":1}]}\n"
                          "{\"file\":\"" +
                          accented +
-                         "\",\"format\":\"PNG\",\"pixelFormat\":\"RGB565\",\"frames\":[{\"width\":2,\"height\":1}]}\n");
+                         "\",\"format\":\"PNG\",\"pixelFormat\":null,\"frames\":[{\"width\":2,\"height\":1}]}\n");
 }
 
 // ---------------------------------------------------------------- damaged files
@@ -798,9 +799,8 @@ TEST_F(CliTest, SprConvertsWithTheStandardOrAUserPaletteAndSaysWhatItMatched) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "2 colours were mapped to the nearest palette colour\n");
   ToolRun info = RunTool({"info", Path("walk.spr")});
-  EXPECT_EQ(info.out,
-            "{\"file\":\"" + Path("walk.spr") +
-                "\",\"format\":\"SPR\",\"pixelFormat\":\"RGB565\",\"frames\":[{\"width\":4,\"height\":1}]}\n");
+  EXPECT_EQ(info.out, "{\"file\":\"" + Path("walk.spr") +
+                          "\",\"format\":\"SPR\",\"pixelFormat\":null,\"frames\":[{\"width\":4,\"height\":1}]}\n");
   std::vector<uint8_t> bytes = ReadFileBytes(Path("walk.spr"));
   ASSERT_EQ(bytes.size(), 14u);
   EXPECT_EQ(bytes[10], 1);  // white is index 1 in the game's palette
@@ -822,6 +822,24 @@ TEST_F(CliTest, SprConvertsWithTheStandardOrAUserPaletteAndSaysWhatItMatched) {
                          ": A palette file holds exactly 768 bytes (256 colors of red, green and blue); this one has "
                          "767.\n");
   EXPECT_FALSE(Exists(Path("other.spr")));
+}
+
+TEST_F(CliTest, DitherSpreadsAColourThePaletteLacksOverSeveralOfItsEntries) {
+  // (100, 150, 200) is not in the game's palette: plainly every pixel gets
+  // the one nearest entry, dithered its neighbours make up the difference.
+  const std::string png = WritePng("blue.png", SolidImage(8, 4, 100, 150, 200));
+  auto distinct = [this](const std::string& name) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(Path(name));
+    return std::set<uint8_t>(bytes.begin() + 10, bytes.end()).size();
+  };
+  ASSERT_EQ(RunTool({"convert", png, "-o", Path("plain.spr")}).exitCode, 0);
+  EXPECT_EQ(distinct("plain.spr"), 1u);
+  ToolRun dithered = RunTool({"convert", png, "--dither", "-o", Path("dithered.spr")});
+  ASSERT_EQ(dithered.exitCode, 0) << dithered.err;
+  EXPECT_GE(distinct("dithered.spr"), 2u);
+  ToolRun transformed = RunTool({"transform", png, "--flip-h", "--dither", "-o", Path("flipped.spr")});
+  ASSERT_EQ(transformed.exitCode, 0) << transformed.err;
+  EXPECT_GE(distinct("flipped.spr"), 2u);
 }
 
 TEST_F(CliTest, BackgroundsAreNamedByInfoAndExportedAsOnePicture) {

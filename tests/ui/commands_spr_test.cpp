@@ -10,11 +10,13 @@
 #include <fstream>
 
 #include "command_test_support.h"
-#include "fixtures.h"
 #include "document/spr_palette.h"
+#include "fixtures.h"
 #include "formats/game_background.h"
+#include "formats/saved_pixels.h"
 #include "formats/spr.h"
 #include "ui/command_ids.h"
+#include "ui/preview_panel.h"
 #include "ui/save_as_rules.h"
 
 namespace {
@@ -96,17 +98,70 @@ TEST_F(SprCommands, SavingAsSprSaysHowManyColoursWereMatched) {
   Answer({Join(dir, "walk")}, SaveAsFilterIndex(SpriteFormat::SPR));
   Send(wxID_SAVEAS);
   EXPECT_EQ(Doc().Format(), SpriteFormat::SPR);
-  EXPECT_EQ(Status(0), "2 colours were mapped to the nearest palette colour");
+  EXPECT_EQ(Status(0),
+            "2 colours were mapped to the nearest palette colour; 2 pixels now show as the file holds them.");
   EXPECT_EQ(Status(1), "Format: SPR");
   SpriteLoadResult back = LoadSpriteFile(Join(dir, "walk.spr"), {});
   ASSERT_TRUE(back.ok) << back.error;
   EXPECT_EQ(back.frames[0].GetRed(0, 0), exact.r);
+  // The window shows what the file holds, unmodified, and Undo gives the
+  // colours back.
+  EXPECT_TRUE(fixtures::SameImage(Doc().Frames()[0], back.frames[0]));
+  EXPECT_FALSE(Doc().IsModified());
+  EXPECT_EQ(frame->GetTitle(), "walk.spr - Tessaloom");
+  EXPECT_TRUE(fixtures::SameImage(frame->Preview()->Canvas()->Image(), back.frames[0]));
+  EXPECT_EQ(Doc().UndoName(), "Colours as Saved");
+  Send(wxID_UNDO);
+  EXPECT_TRUE(fixtures::SameImage(Doc().Frames()[0], frameImage));
+  EXPECT_TRUE(Doc().IsModified());
+  Send(wxID_REDO);
   // Saved again unchanged: every colour is in the palette now.
   Doc().ReplaceFrame(0, back.frames[0]);
   Send(wxID_SAVE);
   EXPECT_EQ(Status(0), "walk.spr");
   frame->GetMenuBar()->UpdateMenus();
   EXPECT_TRUE(frame->GetMenuBar()->IsChecked(ID_SPR_PALETTE_STANDARD));
+}
+
+TEST_F(SprCommands, PreviewAsSavedShowsTheFilesColoursAndSaveAsOffersDithering) {
+  const wxImage blue = fixtures::SolidImage(8, 4, 100, 150, 200);
+  SetFrames({blue});
+  Doc().SetFormat(SpriteFormat::SPR);
+  PreviewCanvas* canvas = frame->Preview()->Canvas();
+  auto setPreviewAsSaved = [this](bool on) {
+    frame->GetMenuBar()->Check(ID_PREVIEW_AS_SAVED, on);
+    wxCommandEvent event(wxEVT_MENU, ID_PREVIEW_AS_SAVED);
+    event.SetInt(on);
+    frame->GetEventHandler()->ProcessEvent(event);
+  };
+  setPreviewAsSaved(true);
+  SpriteSaveOptions plain;
+  const wxImage mapped = FramesAsSaved(SpriteFormat::SPR, {blue}, plain, *SprColoursInUse()).frames.at(0);
+  EXPECT_TRUE(fixtures::SameImage(canvas->Image(), mapped));
+  EXPECT_FALSE(fixtures::SameImage(mapped, blue));
+  EXPECT_TRUE(fixtures::SameImage(Doc().Frames()[0], blue)) << "only the preview changes";
+  EXPECT_FALSE(Doc().IsModified());
+  setPreviewAsSaved(false);
+  EXPECT_TRUE(fixtures::SameImage(canvas->Image(), blue));
+
+  // Dithering is the Save As dialog's check box, off until chosen.
+  FileAnswer answer;
+  answer.paths = {Join(dir, "blue.spr")};
+  answer.checked = true;
+  answers.push_back(answer);
+  Send(wxID_SAVEAS);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].checkLabel, "&Dither colours (SPR)");
+  EXPECT_FALSE(requests[0].checked);
+  SpriteLoadResult back = LoadSpriteFile(Join(dir, "blue.spr"), {});
+  ASSERT_TRUE(back.ok) << back.error;
+  EXPECT_TRUE(fixtures::SameImage(Doc().Frames()[0], back.frames[0]));
+  EXPECT_FALSE(fixtures::SameImage(back.frames[0], mapped)) << "dithered, not one colour";
+  EXPECT_EQ(Status(0), "1 colour was mapped to the nearest palette colour; 32 pixels now show as the file holds them.");
+  // The next Save As remembers the choice.
+  AnswerCancel();
+  Send(wxID_SAVEAS);
+  EXPECT_TRUE(requests.back().checked);
 }
 
 TEST_F(SprCommands, ABackgroundOpensAsOnePictureWhenAskedAndSavesAsItsTiles) {

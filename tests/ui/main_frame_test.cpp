@@ -55,9 +55,9 @@ void ExpectPassesInAFreshRun(const std::string& setting, const std::string& test
 TEST(MainFrameMenus, LabelsAcceleratorsAndIdsInOrder) {
   FramePtr frame = MakeFrame();
   wxMenuBar* bar = frame->GetMenuBar();
-  ASSERT_EQ(bar->GetMenuCount(), 6u);
-  const char* titles[] = {"&File", "&Edit", "F&rame", "&View", "&Options", "&Help"};
-  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
+  ASSERT_EQ(bar->GetMenuCount(), 7u);
+  const char* titles[] = {"&File", "&Edit", "F&rame", "&View", "&Playback", "&Options", "&Help"};
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
 
   struct Item {
     int id;  // wxID_SEPARATOR for a separator, wxID_ANY for a submenu
@@ -108,8 +108,17 @@ TEST(MainFrameMenus, LabelsAcceleratorsAndIdsInOrder) {
        {wxID_SEPARATOR, ""},
        {ID_SHOW_POINTS, "Attachment &Points"},
        {ID_CREATURE_PREVIEW, "&Creature Preview"},
+       {ID_PREVIEW_AS_SAVED, "Preview as &Saved\tCtrl+Shift+P"},
+       {ID_ONION_SKIN, "O&nion Skin\tCtrl+Shift+O"},
+       {wxID_ANY, "Preview &Background"},
        {wxID_SEPARATOR, ""},
        {wxID_ANY, "&Appearance"}},
+      {{ID_PLAY_PAUSE, "&Play\tCtrl+P"},
+       {ID_PREVIOUS_FRAME, "Pre&vious Frame\tCtrl+Left"},
+       {ID_NEXT_FRAME, "&Next Frame\tCtrl+Right"},
+       {wxID_SEPARATOR, ""},
+       {ID_PLAY_SLOWER, "&Slower\tCtrl+Down"},
+       {ID_PLAY_FASTER, "&Faster\tCtrl+Up"}},
       {{ID_SPR_PALETTE_STANDARD, "&Standard SPR Palette"}, {ID_SPR_PALETTE_FILE, "Choose SPR &Palette..."}},
       {{ID_USER_GUIDE, "&User Guide\tF1"}, {wxID_SEPARATOR, ""}, {wxID_ABOUT, "&About Tessaloom"}},
   };
