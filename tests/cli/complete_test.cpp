@@ -64,7 +64,7 @@ TEST(Completion, AnswersEachPlaceOnTheCommandLine) {
       {{"tint", "in.c16", "--values", "1", "2", "3", "4", "5", ""}, Lines({"none"})},
       {{"tint", "-o", "out.c16", ""}, wxString()},  // INPUT, checked below
       // options not given yet; "--" ends them
-      {{"convert", "-o", "out.c16", "--"}, Lines({"words", "--format", "--pixel-format", "--palette", "--help"})},
+      {{"convert", "-o", "out.c16", "--"}, Lines({"words", "--format", "--pixel-format", "--dither", "--palette", "--help"})},
       {{"convert", "--", "-"}, wxString()},
   };
   for (const Case& c : cases) {
