@@ -99,6 +99,12 @@ const char* Template(FileError code) {
 
 }  // namespace
 
+wxString NotThisFormatText(const wxString& formatNoun) {
+  // "an S16 sprite", "a C16 sprite": by how the first letter is said.
+  const bool vowelSound = !formatNoun.empty() && wxString("AEFHILMNORSX").Contains(formatNoun.Left(1));
+  return wxString::Format("This file is not %s %s.", vowelSound ? "an" : "a", formatNoun);
+}
+
 wxString ErrorText(FileError code, const ErrorDetail& detail) {
   wxString text = wxString::FromUTF8(Template(code));
   text.Replace("{what}", detail.what);

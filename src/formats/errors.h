@@ -103,6 +103,10 @@ struct ErrorDetail {
 wxString ErrorText(FileError code, const ErrorDetail& detail = {});
 
 // One failure as the readers and checks pass it on: true when something failed.
+// "This file is not a C16 sprite.": a file whose leading bytes cannot be the
+// format its name says, before the reader's own words.
+wxString NotThisFormatText(const wxString& formatNoun);
+
 struct Failure {
   FileError code = FileError::None;
   ErrorDetail detail;

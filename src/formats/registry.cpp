@@ -313,6 +313,13 @@ const FileFormat* FormatForPath(const wxString& path) {
   return nullptr;
 }
 
+wxString FormatNoun(const FileFormat& format) {
+  const wxString name = wxString::FromUTF8(format.displayName);
+  if (format.caps.tiles) return name + " background";
+  if (format.caps.hedSheet) return name + " sprite sheet";
+  return name + " sprite";
+}
+
 const FileFormat* RecogniseFormat(const uint8_t* data, size_t size) {
   const FileFormat* best = nullptr;
   for (const FileFormat& f : Table()) {

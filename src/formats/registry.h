@@ -83,6 +83,10 @@ struct FileFormat {
   const std::string& ProseName() const { return proseName.empty() ? displayName : proseName; }
 };
 
+// What one file of a game format is called in a sentence: "C16 sprite",
+// "BLK background", "BMP sprite sheet".
+wxString FormatNoun(const FileFormat& format);
+
 // Every format, game formats first. Order matters: it is the order of the
 // Open dialog's lists and the user guide's table.
 const std::vector<FileFormat>& FormatTable();

@@ -18,6 +18,24 @@ SpriteFormat FormatFromExtension(const wxString& path) {
   return format ? format->format : SpriteFormat::None;
 }
 
+namespace {
+
+// Text (printable characters and line breaks only, UTF-8 allowed), or the
+// bytes of another format.
+bool IsPlainlyNot(const FileFormat& format, const uint8_t* data, size_t size) {
+  if (size < 4) return false;
+  const size_t checked = std::min<size_t>(size, 512);
+  const bool text = std::all_of(data, data + checked, [](uint8_t c) {
+    return c >= 0x20 ? c != 0x7F : c == '\t' || c == '\n' || c == '\r' || c == '\f';
+  });
+  if (text) return true;
+  if (format.recognise && format.recognise(data, size)) return false;
+  const FileFormat* other = RecogniseFormat(data, size);
+  return other && other != &format && (other->family == FormatFamily::Picture || other->magicPriority > 0);
+}
+
+}  // namespace
+
 SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options) {
   // The extension chooses the reader; a name no game format claims is read
   // as an ordinary picture.
@@ -34,10 +52,18 @@ SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options
       result = format->loadFile(path, options);
     } else {
       ByteBuffer bytes;
-      if (ReadWholeFile(path, bytes, result.error))
+      if (ReadWholeFile(path, bytes, result.error)) {
         result = format && format->read
                      ? format->read(bytes.data(), bytes.size(), options)
                      : ReadPicture(bytes.data(), bytes.size(), path.AfterLast('.').Lower() == "tga", options);
+        // Bytes that are plainly something else (text, another format):
+        // that first, then where the reader gave up. A file merely cut short
+        // is still its format.
+        result.Finish();
+        if (!result.ok && format && result.failure.code != FileError::Cancelled &&
+            result.failure.code != FileError::OutOfMemoryReading && IsPlainlyNot(*format, bytes.data(), bytes.size()))
+          result.error = NotThisFormatText(FormatNoun(*format)) + " " + result.error;
+      }
     }
   } catch (const std::bad_alloc&) {
     result = SpriteLoadResult();

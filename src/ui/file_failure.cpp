@@ -87,7 +87,11 @@ std::vector<wxString> WritableImageExtensions() {
 
 void ShowFailure(wxWindow* parent, const wxString& text, const wxString& title, long style, const wxString& details) {
   wxMessageDialog dialog(parent, text, title, style);
-  if (!details.empty()) dialog.SetExtendedMessage(details);
+  // The system's reason once: not again under the path when the text gives it.
+  wxString shown = details;
+  const wxString reason = details.AfterFirst('\n');
+  if (!reason.empty() && !reason.Contains('\n') && text.Contains(reason)) shown = details.BeforeFirst('\n');
+  if (!shown.empty()) dialog.SetExtendedMessage(shown);
   dialog.ShowModal();
 }
 

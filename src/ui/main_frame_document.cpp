@@ -56,7 +56,12 @@ void MainFrame::OnOpen(wxCommandEvent&) {
   FileRequest request;
   request.title = "Open File";
   request.wildcard = OpenWildcard();
-  request.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
+  // Where the last file was opened or saved.
+  if (fileHistory.GetCount() > 0) request.defaultDir = wxFileName(fileHistory.GetHistoryFile(0)).GetPath();
+  // The toolkit's own check of the name cannot see into a folder the user
+  // may not read and says only "Please choose an existing file."; the
+  // program's own open says what went wrong, with the path.
+  request.style = wxFD_OPEN;
   FileAnswer answer = chooseFiles(this, request);
   if (answer.Chosen()) OpenDocument(answer.paths.front());
 }

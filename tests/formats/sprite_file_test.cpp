@@ -96,6 +96,15 @@ TEST(SpriteFile, LoadErrorsAndOrdinaryImages) {
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(r.error.empty());
   EXPECT_NE(Str(r.error), "Could not read this image. The format may be unsupported or the file may be damaged.");
+  // What the file is not comes first: a picture or text under a sprite's
+  // name, but not a sprite merely cut short.
+  EXPECT_EQ(Str(r.error).rfind("This file is not an S16 sprite. ", 0), 0u) << Str(r.error);
+  const std::string text = "hello, this is a text file\n";
+  ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/notes.c16", std::vector<uint8_t>(text.begin(), text.end())));
+  EXPECT_EQ(Str(LoadSpriteFile(dir + "/notes.c16", {}).error),
+            "This file is not a C16 sprite. The file ends before all frame headers can be read.");
+  ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/cut.c16", {2, 0, 0, 0, 9}));
+  EXPECT_EQ(Str(LoadSpriteFile(dir + "/cut.c16", {}).error).find("This file is not"), std::string::npos);
 
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/junk.dat", {1, 2, 3, 4, 5}));
   EXPECT_EQ(Str(LoadSpriteFile(dir + "/junk.dat", {}).error),

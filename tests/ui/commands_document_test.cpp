@@ -224,13 +224,22 @@ TEST_F(DocumentCommands, OpenAsksWithFiveFiltersAndRecordsTheAbsolutePath) {
 
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].title, "Open File");
-  EXPECT_EQ(requests[0].style, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  EXPECT_EQ(requests[0].style, wxFD_OPEN) << "the program's own open says why a file cannot be read";
   EXPECT_EQ(wxSplit(requests[0].wildcard, '|').size(), 10u);
   EXPECT_TRUE(requests[0].wildcard.StartsWith("All supported files|"));
   EXPECT_EQ(Doc().FrameCount(), 1u);
   EXPECT_EQ(frame->GetTitle(), "picture.png - Tessaloom");
   EXPECT_EQ(Status(2), "1 frame  |  frame 0: 10 x 7");
   EXPECT_EQ(RecentFile(0), Join(dir, "picture.png"));
+
+  // The next Open starts in that folder; a name the program cannot read is
+  // reported as the command-line tool reports it, path and reason.
+  const wxString missing = Join(dir, "gone.c16");
+  Answer({missing});
+  wxTEST_DIALOG(Send(wxID_OPEN), ExpectMessage("Could Not Open", LoadSpriteFile(missing, ProgressCallback()).error,
+                                               missing + "\nNo such file or directory", wxOK | wxICON_ERROR));
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].defaultDir, wxString(dir));
 }
 
 TEST_F(DocumentCommands, AFileThatCannotBeReadLeavesTheDocumentAsItWas) {
@@ -282,8 +291,9 @@ TEST_F(DocumentCommands, FailuresTheSystemRefusesGiveThePathAndTheSystemsReason)
   wxString writeError;
   ASSERT_FALSE(SaveSpriteFile(missing, SpriteFormat::C16, Doc().Frames(), options, writeError, {}));
   Answer({missing});
-  wxTEST_DIALOG(Send(wxID_SAVEAS),
-                ExpectMessage("Save Failed", writeError, missing + "\nNo such file or directory", wxOK | wxICON_ERROR));
+  // The writer's text names the reason already: the path alone beneath it.
+  ASSERT_NE(writeError.Find("No such file or directory"), wxNOT_FOUND);
+  wxTEST_DIALOG(Send(wxID_SAVEAS), ExpectMessage("Save Failed", writeError, missing, wxOK | wxICON_ERROR));
   EXPECT_TRUE(Doc().Path().empty());
 }
 
@@ -365,7 +375,7 @@ TEST_F(DocumentCommands, TheCloseQuestionSavesAndAFailedOrCancelledSaveKeepsTheW
   wxString writeError;
   ASSERT_FALSE(SaveSpriteFile(gone, SpriteFormat::S32, Doc().Frames(), options, writeError, {}));
   wxTEST_DIALOG(EXPECT_FALSE(frame->Close()), SaveQuestion("walk.s32", wxID_YES),
-                ExpectMessage("Save Failed", writeError, gone + "\nNo such file or directory", wxOK | wxICON_ERROR));
+                ExpectMessage("Save Failed", writeError, gone, wxOK | wxICON_ERROR));
   guitest::Pump();
   EXPECT_FALSE(wxPendingDelete.Member(frame));
   EXPECT_TRUE(Doc().IsModified());
