@@ -9,13 +9,17 @@
 
 #include "formats/registry.h"
 
-EntryChooser::EntryChooser(wxWindow* parent, const wxString& fileName, const ContainerListing& listing)
-    : wxDialog(parent, wxID_ANY, "Open Picture from " + fileName, wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+EntryChooser::EntryChooser(wxWindow* parent, const wxString& fileName, const ContainerListing& listing,
+                           EntryUse use)
+    : wxDialog(parent, wxID_ANY, (use == EntryUse::Open ? "Open Picture from " : "Save Picture into ") + fileName,
+               wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       listing(listing) {
+  const bool open = use == EntryUse::Open;
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(new wxStaticText(this, wxID_ANY, "Choose the picture to open:"), 0, wxLEFT | wxRIGHT | wxTOP,
-             FromDIP(12));
+  sizer->Add(new wxStaticText(this, wxID_ANY,
+                              open ? "Choose the picture to open:"
+                                   : "Choose the picture to replace. The rest of the file is kept as it is."),
+             0, wxLEFT | wxRIGHT | wxTOP, FromDIP(12));
   list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(460, 220)),
                         wxLC_REPORT | wxLC_SINGLE_SEL);
   list->AppendColumn("Name");
@@ -34,7 +38,7 @@ EntryChooser::EntryChooser(wxWindow* parent, const wxString& fileName, const Con
   sizer->Add(list, 1, wxEXPAND | wxALL, FromDIP(12));
   sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(12));
   if (auto* ok = dynamic_cast<wxButton*>(FindWindow(wxID_OK))) {
-    ok->SetLabel("&Open");
+    ok->SetLabel(open ? "&Open" : "&Replace");
     ok->SetDefault();
   }
   SetSizerAndFit(sizer);
@@ -55,8 +59,9 @@ void EntryChooser::Choose(int row) {
   list->EnsureVisible(row);
 }
 
-wxString ChooseContainerEntry(wxWindow* parent, const wxString& path, const ContainerListing& listing) {
-  EntryChooser chooser(parent, wxFileName(path).GetFullName(), listing);
+wxString ChooseContainerEntry(wxWindow* parent, const wxString& path, const ContainerListing& listing,
+                              EntryUse use) {
+  EntryChooser chooser(parent, wxFileName(path).GetFullName(), listing, use);
   if (chooser.ShowModal() != wxID_OK) return wxString();
   const int row = chooser.Chosen();
   return row >= 0 ? listing.entries[static_cast<size_t>(row)].name : wxString();

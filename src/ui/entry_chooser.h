@@ -8,10 +8,14 @@
 
 class wxListCtrl;
 
+// What the chosen picture is for: opened, or replaced by the document's frames.
+enum class EntryUse { Open, Replace };
+
 class EntryChooser : public wxDialog {
  public:
   // `fileName` titles the dialog; the listing holds at least one entry.
-  EntryChooser(wxWindow* parent, const wxString& fileName, const ContainerListing& listing);
+  EntryChooser(wxWindow* parent, const wxString& fileName, const ContainerListing& listing,
+               EntryUse use = EntryUse::Open);
 
   // The row chosen, first by default; -1 when none is selected.
   int Chosen() const;
@@ -23,6 +27,7 @@ class EntryChooser : public wxDialog {
   wxListCtrl* list = nullptr;
 };
 
-// Asks which picture of the container at `path` to open: its name, or empty
-// when the user cancelled.
-wxString ChooseContainerEntry(wxWindow* parent, const wxString& path, const ContainerListing& listing);
+// Asks which picture of the container at `path` to open (or replace): its
+// name, or empty when the user cancelled.
+wxString ChooseContainerEntry(wxWindow* parent, const wxString& path, const ContainerListing& listing,
+                              EntryUse use = EntryUse::Open);

@@ -7,6 +7,8 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
+#include "formats/container.h"
+
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
@@ -42,6 +44,15 @@ void OnFilterChanged(GObject* object, GParamSpec*, gpointer data) {
   g_free(current);
   const wxString renamed = NameForFilter(name, follower->extensions, index);
   if (renamed != name) gtk_file_chooser_set_current_name(chooser, renamed.utf8_str());
+}
+
+// A picture saved into an agent replaces one entry, never the file: the
+// entry list that follows asks, not GTK's "replace the file?".
+GtkFileChooserConfirmation OnConfirmOverwrite(GtkFileChooser* chooser, gpointer) {
+  gchar* chosen = gtk_file_chooser_get_filename(chooser);
+  const bool agent = chosen && IsContainerPath(wxString::FromUTF8(chosen));
+  g_free(chosen);
+  return agent ? GTK_FILE_CHOOSER_CONFIRMATION_ACCEPT_FILENAME : GTK_FILE_CHOOSER_CONFIRMATION_CONFIRM;
 }
 #endif
 
@@ -117,6 +128,7 @@ FileAnswer ShowFileChooser(wxWindow* parent, const FileRequest& request) {
   FilterFollower follower{extensions};
   if (save && dialog.GetHandle()) {
     g_signal_connect(dialog.GetHandle(), "notify::filter", G_CALLBACK(OnFilterChanged), &follower);
+    g_signal_connect(dialog.GetHandle(), "confirm-overwrite", G_CALLBACK(OnConfirmOverwrite), nullptr);
   }
 #endif
   dialog.SetFilterIndex(request.filterIndex);

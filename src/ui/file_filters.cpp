@@ -68,14 +68,18 @@ wxString OneFilterEach(const Formats& formats, std::string FileFormat::*label) {
   return out;
 }
 
+wxString AgentsFilter() {
+  const wxString patterns = PatternsOf(FormatsOf(FormatFamily::Container));
+  return "Agents and COBs (" + patterns + ")|" + patterns;
+}
+
 }  // namespace
 
 wxString OpenWildcard() {
   const Formats games = GameFormatsForOpening(), pictures = FormatsOf(FormatFamily::Picture);
-  const Formats agents = FormatsOf(FormatFamily::Container);
-  const wxString gamePatterns = PatternsOf(games), agentPatterns = PatternsOf(agents);
-  return "All supported files|" + Join(games, pictures) + ";" + agentPatterns + "|Creatures sprites and backgrounds (" +
-         gamePatterns + ")|" + gamePatterns + "|Agents and COBs (" + agentPatterns + ")|" + agentPatterns +
+  const wxString gamePatterns = PatternsOf(games);
+  return "All supported files|" + Join(games, pictures) + ";" + PatternsOf(FormatsOf(FormatFamily::Container)) +
+         "|Creatures sprites and backgrounds (" + gamePatterns + ")|" + gamePatterns + "|" + AgentsFilter() +
          "|Images (" + PrimaryPatternsOf(pictures) + ")|" + PatternsOf(pictures) + "|" + kAllFiles;
 }
 
@@ -85,6 +89,8 @@ wxString ImportWildcard() {
 }
 
 wxString SaveAsWildcard() { return OneFilterEach(SaveAsFormats(), &FileFormat::filterLabel); }
+
+wxString SaveAsDialogWildcard() { return SaveAsWildcard() + "|" + AgentsFilter(); }
 
 wxString ExportFrameWildcard() { return OneFilterEach(ExportFormats(), &FileFormat::displayName); }
 

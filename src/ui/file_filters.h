@@ -14,6 +14,10 @@ wxString ImportWildcard();
 // Save As: one filter per writable game format, in the registry's offer order.
 wxString SaveAsWildcard();
 
+// The Save As dialog: SaveAsWildcard(), then the agents and COBs a picture
+// can be saved into.
+wxString SaveAsDialogWildcard();
+
 // Export Frame: one filter per picture type a frame is exported as.
 wxString ExportFrameWildcard();
 

@@ -20,6 +20,7 @@
 #include "ui/progress_reporter.h"
 #include "ui/recent_file_labels.h"
 #include "ui/save_as_rules.h"
+#include "ui/save_into_agent.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ bool MainFrame::SaveAs() {
   } else {
     request.defaultName = "sprite";
   }
-  request.wildcard = SaveAsWildcard();
+  request.wildcard = SaveAsDialogWildcard();
   request.filterIndex = SaveAsFilterIndex(document.Format());
   request.style = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
   request.checkLabel = "&Dither colours (SPR)";
@@ -173,6 +174,11 @@ bool MainFrame::SaveAs() {
   FileAnswer answer = chooseFiles(this, request);
   if (!answer.Chosen()) return false;
   sprDither = answer.checked;
+  // An agent or COB: the picture replaces one of its entries.
+  if (answer.filterIndex == SaveAsAgentsFilterIndex() || IsContainerPath(answer.paths.front())) {
+    SaveAsTarget entry;
+    return ChooseEntryToReplace(this, answer.paths.front(), entry) && SaveDocument(entry.path, entry.format);
+  }
 
   SaveAsTarget target = ResolveSaveAsTarget(answer.paths.front(), answer.filterIndex);
   // The dialog asked about replacing the name as typed; an added extension

@@ -17,6 +17,8 @@ const FileFormat* Offered(int filterIndex) {
 
 }  // namespace
 
+int SaveAsAgentsFilterIndex() { return static_cast<int>(SaveAsFormats().size()); }
+
 int SaveAsFilterIndex(SpriteFormat format) {
   const std::vector<const FileFormat*> formats = SaveAsFormats();
   for (size_t i = 0; i < formats.size(); ++i)

@@ -11,6 +11,10 @@
 // The Save As dialog's filters are SaveAsWildcard() (ui/file_filters.h), one
 // per format of the registry's SaveAsFormats(), in that order.
 
+// The index of the agents and COBs filter that follows them in
+// SaveAsDialogWildcard().
+int SaveAsAgentsFilterIndex();
+
 // The filter index offered first for a document of this format.
 int SaveAsFilterIndex(SpriteFormat format);
 

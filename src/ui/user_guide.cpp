@@ -134,7 +134,13 @@ File > Open... opens agents (.agents, .agent, .creature, .family) and COBs
 (.cob, .rcb, .cob.gz): a list shows the pictures inside; Enter opens the
 first.
 File > Save writes the picture back in its own format and keeps every
-other byte of the file; File > Save As... writes a separate sprite file.
+other byte of the file; File > Save As... writes a separate sprite file,
+or, with the "Agents and COBs" type or an agent or COB chosen, lists that
+file's pictures: the one chosen is replaced and the rest of the file is
+kept, and File > Save writes there from then on. The picture keeps the
+entry's format; a C2 thumbnail or a C1 COB picture holds one frame.
+Save As replaces pictures already inside; new ones are added with the
+game's own tools.
 In tessaloom-cli, toy.agents::ball.c16 names one picture.
 
 

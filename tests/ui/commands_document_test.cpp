@@ -88,7 +88,7 @@ TEST_F(DocumentCommands, SaveOfANewDocumentGoesToSaveAsAndTheFilterDecides) {
   EXPECT_EQ(requests[0].defaultName, "sprite");
   EXPECT_EQ(requests[0].defaultDir, "");
   EXPECT_EQ(requests[0].filterIndex, 0);
-  EXPECT_EQ(requests[0].wildcard, SaveAsWildcard());
+  EXPECT_EQ(requests[0].wildcard, SaveAsDialogWildcard());
   EXPECT_EQ(requests[0].style, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   EXPECT_TRUE(Doc().Path().empty());
 
