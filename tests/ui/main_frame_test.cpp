@@ -446,13 +446,13 @@ TEST(MainFrameProcess, SaysOnceAtStartThatItMovedDamagedSettingsAside) {
   const std::string picture = home + "/start-" + std::to_string(getpid()) + ".png";
   ASSERT_TRUE(wxImage(8, 8).SaveFile(picture, wxBITMAP_TYPE_PNG));
   // Started on picture, until a window titled `until` is up (or 30 s); the
-  // titles on the display then, and the editor stopped.
+  // titles on the display at that moment, and the editor stopped.
   const auto titlesAtStart = [&](const std::string& until) {
     const std::string command = "XDG_DATA_HOME='" + home + "/data' XDG_CACHE_HOME='" + home + "/cache' '" +
                                 TESSALOOM_EXE + "' '" + picture + "' >/dev/null 2>&1 & p=$!\n" +
-                                "for i in $(seq 300); do xwininfo -root -tree 2>/dev/null | grep -qF '\"" + until +
-                                "\"' && break; sleep 0.1; done\n" +
-                                "xwininfo -root -tree 2>/dev/null | grep -o '\"[^\"]*\"' | sort -u\n" +
+                                "for i in $(seq 300); do t=$(xwininfo -root -tree 2>/dev/null)\n" +
+                                "  printf '%s' \"$t\" | grep -qF '\"" + until + "\"' && break; sleep 0.1; done\n" +
+                                "printf '%s\\n' \"$t\" | grep -o '\"[^\"]*\"' | sort -u\n" +
                                 "kill $p; wait $p 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
