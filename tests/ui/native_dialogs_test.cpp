@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real GTK dialogs, driven while they are modal: the file chooser behind
 // Save As and Export Frame (the name it proposes, the extension following the
-// filter the user picks, the file written when the user accepts) and the
-// discard question answered with Enter. Also the chooser's name rules,
-// without a display.
+// filter the user picks, the file written when the user accepts, an agent
+// chosen in it) and the discard question answered with Enter. Also the
+// chooser's name rules, without a display.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/timer.h>
@@ -13,7 +13,10 @@
 
 #include "command_test_support.h"
 #include "fixtures.h"
+#include "formats/container.h"
+#include "formats/s16_c16.h"
 #include "ui/command_ids.h"
+#include "ui/entry_chooser.h"
 #include "ui/save_as_rules.h"
 
 namespace {
@@ -215,6 +218,57 @@ TEST_F(RealFileDialog, ExportFrameProposesPngAndWritesTheFormatOfTheChosenFilter
   wxImage back(written, wxBITMAP_TYPE_BMP);
   ASSERT_TRUE(back.IsOk());
   EXPECT_EQ(back.GetSize(), picture.GetSize());
+}
+
+// Answers the picture list with its first picture once it is shown (the
+// testing hook would take the file dialog's place too).
+class ReplaceFirst : public wxTimer {
+ public:
+  ReplaceFirst() { Start(50); }
+  void Notify() override {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* chooser = dynamic_cast<EntryChooser*>(w); chooser && chooser->IsModal()) {
+        Stop();
+        chooser->EndModal(wxID_OK);
+        return;
+      }
+  }
+};
+
+// Choosing an agent replaces a picture inside it, not the file: GTK does not
+// ask to replace the file, and the list of its pictures comes next.
+TEST_F(RealFileDialog, AnAgentChosenInTheSaveDialogIsNotReplacedWhole) {
+  const wxString walk = Join(dir, "walk.c16");
+  wxString error;
+  SpriteSaveOptions options;
+  ASSERT_TRUE(SaveSpriteFile(walk, SpriteFormat::C16, {fixtures::PatternImage(8, 6)}, options, error, {})) << error;
+  std::vector<uint8_t> sprite;
+  ASSERT_TRUE(WriteC16({fixtures::PatternImage(3, 3)}, PixelFormat16::RGB565, sprite, error, {}));
+  std::vector<uint8_t> agent = {'P', 'R', 'A', 'Y'};
+  fixtures::AppendPrayBlock(agent, "FILE", "ball.c16", sprite);
+  const wxString path = Join(dir, "toy.agents");
+  ASSERT_TRUE(fixtures::WriteFileBytes(path.ToStdString(), agent));
+  frame->OpenDocument(walk);
+
+  ChooserDriver driver({[&](GtkFileChooser* chooser) {
+    ChooserDriver::ChooseFilter(chooser, SaveAsAgentsFilterIndex());
+    gtk_file_chooser_set_current_folder(chooser, wxString(dir).utf8_str());
+    gtk_file_chooser_set_current_name(chooser, "toy.agents");
+    ChooserDriver::Accept(chooser);
+  }});
+  bool askedToReplace = false;
+  NativeDriver<GtkDialog> question(IsMessageDialog, {[&](GtkDialog* dialog) {
+                                     askedToReplace = true;
+                                     gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+                                   }});
+  ReplaceFirst answer;
+  Send(wxID_SAVEAS);
+  EXPECT_FALSE(askedToReplace);
+  EXPECT_EQ(Doc().Path(), path + "::ball.c16");
+  const std::vector<uint8_t> saved = fixtures::ReadFileBytes(path.ToStdString());
+  const ContainerListing listing = ListContainer(saved.data(), saved.size());
+  ASSERT_TRUE(listing.ok) << listing.error;
+  EXPECT_EQ(listing.entries[0].size, wxSize(8, 6));
 }
 
 TEST_F(RealFileDialog, EnterAtTheCloseQuestionSavesTheWork) {
