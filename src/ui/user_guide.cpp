@@ -206,6 +206,44 @@ point of the part it hangs from.
     the points.
 
 
+WATCH AND INSPECT THE FRAMES
+----------------------------
+  - View > Zoom In and Zoom Out go in whole steps from 100 % to 3200 %;
+    below 100 % Zoom Out halves the picture down to 6.25 %, drawn smoothly.
+    View > Zoom to Fit shows the whole frame, however large, such as a
+    Creatures 1 room opened as one picture. Ctrl and the mouse wheel zoom
+    about the pointer.
+  - Drag with the middle button, or hold Space and drag, to pan.
+  - The Playback menu plays and pauses (Space in the frame grid), steps to
+    the previous or next frame and plays slower or faster. With several
+    frames selected, Play plays only those.
+  - View > Onion Skin shows the previous and the next frame faintly behind
+    the current one.
+  - View > Preview Background puts the checkerboard, a solid colour or a
+    picture (a game background, for one) behind the frame.
+
+
+SEE WHAT A SAVE WRITES
+----------------------
+16-bit files round colors to 5 or 6 bits and make each pixel opaque or
+transparent; SPR files take the nearest of their 256 palette colors. After
+such a save the window shows the frames as the file holds them, and the
+status bar says how many pixels changed; Edit > Undo brings back the
+colors from before. View > Preview as Saved shows this in the preview
+before saving, for the document's format.
+
+Save As offers "Dither colours (SPR)": colors not in the palette are then
+made of neighbouring palette colors, the difference of each pixel spread
+over the pixels after it, instead of one flat nearest color.
+tessaloom-cli takes --dither for the same.
+
+Closing the window, New, Open or a recent file with unsaved changes asks
+"Save changes to NAME before closing?". Save saves first (asking for a name
+when the document has none), Don't Save goes on without saving, Cancel
+stops; a save that fails or is cancelled stops too. Undoing back to the
+state last saved clears the unsaved mark.
+
+
 REOPEN A RECENT FILE
 --------------------
 File > Open Recent lists up to 12 files opened or saved, newest first.
@@ -222,33 +260,45 @@ and window borders, while the frame grid and preview update at once.
 
 KEYBOARD SHORTCUTS
 ------------------
-  Shortcut      Command                 Menu
-  Ctrl+N        New                     File
-  Ctrl+O        Open                    File
-  Ctrl+S        Save                    File
-  Ctrl+Shift+S  Save As                 File
-  Ctrl+I        Import Frames           File
-  Ctrl+E        Export Selected Frames  File
-  Ctrl+Shift+E  Export Animation        File
-  Ctrl+Alt+E    Export Sheet            File
-  Ctrl+Z        Undo                    Edit
-  Ctrl+Shift+Z  Redo                    Edit
-  Ctrl+X        Cut                     Edit
-  Ctrl+C        Copy                    Edit
-  Ctrl+V        Paste                   Edit
-  Ctrl+A        Select All              Edit
-  Ctrl+D        Duplicate               Edit
-  Del           Delete                  Edit
-  Ctrl+[        Move Up                 Frame
-  Ctrl+]        Move Down               Frame
-  Ctrl+Shift+H  Flip Horizontal         Frame
-  Ctrl+Shift+V  Flip Vertical           Frame
-  Ctrl+T        Trim                    Frame
-  Ctrl+Shift+T  Trim to Common Bounds   Frame
-  Ctrl++        Zoom In                 View
-  Ctrl+-        Zoom Out                View
-  Ctrl+0        Zoom to Fit             View
-  F1            User Guide              Help
+  Shortcut      Command                   Menu
+  Ctrl+N        New                       File
+  Ctrl+O        Open                      File
+  Ctrl+S        Save                      File
+  Ctrl+Shift+S  Save As                   File
+  Ctrl+I        Import Frames             File
+  Ctrl+E        Export Selected Frames    File
+  Ctrl+Shift+E  Export Animation          File
+  Ctrl+Alt+E    Export Sheet              File
+  Ctrl+Q        Exit                      File
+  Ctrl+Z        Undo                      Edit
+  Ctrl+Shift+Z  Redo                      Edit
+  Ctrl+X        Cut                       Edit
+  Ctrl+C        Copy                      Edit
+  Ctrl+V        Paste                     Edit
+  Ctrl+A        Select All                Edit
+  Ctrl+D        Duplicate                 Edit
+  Del           Delete                    Edit
+  Ctrl+[        Move Up                   Frame
+  Ctrl+]        Move Down                 Frame
+  Ctrl+Shift+H  Flip Horizontal           Frame
+  Ctrl+Shift+V  Flip Vertical             Frame
+  Ctrl+R        Rotate 90 Clockwise       Frame
+  Ctrl+Shift+R  Rotate 90 Anticlockwise   Frame
+  Ctrl+T        Trim                      Frame
+  Ctrl+Shift+T  Trim to Common Bounds     Frame
+  Ctrl++        Zoom In                   View
+  Ctrl+-        Zoom Out                  View
+  Ctrl+0        Zoom to Fit               View
+  Ctrl+Shift+P  Preview as Saved          View
+  Ctrl+Shift+O  Onion Skin                View
+  Ctrl+P        Play                      Playback
+  Ctrl+Left     Previous Frame            Playback
+  Ctrl+Right    Next Frame                Playback
+  Ctrl+Down     Slower                    Playback
+  Ctrl+Up       Faster                    Playback
+  F1            User Guide                Help
+
+In the frame grid, Space also plays and pauses.
 
 (On macOS, use Cmd in place of Ctrl.)
 )guide";

@@ -108,6 +108,8 @@ const std::vector<std::string> kHeadings = {
     "COPY AND PASTE WITH A PAINT PROGRAM",
     "FLIP, ROTATE AND TRIM",
     "BODY PARTS AND ATTACHMENT POINTS",
+    "WATCH AND INSPECT THE FRAMES",
+    "SEE WHAT A SAVE WRITES",
     "REOPEN A RECENT FILE",
     "LIGHT AND DARK",
     "KEYBOARD SHORTCUTS",
@@ -136,7 +138,7 @@ std::vector<Section> Sections(const std::string& text) {
   return sections;
 }
 
-std::string StripMnemonic(const wxString& label) { return wxMenuItem::GetLabelText(label).ToStdString(); }
+std::string StripMnemonic(const wxString& label) { return std::string(wxMenuItem::GetLabelText(label).utf8_str()); }
 
 // Label (without mnemonic and accelerator) and accelerator text of every item
 // of the named top-level menu, submenus included.
@@ -246,7 +248,7 @@ TEST(UserGuideText, AsciiSectionsInOrderWithUnderlinesAndSpacing) {
   }
   EXPECT_EQ(text.back(), '\n');
   EXPECT_GT(text.size(), 3500u);
-  EXPECT_LT(text.size(), 12000u);
+  EXPECT_LT(text.size(), 14000u);
 
   std::vector<Section> sections = Sections(text);
   ASSERT_EQ(sections.size(), kHeadings.size());
@@ -278,7 +280,7 @@ TEST(UserGuideText, AsciiSectionsInOrderWithUnderlinesAndSpacing) {
 
 TEST(UserGuideText, SectionsStateTheirFacts) {
   std::vector<Section> sections = Sections(UserGuideText());
-  ASSERT_EQ(sections.size(), 17u);
+  ASSERT_EQ(sections.size(), 19u);
   const std::vector<std::vector<std::string>> facts = {
       {"S32, C16, S16 or a BMP sheet", "one image", "BLK or BLK32", "128 x 128 pixel tiles"},
       {"onto the frame grid", "File > Open", "File > Import Frames", "Keep only the frame", "File > Save As...",
@@ -328,6 +330,16 @@ TEST(UserGuideText, SectionsStateTheirFacts) {
        "File > Save writes the ATT file beside the sprite", "only when the points changed",
        "flips, rotations and trims move them with the pixels", "View > Creature Preview",
        "facing right, left, out and away", "missing parts are named", "tessaloom-cli info --att"},
+      {"View > Zoom In and Zoom Out", "from 100 % to 3200 %", "halves the picture down to 6.25 %",
+       "View > Zoom to Fit shows the whole frame", "Ctrl and the mouse wheel zoom about the pointer",
+       "middle button", "hold Space and drag, to pan", "The Playback menu", "Space in the frame grid",
+       "previous or next frame", "slower or faster", "Play plays only those", "View > Onion Skin",
+       "previous and the next frame faintly", "View > Preview Background", "checkerboard, a solid colour or a picture"},
+      {"round colors to 5 or 6 bits", "opaque or transparent", "nearest of their 256 palette colors",
+       "shows the frames as the file holds them", "how many pixels changed", "View > Preview as Saved",
+       "\"Dither colours (SPR)\"", "--dither", "\"Save changes to NAME before closing?\"", "Save saves first",
+       "Don't Save", "Cancel", "a save that fails or is cancelled stops too",
+       "Undoing back to the state last saved clears the unsaved mark"},
       {"File > Open Recent", "up to 12 files opened or saved", "newest first", "removes it from the list",
        "Clear Recent Files empties it"},
       {"View > Appearance", "Match System follows the system", "Light or Dark override it", "The choice is remembered",
@@ -341,7 +353,7 @@ TEST(UserGuideText, SectionsStateTheirFacts) {
     }
   }
   const std::string note = "\n(On macOS, use Cmd in place of Ctrl.)\n";
-  const std::string& last = sections[16].body;
+  const std::string& last = sections[18].body;
   EXPECT_EQ(last.substr(last.size() - note.size()), note) << "the note closes the shortcut table";
 }
 
@@ -352,7 +364,7 @@ TEST(UserGuideText, MenuPathsAndShortcutsMatchTheMainWindow) {
   const std::string text = Flatten(UserGuideText());
 
   // "Menu > Item": some item of that menu must begin the text after the ">".
-  std::regex path("\\b(File|Edit|Frame|View|Options|Help) > ");
+  std::regex path("\\b(File|Edit|Frame|View|Playback|Options|Help) > ");
   int paths = 0;
   for (std::sregex_iterator it(text.begin(), text.end(), path), end; it != end; ++it, ++paths) {
     std::string after = text.substr(it->position(0) + it->length(0));
@@ -366,10 +378,10 @@ TEST(UserGuideText, MenuPathsAndShortcutsMatchTheMainWindow) {
 
   // The shortcut table: "  KEY  COMMAND  MENU" rows against the accelerators.
   std::vector<Section> sections = Sections(UserGuideText());
-  ASSERT_EQ(sections.size(), 17u);
-  std::regex row("^  (\\S+) {2,}(\\S.*\\S) {2,}(File|Edit|Frame|View|Help)$");
+  ASSERT_EQ(sections.size(), 19u);
+  std::regex row("^  (\\S+) {2,}(\\S.*\\S) {2,}(File|Edit|Frame|View|Playback|Help)$");
   std::vector<std::string> keys;
-  for (const std::string& line : Lines(sections[16].body)) {
+  for (const std::string& line : Lines(sections[18].body)) {
     std::smatch m;
     if (!std::regex_match(line, m, row)) continue;
     keys.push_back(m[1]);
@@ -377,6 +389,8 @@ TEST(UserGuideText, MenuPathsAndShortcutsMatchTheMainWindow) {
     bool found = false;
     for (const MenuEntry& entry : MenuItems(bar, m[3])) {
       std::string label = entry.label.substr(0, entry.label.find("..."));
+      // The guide is ASCII: "Rotate 90 Clockwise" for the menu's degree sign.
+      for (size_t at; (at = label.find("\u00B0")) != std::string::npos;) label.erase(at, 2);
       if (label == m[2].str() && entry.accel == accel) found = true;
     }
     EXPECT_TRUE(found) << line;
@@ -389,6 +403,11 @@ TEST(UserGuideText, MenuPathsAndShortcutsMatchTheMainWindow) {
   for (const std::string& key : expected) {
     EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
   }
+  // Complete: every shortcut of the menus is in the table.
+  for (size_t m = 0; m < bar->GetMenuCount(); ++m)
+    for (const MenuEntry& entry : MenuItems(bar, StripMnemonic(bar->GetMenuLabel(m))))
+      if (!entry.accel.empty())
+        EXPECT_NE(std::find(keys.begin(), keys.end(), entry.accel), keys.end()) << entry.label << " " << entry.accel;
 
   // The recent list holds what the guide promises.
   EXPECT_EQ(frame->FileHistory().GetMaxFiles(), 12u);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/colordlg.h>
+#include <wx/menu.h>
+#include <wx/testing.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -450,6 +453,98 @@ TEST(PreviewLink, AWholeCreatures1RoomFitsThePreviewAndPansToItsFarCorner) {
     canvas->ProcessWindowEvent(event);
   }
   EXPECT_EQ(canvas->GetViewStart().x, 8352 - canvas->GetClientSize().x);
+  frame->Destroy();
+  guitest::Pump();
+}
+
+TEST(PreviewLink, PlaybackCommandsOnionSkinAndBackgroundsFromTheMenus) {
+  auto* frame = new MainFrame;
+  frame->Show();
+  guitest::Pump();
+  SpriteGridPanel* grid = frame->Grid();
+  PreviewPanel* preview = frame->Preview();
+  frame->Document().InsertFrames(Frames(5), -1);
+  grid->RefreshFrames(false);
+  auto check = [frame](int id, bool on) {
+    frame->GetMenuBar()->Check(id, on);
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetInt(on);
+    frame->GetEventHandler()->ProcessEvent(event);
+  };
+
+  // The Playback menu, and Space in the grid.
+  guitest::SendCommand(frame, ID_NEXT_FRAME);
+  EXPECT_EQ(preview->CurrentFrame(), 1);
+  EXPECT_EQ(grid->Current(), 1);
+  guitest::SendCommand(frame, ID_PREVIOUS_FRAME);
+  guitest::SendCommand(frame, ID_PREVIOUS_FRAME);
+  EXPECT_EQ(preview->CurrentFrame(), 4);
+  guitest::SendCommand(frame, ID_PLAY_SLOWER);
+  EXPECT_EQ(preview->RateLabel()->GetLabel(), "15 fps");
+  guitest::SendCommand(frame, ID_PLAY_FASTER);
+  guitest::SendCommand(frame, ID_PLAY_FASTER);
+  EXPECT_EQ(preview->RateLabel()->GetLabel(), "30 fps");
+  guitest::SendCommand(frame, ID_PLAY_PAUSE);
+  EXPECT_TRUE(preview->IsPlaying());
+  frame->GetMenuBar()->UpdateMenus();
+  EXPECT_EQ(frame->GetMenuBar()->FindItem(ID_PLAY_PAUSE)->GetItemLabel(), "&Pause\tCtrl+P");
+  wxKeyEvent space(wxEVT_KEY_DOWN);
+  space.m_keyCode = WXK_SPACE;
+  grid->ProcessWindowEvent(space);
+  EXPECT_FALSE(preview->IsPlaying());
+
+  // With frames 1 and 3 chosen, Play plays those two and keeps them chosen.
+  grid->SetSingleSelection(1, true);
+  for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+    wxMouseEvent click(type);
+    click.SetPosition(grid->CalcScrolledPosition(wxPoint((3 % grid->Columns()) * grid->CellWidth() + 40,
+                                                         (3 / grid->Columns()) * grid->CellHeight() + 40)));
+    click.SetControlDown(true);
+    click.SetLeftDown(type == wxEVT_LEFT_DOWN);
+    grid->ProcessWindowEvent(click);
+  }
+  ASSERT_EQ(grid->Selection(), (std::vector<uint64_t>{1, 3}));
+  guitest::SendCommand(frame, ID_PLAY_PAUSE);
+  std::vector<int> shown;
+  for (int i = 0; i < 4; ++i) {
+    wxTimerEvent tick(preview->PlaybackTimer());
+    preview->ProcessWindowEvent(tick);
+    shown.push_back(preview->CurrentFrame());
+  }
+  EXPECT_EQ(shown, (std::vector<int>{1, 3, 1, 3}));
+  EXPECT_EQ(grid->Selection(), (std::vector<uint64_t>{1, 3}));
+  EXPECT_EQ(grid->Current(), 3);
+  guitest::SendCommand(frame, ID_PLAY_PAUSE);
+
+  // Onion skin: the neighbours of the frame shown, none past the ends.
+  PreviewCanvas* canvas = preview->Canvas();
+  check(ID_ONION_SKIN, true);
+  grid->SetSingleSelection(2, true);
+  EXPECT_TRUE(canvas->OnionBefore().IsSameAs(frame->Document().Frames()[1]));
+  EXPECT_TRUE(canvas->OnionAfter().IsSameAs(frame->Document().Frames()[3]));
+  grid->SetSingleSelection(0, true);
+  EXPECT_FALSE(canvas->OnionBefore().IsOk());
+  check(ID_ONION_SKIN, false);
+  EXPECT_FALSE(canvas->OnionAfter().IsOk());
+
+  // A solid colour behind the frame; a cancelled choice keeps the one before.
+  class ChooseColour : public wxExpectModalBase<wxColourDialog, ChooseColour> {
+   public:
+    explicit ChooseColour(int answer) : answer(answer) {}
+
+   protected:
+    int OnInvoked(wxColourDialog* dialog) const override {
+      dialog->GetColourData().SetColour(wxColour(10, 20, 30));
+      return answer;
+    }
+    int answer;
+  };
+  wxTEST_DIALOG(check(ID_BACKGROUND_COLOUR, true), ChooseColour(wxID_OK));
+  EXPECT_EQ(canvas->Background(), PreviewBackground::Colour);
+  wxTEST_DIALOG(check(ID_BACKGROUND_COLOUR, true), ChooseColour(wxID_CANCEL));
+  EXPECT_EQ(canvas->Background(), PreviewBackground::Colour);
+  check(ID_BACKGROUND_CHECKERBOARD, true);
+  EXPECT_EQ(canvas->Background(), PreviewBackground::Checkerboard);
   frame->Destroy();
   guitest::Pump();
 }
