@@ -3,7 +3,8 @@
 # Checks that each room of src/ includes only the rooms below it:
 #
 #   parallel          none of our other rooms
-#   formats, tint     parallel, and platform/cpu_features.h (which kernels)
+#   formats, tint     parallel, and platform/cpu_features.h (which kernels);
+#                     formats also platform/system.h and platform/files.h
 #   document          formats, tint
 #   platform          none of our other rooms
 #   shell             platform and the core (no window code)
@@ -21,7 +22,7 @@ src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
 
 declare -A allowed=(
   [parallel]="parallel"
-  [formats]="formats parallel platform/cpu_features.h"
+  [formats]="formats parallel platform/cpu_features.h platform/system.h platform/files.h"
   [tint]="tint parallel platform/cpu_features.h"
   [document]="document formats tint parallel"
   [platform]="platform"

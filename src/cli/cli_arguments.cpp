@@ -5,14 +5,13 @@
 #include <wx/msgout.h>
 #include <wx/tokenzr.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "document/document_names.h"
 #include "document/text_input.h"
 #include "formats/container.h"
 #include "formats/registry.h"
+#include "platform/system.h"
 
 namespace cli {
 
@@ -69,6 +68,9 @@ ParseOutcome ParseArguments(wxCmdLineParser& parser, const wxString& usageName, 
   for (wxString& arg : storage) argv.push_back(const_cast<wxChar*>(static_cast<const wxChar*>(arg.wc_str())));
   argv.push_back(nullptr);
   parser.SetCmdLine(static_cast<int>(storage.size()), argv.data());
+  // Options start with '-' alone, so a path such as /home/x.c16 is a path on
+  // every system (Windows' parsers take '/' for an option too).
+  parser.SetSwitchChars("-");
 
   CapturedOutput captured;
   int result = parser.Parse(false);
@@ -285,10 +287,8 @@ bool ResolveOutputTarget(const wxString& output, const wxString& formatOption, O
 }
 
 bool SameFile(const wxString& a, const wxString& b) {
-  struct stat first {
-  }, second{};
-  if (::stat(a.fn_str(), &first) == 0 && ::stat(b.fn_str(), &second) == 0)
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  const platform::FileIdentity identity = platform::CompareFiles(a, b);
+  if (identity != platform::FileIdentity::Unknown) return identity == platform::FileIdentity::Same;
   wxFileName left(a), right(b);
   left.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
   right.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);

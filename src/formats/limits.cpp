@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/limits.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
+
+#include "platform/system.h"
 
 namespace limits {
 
@@ -80,9 +80,8 @@ std::atomic<uint64_t> memoryForTesting{0};
 
 uint64_t MachineMemory() {
   if (uint64_t pretend = memoryForTesting.load()) return pretend;
-  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page <= 0) return uint64_t{16} << 30;
-  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page);
+  if (uint64_t bytes = platform::PhysicalMemory()) return bytes;
+  return uint64_t{16} << 30;
 }
 
 void SetMachineMemoryForTesting(uint64_t bytes) { memoryForTesting.store(bytes); }

@@ -56,9 +56,9 @@ bool HasRequiredFeatures() { return true; }
                 kDownloadPage);
   std::fprintf(stderr, "%s\n", text);
   std::fflush(stderr);
-  // Only the editor links the dialog; the command-line programs say it on
-  // stderr alone, since no one may be there to answer a window.
-  if (ShowProcessorRefusal) ShowProcessorRefusal(text, kDownloadPage);
+  // Only the editor shows a box; the command-line programs say it on stderr
+  // alone, since no one may be there to answer a window.
+  ShowProcessorRefusal(text, kDownloadPage);
   _exit(1);
 }
 

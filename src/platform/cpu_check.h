@@ -6,6 +6,8 @@
 inline constexpr char kDownloadPage[] = "https://tessaloom.orvalde.org/download/compat";
 
 // Shows the refusal text as a question with the download page to open, when
-// a display is there. Defined only in the editor (cpu_check_dialog.cpp);
-// elsewhere the weak reference is null.
-extern "C" __attribute__((weak)) void ShowProcessorRefusal(const char* text, const char* url);
+// a display is there. The editor links the message box (cpu_check_dialog.cpp),
+// the command-line programs a version that does nothing
+// (cpu_check_console.cpp). A plain definition in each program rather than a
+// weak reference: a weak one stays null on Windows.
+extern "C" void ShowProcessorRefusal(const char* text, const char* url);

@@ -1,12 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <wx/defs.h>
+
+#ifndef __WXMSW__
+
 #include "platform/platform.h"
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
+#include <cstdlib>
+
 namespace platform {
 
 MessageAnswer AskErrorQuestion(const char* caption, const char* text) {
+  // Without a display named GTK would only print its own complaint.
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!(display && *display) && !(wayland && *wayland)) return MessageAnswer::Unavailable;
   if (!gtk_init_check(nullptr, nullptr)) return MessageAnswer::Unavailable;
   GtkWidget* dialog =
       gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_YES_NO, "%s", text);
@@ -27,3 +37,5 @@ bool OpenUrl(const char* url) {
 }
 
 }  // namespace platform
+
+#endif  // !__WXMSW__

@@ -1,0 +1,301 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading whole files and replacing them without ever losing the old content,
+// on Windows: the same contract as file_io.cpp, through platform/files.h.
+#include "formats/file_io.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "formats/errors.h"
+#include "formats/limits.h"
+#include "platform/files.h"
+
+namespace {
+
+const char kTempPrefix[] = ".tessaloom-save-";
+
+fileio_testing::FaultHook faultHook = nullptr;
+
+// The reason for a failure at stage: the injected one, or the system's.
+wxString Reason(int injected) {
+  return injected ? wxString::FromUTF8(std::strerror(injected)) : platform::LastErrorText();
+}
+int Fault(fileio_testing::Stage stage) { return faultHook ? faultHook(stage) : 0; }
+
+wxString OpenError(const wxString& reason) { return "Could not open the file for writing: " + reason + "."; }
+wxString WriteError(const wxString& reason) { return "Could not write the whole file: " + reason + "."; }
+
+wxString FolderOf(const wxString& path) {
+  const size_t slash = path.find_last_of("\\/");
+  if (slash == wxString::npos) return ".";
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+wxString NameOf(const wxString& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == wxString::npos ? path : path.substr(slash + 1);
+}
+
+wxString RandomSuffix() {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";  // names are case-blind here
+  static thread_local std::mt19937 random{std::random_device{}()};
+  wxString suffix;
+  for (int i = 0; i < 6; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
+  return suffix;
+}
+
+// A new file named prefix + a random suffix; false when none can be made.
+bool CreateUnique(platform::File& file, const wxString& prefix, wxString& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = prefix + RandomSuffix();
+    if (file.Create(name)) return true;
+    if (!platform::LastErrorWasExisting()) break;
+  }
+  name.clear();
+  return false;
+}
+
+// Copies the first length bytes of from to the start of to.
+bool CopyContent(platform::File& from, platform::File& to, uint64_t length, fileio_testing::Stage stage, int& fault) {
+  std::vector<uint8_t> chunk(static_cast<size_t>(std::min<uint64_t>(length, uint64_t{1} << 20)));
+  for (uint64_t offset = 0; offset < length;) {
+    size_t got = 0;
+    if (!from.ReadAt(offset, chunk.data(), static_cast<size_t>(std::min<uint64_t>(length - offset, chunk.size())), got) ||
+        got == 0)
+      return false;
+    if ((fault = Fault(stage)) != 0 || !to.WriteAt(offset, chunk.data(), got)) return false;
+    offset += got;
+  }
+  return true;
+}
+
+// One file of a save, from preparation to commit.
+struct PendingFile {
+  wxString requested;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+
+  bool exists = false;
+  uint64_t oldSize = 0;
+  bool inPlace = false;
+  platform::File target;  // in place: the file itself
+  wxString tempName;      // the finished temporary beside the file
+  platform::File backup;  // in place: the copy of the old content
+  wxString backupName;
+  bool written = false;  // in place: the file now holds new bytes
+
+  PendingFile() = default;
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  ~PendingFile() {
+    if (!tempName.empty()) platform::RemoveFile(tempName);
+  }
+};
+
+bool PrepareBackup(PendingFile& file, wxString& error) {
+  const wxString folder = platform::LocalDataFolder() + "\\Tessaloom";
+  int fault = 0;
+  if (!platform::MakeFolders(folder) || !CreateUnique(file.backup, folder + "\\" + NameOf(file.requested) + ".", file.backupName) ||
+      !CopyContent(file.target, file.backup, file.oldSize, fileio_testing::Stage::kBackup, fault) ||
+      !file.backup.Flush()) {
+    error = "Could not make a backup of the old file in " + folder + ": " + Reason(fault) + ".";
+    file.backup.Close();
+    if (!file.backupName.empty()) platform::RemoveFile(file.backupName);
+    file.backupName.clear();
+    return false;
+  }
+  return true;
+}
+
+// Writes the content to a temporary beside the file, to be moved over it.
+// False when no temporary can be made there; `error` is set only when one
+// was made and writing it failed.
+bool PrepareTemporary(PendingFile& file, wxString& error) {
+  platform::File temp;
+  if (!CreateUnique(temp, FolderOf(file.requested) + "\\" + kTempPrefix, file.tempName)) return false;
+  const int fault = Fault(fileio_testing::Stage::kWriteTemporary);
+  if (fault || !temp.WriteAt(0, file.data, file.size) || !temp.Flush()) {
+    error = WriteError(Reason(fault));
+    return false;
+  }
+  return true;
+}
+
+bool Prepare(PendingFile& file, wxString& error) {
+  switch (platform::KindOf(file.requested)) {
+    case platform::PathKind::Missing: break;
+    case platform::PathKind::File: file.exists = true; break;
+    case platform::PathKind::Folder: error = OpenError("it is a folder"); return false;
+    case platform::PathKind::Other: error = OpenError(platform::LastErrorText()); return false;
+  }
+  if (file.exists) {
+    // Whether this user may write the file at all, as an in-place open would tell.
+    if (!file.target.OpenForWriting(file.requested) || !file.target.Size(file.oldSize)) {
+      error = OpenError(platform::LastErrorText());
+      return false;
+    }
+    file.target.Close();
+  }
+  if (PrepareTemporary(file, error)) return true;
+  if (!error.empty()) return false;
+  if (!file.exists || !platform::LastErrorWasDenied()) {
+    error = OpenError(platform::LastErrorText());
+    return false;
+  }
+  // The folder takes no new file: write in place, after a backup.
+  file.inPlace = true;
+  if (!file.target.OpenForWriting(file.requested)) {
+    error = OpenError(platform::LastErrorText());
+    return false;
+  }
+  return PrepareBackup(file, error);
+}
+
+bool Restore(PendingFile& file) {
+  int fault = 0;
+  return CopyContent(file.backup, file.target, file.oldSize, fileio_testing::Stage::kRestore, fault) &&
+         file.target.Resize(file.oldSize) && file.target.Flush();
+}
+
+bool CommitInPlace(PendingFile& file, wxString& error) {
+  file.written = true;
+  const int fault = Fault(fileio_testing::Stage::kWriteInPlace);
+  if (!fault && file.target.WriteAt(0, file.data, file.size) && file.target.Resize(file.size) && file.target.Flush())
+    return true;
+  error = WriteError(Reason(fault));
+  return false;
+}
+
+bool CommitTemporary(PendingFile& file, wxString& error) {
+  const bool moved = file.exists ? platform::ReplaceExisting(file.tempName, file.requested)
+                                 : platform::MoveNewFile(file.tempName, file.requested);
+  if (!moved) {
+    error = OpenError(platform::LastErrorText());
+    return false;
+  }
+  file.tempName.clear();
+  return true;
+}
+
+}  // namespace
+
+void ByteBuffer::Free::operator()(uint8_t* p) const { std::free(p); }
+
+bool ByteBuffer::Allocate(size_t size) {
+  clear();
+  void* memory = std::malloc(size > 0 ? size : 1);
+  if (!memory) return false;
+  bytes.reset(static_cast<uint8_t*>(memory));
+  length = size;
+  return true;
+}
+
+bool ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, uint64_t& fileSize, wxString& error) {
+  bytes.clear();
+  fileSize = 0;
+  platform::File file;
+  uint64_t size = 0;
+  if (!file.OpenForReading(path) || !file.IsRegular() || !file.Size(size)) {
+    error = ErrorText(FileError::CannotOpenForReading);
+    return false;
+  }
+  if (size == 0) {
+    error = ErrorText(FileError::FileEmpty);
+    return false;
+  }
+  if (size > limits::kMaxFileBytes) {
+    error = ErrorText(FileError::FileTooLarge);
+    return false;
+  }
+  fileSize = size;
+  if (!bytes.Allocate(static_cast<size_t>(std::min(wanted, fileSize)))) {
+    error = limits::OutOfMemoryReading();
+    return false;
+  }
+  size_t got = 0;
+  if (!file.ReadAt(0, bytes.data(), bytes.size(), got) || got != bytes.size()) {
+    bytes.clear();
+    error = ErrorText(FileError::ShortRead);
+    return false;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error) {
+  uint64_t fileSize = 0;
+  return ReadFileStart(path, UINT64_MAX, bytes, fileSize, error);
+}
+
+bool WriteWholeFiles(const std::vector<FileReplacement>& files, wxString& error, wxString& failedPath) {
+  std::vector<PendingFile> pending(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    pending[i].requested = files[i].path;
+    pending[i].data = files[i].data;
+    pending[i].size = files[i].size;
+  }
+  auto fail = [&](PendingFile& file) {
+    failedPath = file.requested;
+    // Files already written in place get their old content back.
+    for (PendingFile& other : pending) {
+      if (!other.written) continue;
+      if (Restore(other)) {
+        other.backup.Close();
+        platform::RemoveFile(other.backupName);
+      } else {
+        error += " The old content of " + other.requested + " is kept in " + other.backupName + ".";
+      }
+    }
+    for (PendingFile& other : pending)
+      if (!other.written && !other.backupName.empty()) {
+        other.backup.Close();
+        platform::RemoveFile(other.backupName);
+      }
+    return false;
+  };
+  for (PendingFile& file : pending)
+    if (!Prepare(file, error)) return fail(file);
+  // In-place writes first: their failure can still be undone, a move cannot.
+  for (PendingFile& file : pending)
+    if (file.inPlace && !CommitInPlace(file, error)) return fail(file);
+  for (PendingFile& file : pending)
+    if (!file.inPlace && !CommitTemporary(file, error)) return fail(file);
+  for (PendingFile& file : pending)
+    if (!file.backupName.empty()) {
+      file.backup.Close();
+      platform::RemoveFile(file.backupName);
+    }
+  return true;
+}
+
+bool WriteWholeFile(const wxString& path, const uint8_t* data, size_t size, wxString& error) {
+  wxString failedPath;
+  return WriteWholeFiles({FileReplacement{path, data, size}}, error, failedPath);
+}
+
+// Each file of a batch is saved, and flushed, at once: Windows has no way to
+// flush many files' content in one call.
+struct BatchFileWriter::Pending {};
+
+BatchFileWriter::BatchFileWriter() : maxOpen(0) {}
+
+BatchFileWriter::~BatchFileWriter() = default;
+
+bool BatchFileWriter::Write(const wxString& path, const uint8_t* data, size_t size, wxString& error) {
+  return WriteWholeFile(path, data, size, error);
+}
+
+bool BatchFileWriter::Finish(wxString& error, wxString& failedPath) { return Commit(error, failedPath); }
+
+bool BatchFileWriter::Commit(wxString&, wxString&) { return true; }
+
+// Windows programs reach a link's target through the link itself, and the
+// replace above works on the name given.
+wxString ResolveSymbolicLinks(const wxString& path) { return path; }
+
+namespace fileio_testing {
+
+void SetFaultHook(FaultHook hook) { faultHook = hook; }
+
+}  // namespace fileio_testing
