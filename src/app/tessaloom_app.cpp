@@ -107,6 +107,9 @@ void TessaloomApp::OnInitCmdLine(wxCmdLineParser& parser) {
   // Listed for the help; main answers it before the toolkit parses anything.
   parser.AddLongSwitch("version", "show the version and exit");
   parser.AddParam("sprite file to open", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+  // Options start with '-' alone, so a path such as /home/x.c16 is a path on
+  // every system (Windows' parsers take '/' for an option too).
+  parser.SetSwitchChars("-");
 }
 
 bool TessaloomApp::OnCmdLineParsed(wxCmdLineParser& parser) {
