@@ -38,7 +38,7 @@ build=$root/build/windows
 
 # -- 1. Debian packages -------------------------------------------------------
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine64 nsis cmake ninja-build pkg-config make dpkg-dev xz-utils bzip2)
+  wine64 nsis cmake ninja-build pkg-config make dpkg-dev xz-utils bzip2 librsvg2-bin icoutils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -121,22 +121,10 @@ EOF
 grep -ho 'wxWidgets .*: ok$' "$check/log" | head -1 | grep . || fail "the prefix check said nothing (log: $check/log)"
 
 step "Configuring the project in $build"
-# The CMake files still ask for GTK 3, GIO (the Linux install tests) and X11
-# on every platform. Until they choose by platform, empty stand-ins let the
-# configure reach the compiler, so the build shows what the code itself still
-# lacks. They provide nothing: anything that really uses them fails to compile
-# or link.
-standins=$build/stand-ins
-mkdir -p "$standins/lib/pkgconfig"
-for module in gtk+-3.0:3.24.0 gio-2.0:2.74.0; do
-  printf 'Name: %s\nDescription: empty stand-in, not on Windows\nVersion: %s\n' "${module%%:*}" "${module#*:}" \
-    >"$standins/lib/pkgconfig/${module%%:*}.pc"
-done
-mkdir -p "$standins/cmake"
-printf 'add_library(X11::X11 INTERFACE IMPORTED)\nset(X11_FOUND TRUE)\n' >"$standins/cmake/FindX11.cmake"
-(CMAKE_PREFIX_PATH=$standins cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DTESSALOOM_WINEPREFIX="$build/wine" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_BENCH=OFF \
-  -DCMAKE_MODULE_PATH="$standins/cmake") >"$build/configure.log" 2>&1 ||
+rm -rf "$build/stand-ins"  # left by older versions of this script
+(cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DTESSALOOM_WINEPREFIX="$build/wine" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_BENCH=OFF) \
+  >"$build/configure.log" 2>&1 ||
   { tail -30 "$build/configure.log" >&2; fail "configuring the project for Windows failed (log: $build/configure.log)"; }
 
 step "Building the project (-j$jobs)"
@@ -146,5 +134,91 @@ if ! cmake --build "$build" -j "$jobs" -- -k 0 >"$build/build.log" 2>&1; then
   fail "the Windows build is not complete yet; see docs/windows.md (log: $build/build.log)"
 fi
 
-step "Running the tests under Wine"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure
+step "Running the core's tests under Wine"
+ctest --test-dir "$build" -j "$jobs" --output-on-failure || fail "tests failed under Wine"
+
+# -- 4. The command-line tool under Wine, against the Linux build ------------------
+# Every output of the Windows build must equal the Linux build's byte for
+# byte; the Linux tool is built here from the same tree (it needs the packages
+# of scripts/deps.sh).
+step "Building the Linux command-line tool to compare with"
+native=$build/linux
+(cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TESTS=OFF \
+  -DTESSALOOM_BENCH=OFF && cmake --build "$native" -j "$jobs" --target tessaloom-cli) >"$native.log" 2>&1 ||
+  { tail -30 "$native.log" >&2; fail "building the Linux tool failed (log: $native.log)"; }
+
+step "Running tessaloom-cli.exe under Wine"
+work=$(mktemp -d "${TMPDIR:-/tmp}/tessaloom-wine-cli.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+started=$SECONDS
+wine_cli() { WINEPREFIX="$build/wine" WINEDEBUG=-all "$wine" "$build/tessaloom-cli.exe" "$@"; }
+linux_cli() { "$native/tessaloom-cli" "$@"; }
+check() { # WHAT CONDITION...: one check of the stage
+  local what=$1; shift
+  if "$@"; then echo "   ok: $what"; else fail "under Wine: $what"; fi
+}
+
+out=$(wine_cli --version | tr -d '\r')
+check "--version says what the Linux build says" [ "$out" = "$(linux_cli --version)" ]
+status=0
+err=$(CREATURES_CPUCHECK_FORCE_FAIL=1 wine_cli --version 2>&1 >/dev/null) || status=$?
+check "the forced processor check refuses with exit status 1" [ "$status" -eq 1 ]
+check "the refusal names the processor it needs" grep -q "needs a processor with AVX2" <<<"$err"
+
+# Two small pictures of different sizes (PPM: a header and the pixels), the
+# same inputs in a folder for each build.
+picture() { # FILE WIDTH HEIGHT SEED
+  local i
+  {
+    printf 'P6\n%d %d\n255\n' "$2" "$3"
+    for ((i = 0; i < $2 * $3; i++)); do
+      printf "\\$(printf %03o $(((i * 4 + $4) % 256)))\\$(printf %03o $(((255 - i * 3) % 256)))\\$(printf %03o $(((i * 7 + $4) % 256)))"
+    done
+  } >"$1"
+}
+mkdir -p "$work/linux" "$work/windows"
+picture "$work/linux/a.ppm" 9 7 0
+picture "$work/linux/b.ppm" 5 11 99
+cp "$work/linux/"*.ppm "$work/windows/"
+
+# Each command runs in both folders; its exit status, standard output and
+# standard error (line ends made Unix ones) go beside the files it writes.
+runs=0
+both() {
+  runs=$((runs + 1))
+  local status
+  status=0; (cd "$work/linux" && linux_cli "$@" >"run$runs.out" 2>"run$runs.err") || status=$?
+  echo "$status" >>"$work/linux/run$runs.out"
+  status=0
+  (cd "$work/windows" && wine_cli "$@" >"run$runs.out" 2>"run$runs.err") || status=$?
+  sed -i 's/\r$//' "$work/windows/run$runs.out" "$work/windows/run$runs.err"
+  echo "$status" >>"$work/windows/run$runs.out"
+}
+both convert a.ppm b.ppm -o sprite.c16
+both convert a.ppm b.ppm -o sprite555.s16 --pixel-format 555
+both convert a.ppm b.ppm -o sprite.s16
+both convert a.ppm b.ppm -o sprite.s32
+both convert a.ppm b.ppm -o sprite.spr
+both convert a.ppm b.ppm -o sheet.bmp
+both convert a.ppm -o background.blk
+both convert a.ppm -o background.blk32
+both convert sprite.c16 -o back.s32
+both info sprite.c16 sprite.s16 sprite.s32 sprite.spr sheet.bmp
+both export sprite.c16 frames
+both export sprite.c16 --gif sprite.gif
+both export sprite.c16 --sheet sheet.png
+both tint sprite.c16 -o tinted.c16 --values 160 96 200 100 40
+both transform sprite.s32 -o flipped.s32 --flip-h
+both transform sprite.c16 -o turned.c16 --rotate 90
+# And two that fail, with their messages.
+both info missing.c16
+both convert a.ppm b.ppm -o two-frames.blk
+check "$runs commands give the Linux build's exit status, messages and files, byte for byte" \
+  diff -r "$work/linux" "$work/windows"
+succeeded=$(for f in "$work"/windows/run*.out; do tail -1 "$f"; done | grep -cx 0)
+check "all but the two failing commands succeeded" [ "$succeeded" -eq $((runs - 2)) ]
+
+# Windows' own parsers take '/' for an option sign; this tool must not.
+out=$(wine_cli info "$work/windows/sprite.c16" | tr -d '\r')
+check "a path starting with / is a file, not an option" grep -q '"frames":\[{"width":9,"height":7}' <<<"$out"
+echo "   the command-line stage took $((SECONDS - started)) s"
