@@ -192,35 +192,53 @@ bool ByteBuffer::Allocate(size_t size) {
   return true;
 }
 
-bool ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, uint64_t& fileSize, wxString& error) {
+Failure ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, uint64_t& fileSize) {
   bytes.clear();
   fileSize = 0;
+  Failure failure;
+  // A folder cannot be opened as a file here; it is named as what it is.
+  if (platform::KindOf(path) == platform::PathKind::Folder) {
+    failure.code = FileError::NotARegularFile;
+    failure.detail.what = "a folder";
+    return failure;
+  }
   platform::File file;
   uint64_t size = 0;
-  if (!file.OpenForReading(path) || !file.IsRegular() || !file.Size(size)) {
-    error = ErrorText(FileError::CannotOpenForReading);
-    return false;
+  if (!file.OpenForReading(path) || !file.Size(size)) {
+    failure.code = FileError::CannotOpenForReading;
+    return failure;
+  }
+  if (!file.IsRegular()) {
+    failure.code = FileError::NotARegularFile;
+    failure.detail.what = "a device";
+    return failure;
   }
   if (size == 0) {
-    error = ErrorText(FileError::FileEmpty);
-    return false;
+    failure.code = FileError::FileEmpty;
+    return failure;
   }
   if (size > limits::kMaxFileBytes) {
-    error = ErrorText(FileError::FileTooLarge);
-    return false;
+    failure.code = FileError::FileTooLarge;
+    return failure;
   }
   fileSize = size;
   if (!bytes.Allocate(static_cast<size_t>(std::min(wanted, fileSize)))) {
-    error = limits::OutOfMemoryReading();
-    return false;
+    failure.code = FileError::OutOfMemoryReading;
+    return failure;
   }
   size_t got = 0;
   if (!file.ReadAt(0, bytes.data(), bytes.size(), got) || got != bytes.size()) {
     bytes.clear();
-    error = ErrorText(FileError::ShortRead);
-    return false;
+    failure.code = FileError::ShortRead;
   }
-  return true;
+  return failure;
+}
+
+bool ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, uint64_t& fileSize, wxString& error) {
+  const Failure failure = ReadFileStart(path, wanted, bytes, fileSize);
+  if (!failure) return true;
+  error = failure.Text();
+  return false;
 }
 
 bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error) {
@@ -272,6 +290,18 @@ bool WriteWholeFiles(const std::vector<FileReplacement>& files, wxString& error,
 bool WriteWholeFile(const wxString& path, const uint8_t* data, size_t size, wxString& error) {
   wxString failedPath;
   return WriteWholeFiles({FileReplacement{path, data, size}}, error, failedPath);
+}
+
+// The in-place saves here keep no journal yet, so there is nothing to recover.
+std::vector<InterruptedSave> RecoverInterruptedSaves(bool) { return {}; }
+
+wxString InterruptedSaveNotice(const InterruptedSave& save) {
+  if (save.restored)
+    return "The save of " + save.target + " was interrupted; the file has its content from before that save again.";
+  if (save.keptAt.empty())
+    return "The save of " + save.target + " was interrupted, and its content from before that save could not be found.";
+  return "The save of " + save.target + " was interrupted, and the file has changed since; its content from before "
+         "that save is kept in " + save.keptAt + ".";
 }
 
 // Each file of a batch is saved, and flushed, at once: Windows has no way to
