@@ -222,3 +222,42 @@ check "all but the two failing commands succeeded" [ "$succeeded" -eq $((runs - 
 out=$(wine_cli info "$work/windows/sprite.c16" | tr -d '\r')
 check "a path starting with / is a file, not an option" grep -q '"frames":\[{"width":9,"height":7}' <<<"$out"
 echo "   the command-line stage took $((SECONDS - started)) s"
+
+# -- 5. The executables and the editor --------------------------------------------
+step "Checking the executables"
+subsystem() { $triple-objdump -p "$1" | awk '$1 == "Subsystem" { print $2 }'; }
+check "tessaloom-cli.exe is a console program" [ "$(subsystem "$build/tessaloom-cli.exe")" = 00000003 ]
+check "tessaloom-thumbnailer.exe is a console program" [ "$(subsystem "$build/tessaloom-thumbnailer.exe")" = 00000003 ]
+check "tessaloom.exe is a windowed program" [ "$(subsystem "$build/tessaloom.exe")" = 00000002 ]
+# Static programs: nothing to ship beside them but what every Windows has.
+system_dlls=" $(printf '%s ' advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll \
+  oleacc.dll oleaut32.dll rpcrt4.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll version.dll winmm.dll winspool.drv \
+  ws2_32.dll winhttp.dll)"
+for exe in tessaloom.exe tessaloom-cli.exe tessaloom-thumbnailer.exe; do
+  others=$($triple-objdump -p "$build/$exe" | awk '/DLL Name:/ { print tolower($3) }' |
+    while read -r dll; do [[ $system_dlls == *" $dll "* ]] || echo "$dll"; done)
+  check "$exe imports only Windows' own DLLs${others:+ (not: $others)}" [ -z "$others" ]
+done
+manifest=$(wrestool -x --raw --type=24 "$build/tessaloom.exe" 2>/dev/null | tr -d '\0')
+check "the editor's manifest asks for per-monitor DPI awareness (v2)" grep -q PerMonitorV2 <<<"$manifest"
+check "the editor's manifest asks for common controls 6" \
+  grep -q 'Microsoft.Windows.Common-Controls" version="6' <<<"$manifest"
+check "the editor's first icon is its own" \
+  [ "$(wrestool -l --type=14 "$build/tessaloom.exe" | head -1 | grep -o "name='[^']*'")" = "name='AAAA'" ]
+
+step "Starting the editor under Wine on Xvfb"
+# editor NAME [ARGUMENTS...]: starts the editor on a display of its own and
+# waits up to a minute for a window named NAME, then ends it.
+printf '%s\n' 'name=$1; shift' '"$@" >/dev/null 2>&1 &' 'pid=$!' 'found=1' \
+  'for _ in $(seq 60); do' \
+  '  if xwininfo -root -tree | grep -qF "\"$name\""; then found=0; break; fi' \
+  '  sleep 1' 'done' 'kill "$pid" 2>/dev/null' 'wait "$pid" 2>/dev/null' 'exit $found' >"$work/editor.sh"
+editor() {
+  xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/editor.sh" "$1" \
+    env WINEPREFIX="$build/wine" WINEDEBUG=-all "$wine" "$build/tessaloom.exe" "${@:2}"
+}
+check "the editor opens a sprite named on its command line, its title naming it" \
+  editor "sprite.c16 - Tessaloom" "$work/windows/sprite.c16"
+export CREATURES_CPUCHECK_FORCE_FAIL=1
+check "with the processor check made to fail the editor shows its refusal box" editor Tessaloom
+unset CREATURES_CPUCHECK_FORCE_FAIL
