@@ -62,8 +62,14 @@ export TESSALOOM_MINGW_PREFIX=$prefix
 # The prefix first proves itself: a program using wx base and core, wxImage's
 # PNG, TIFF and JPEG handlers, oneTBB and libspng, linked static and run under
 # Wine.
+# A build configured against another prefix (an older one, since removed)
+# starts afresh.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -qF "$prefix" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 step "Checking the prefix under Wine"
 check=$build/prefix-check
+rm -rf "$check/build"
 mkdir -p "$check"
 cat >"$check/CMakeLists.txt" <<'EOF'
 cmake_minimum_required(VERSION 3.25)
