@@ -348,7 +348,9 @@ bool EncodeInBands(const PngSource& s, int channels, const PngSettings& settings
   uint32_t adler = static_cast<uint32_t>(adler32(0, nullptr, 0));
   for (size_t b = 0; b < count; ++b) {
     Band& band = bands[b];
-    adler = static_cast<uint32_t>(adler32_combine64(adler, band.adler, static_cast<z_off64_t>(band.length)));
+    // A band is about a mebibyte of rows, well inside the plain combine's
+    // length type; MinGW's zlib has no 64-bit variant.
+    adler = static_cast<uint32_t>(adler32_combine(adler, band.adler, static_cast<z_off_t>(band.length)));
     if (b + 1 == count) {
       // The stream ends with the Adler-32 of all the bands' bytes.
       for (int shift = 24; shift >= 0; shift -= 8) band.chunk.push_back(static_cast<uint8_t>(adler >> shift));
