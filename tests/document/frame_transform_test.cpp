@@ -56,6 +56,10 @@ struct TransformCase {
   std::vector<Rows> expected;
 };
 
+// The case's name alone: otherwise the test's listed name carries the case's
+// bytes, pointers included, and differs from run to run.
+void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
+
 // Asymmetric in both directions, with transparent edges of different widths
 // on each side, so a wrong axis, a wrong direction or an off-by-one trim shows.
 const Rows kFrame = {
