@@ -36,7 +36,7 @@ SliceDialog::SliceDialog(wxWindow* parent, const wxImage& sheetImage)
   sheetLabel = new wxStaticText(this, wxID_ANY, wxString::Format("Sheet is %d x %d pixels.", W, H));
   top->Add(sheetLabel, 0, wxALL, border);
 
-  const wxString choices[] = {"By frame size", "By columns and rows"};
+  const wxString choices[] = {"By frame &size", "By columns &and rows"};
   modeBox = new wxRadioBox(this, wxID_ANY, "Slice", wxDefaultPosition, wxDefaultSize, 2, choices, 1, wxRA_SPECIFY_COLS);
   modeBox->SetSelection(0);
   top->Add(modeBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
@@ -55,11 +55,11 @@ SliceDialog::SliceDialog(wxWindow* parent, const wxImage& sheetImage)
     });
     return spin;
   };
-  widthSpin = addSpin("Frame width:", W, S);
-  heightSpin = addSpin("Frame height:", H, S);
-  columnsSpin = addSpin("Columns:", W, std::max(1, W / S));
-  rowsSpin = addSpin("Rows:", H, std::max(1, H / S));
-  countSpin = addSpin("Frame count:", kMaxFrameCount, 1);
+  widthSpin = addSpin("Frame &width:", W, S);
+  heightSpin = addSpin("Frame &height:", H, S);
+  columnsSpin = addSpin("Co&lumns:", W, std::max(1, W / S));
+  rowsSpin = addSpin("&Rows:", H, std::max(1, H / S));
+  countSpin = addSpin("Frame cou&nt:", kMaxFrameCount, 1);
   top->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT, border);
 
   summary = new wxStaticText(this, wxID_ANY, wxEmptyString);

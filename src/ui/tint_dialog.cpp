@@ -37,8 +37,8 @@ struct HslRow {
   const char* label;
   int limit;
 };
-constexpr HslRow kHslRows[3] = {{"Hue (degrees)", 180}, {"Saturation (%)", 100}, {"Lightness (%)", 100}};
-const char* const kTintLabels[5] = {"Red", "Green", "Blue", "Rotation", "Swap"};
+constexpr HslRow kHslRows[3] = {{"&Hue (degrees)", 180}, {"&Saturation (%)", 100}, {"&Lightness (%)", 100}};
+const char* const kTintLabels[5] = {"Re&d", "&Green", "&Blue", "R&otation", "S&wap"};
 
 int ClampTo(long long value, int lo, int hi) { return static_cast<int>(std::clamp<long long>(value, lo, hi)); }
 
@@ -74,13 +74,13 @@ void TintDialog::BuildLayout(int currentFrame) {
 
   // The picture to preview.
   auto* sourceRow = new wxBoxSizer(wxHORIZONTAL);
-  sourceRow->Add(new wxStaticText(this, wxID_ANY, "Preview:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
+  sourceRow->Add(new wxStaticText(this, wxID_ANY, "&Preview:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
   controls.previewChoice = new wxChoice(this, wxID_ANY);
   if (HasFrames()) controls.previewChoice->Append("Document frame");
   controls.previewChoice->Append("Color chart");
   controls.previewChoice->SetSelection(0);
   sourceRow->Add(controls.previewChoice, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
-  sourceRow->Add(new wxStaticText(this, wxID_ANY, "Frame:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
+  sourceRow->Add(new wxStaticText(this, wxID_ANY, "&Frame:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
   controls.frameSpin = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
                                       0, highest, std::clamp(currentFrame, 0, highest));
   sourceRow->Add(controls.frameSpin, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
@@ -127,7 +127,7 @@ void TintDialog::BuildLayout(int currentFrame) {
     controls.hslSpins[i]->Bind(wxEVT_TEXT, [this, i](wxCommandEvent& e) { OnHslText(i, e.GetString()); });
   }
   hslBox->Add(hslGrid, 0, wxEXPAND | wxALL, half);
-  controls.resetButton = new wxButton(hslParent, wxID_ANY, "Reset");
+  controls.resetButton = new wxButton(hslParent, wxID_ANY, "&Reset");
   controls.resetButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReset(); });
   hslBox->Add(controls.resetButton, 0, wxLEFT | wxRIGHT | wxBOTTOM, half);
   top->Add(hslBox, 0, rowFlags, b);
@@ -136,13 +136,17 @@ void TintDialog::BuildLayout(int currentFrame) {
   auto* tintBox = new wxStaticBoxSizer(wxVERTICAL, this, "Engine TINT (0 to 255; 128 is neutral)");
   wxWindow* tintParent = tintBox->GetStaticBox();
   auto* tintGrid = new wxFlexGridSizer(2, 5, half, b);
+  // Each label is made just before its field, so its mnemonic focuses that
+  // field; the grid still shows the labels as one row above the fields.
+  wxStaticText* tintLabels[5];
   for (int k = 0; k < 5; ++k) {
     tintGrid->AddGrowableCol(k);
-    tintGrid->Add(new wxStaticText(tintParent, wxID_ANY, kTintLabels[k]));
-  }
-  for (int k = 0; k < 5; ++k) {
+    tintLabels[k] = new wxStaticText(tintParent, wxID_ANY, kTintLabels[k]);
+    tintGrid->Add(tintLabels[k]);
     controls.tintSpins[k] =
         new wxSpinCtrl(tintParent, wxID_ANY, "128", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 255, 128);
+  }
+  for (int k = 0; k < 5; ++k) {
     tintGrid->Add(controls.tintSpins[k], 0, wxEXPAND);
     controls.tintSpins[k]->Bind(wxEVT_SPINCTRL, [this, k](wxSpinEvent& e) { OnTintValue(k, e.GetPosition()); });
     controls.tintSpins[k]->Bind(wxEVT_TEXT, [this, k](wxCommandEvent& e) { OnTintText(k, e.GetString()); });
@@ -166,13 +170,13 @@ void TintDialog::BuildLayout(int currentFrame) {
   controls.command = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
   controls.command->SetFont(wxFont(wxFontInfo().Family(wxFONTFAMILY_TELETYPE)));
   commandRow->Add(controls.command, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
-  controls.copyButton = new wxButton(this, wxID_ANY, "Copy command");
+  controls.copyButton = new wxButton(this, wxID_ANY, "&Copy command");
   controls.copyButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCopy(); });
   commandRow->Add(controls.copyButton, 0, wxALIGN_CENTER_VERTICAL);
   top->Add(commandRow, 0, rowFlags, b);
 
   auto* applyRow = new wxBoxSizer(wxHORIZONTAL);
-  applyRow->Add(new wxStaticText(this, wxID_ANY, "Apply to:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
+  applyRow->Add(new wxStaticText(this, wxID_ANY, "Apply &to:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
   controls.applyChoice = new wxChoice(this, wxID_ANY);
   controls.applyChoice->Append(wxString::Format("Selected frames (%zu)", static_cast<size_t>(selectedCount)));
   controls.applyChoice->Append(wxString::Format("All frames (%zu)", document.FrameCount()));
@@ -181,13 +185,13 @@ void TintDialog::BuildLayout(int currentFrame) {
   controls.applyChoice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { UpdateEnabling(); });
   applyRow->Add(controls.applyChoice, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
   applyRow->AddStretchSpacer();
-  controls.applyButton = new wxButton(this, wxID_OK, "Apply TINT");
+  controls.applyButton = new wxButton(this, wxID_OK, "&Apply TINT");
   controls.applyButton->SetToolTip(
       "Recolor the chosen frames at full resolution and keep their transparency. One Undo restores all affected "
       "frames.");
   controls.applyButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); });
   applyRow->Add(controls.applyButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
-  controls.closeButton = new wxButton(this, wxID_CANCEL, "Close");
+  controls.closeButton = new wxButton(this, wxID_CANCEL, "Clos&e");
   applyRow->Add(controls.closeButton, 0, wxALIGN_CENTER_VERTICAL);
   top->Add(applyRow, 0, rowFlags, b);
 

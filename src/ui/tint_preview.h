@@ -34,6 +34,10 @@ class TintPreview : public wxPanel {
   // its buffered DC; tests a memory DC of the client size).
   void Draw(wxDC& dc);
 
+  // A picture to look at, not a control: Tab and mnemonics pass it by.
+  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocusFromKeyboard() const override { return false; }
+
  private:
   void OnPaint(wxPaintEvent& event);
   void OnSize(wxSizeEvent& event);
