@@ -52,7 +52,7 @@ void GtkMnemonics(GtkWidget* widget, std::vector<wxChar>& keys) {
 void Walk(wxWindow* window, std::vector<wxWindow*>& out) {
   for (wxWindow* child : window->GetChildren()) {
     out.push_back(child);
-    if (!wxDynamicCast(child, wxRadioBox)) Walk(child, out);
+    if (!dynamic_cast<wxRadioBox*>(child)) Walk(child, out);
   }
 }
 
@@ -69,11 +69,11 @@ Keys CollectKeys(wxWindow* dialog) {
   Keys keys;
   wxChar pending = 0;
   for (wxWindow* window : windows) {
-    if (auto* text = wxDynamicCast(window, wxStaticText)) {
+    if (auto* text = dynamic_cast<wxStaticText*>(window)) {
       if (wxChar key = Mnemonic(text->GetLabel())) pending = key;
       continue;
     }
-    if (auto* radio = wxDynamicCast(window, wxRadioBox)) {
+    if (auto* radio = dynamic_cast<wxRadioBox*>(window)) {
       std::vector<wxChar> items;
       GtkMnemonics(radio->GetHandle(), items);
       for (wxChar key : items) ++keys.uses[key];
@@ -82,8 +82,8 @@ Keys CollectKeys(wxWindow* dialog) {
       continue;
     }
     // A box only groups its fields, which the walk visits.
-    if (wxDynamicCast(window, wxStaticBox) || !window->AcceptsFocusFromKeyboard()) continue;
-    wxChar key = wxDynamicCast(window, wxButton) ? Mnemonic(window->GetLabel()) : pending;
+    if (dynamic_cast<wxStaticBox*>(window) || !window->AcceptsFocusFromKeyboard()) continue;
+    wxChar key = dynamic_cast<wxButton*>(window) ? Mnemonic(window->GetLabel()) : pending;
     pending = 0;
     if (key) ++keys.uses[key];
     else keys.unreached.push_back(window);

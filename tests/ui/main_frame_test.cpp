@@ -396,7 +396,7 @@ TEST(MainFrameProcess, StartsWithoutGtkCriticalsOrWarnings) {
         "Xvfb -displayfd 1 -noreset -screen 0 1600x1200x24 -nolisten tcp >\"$d/display\" 2>\"$d/xvfb\" & x=$!\n"
         "wait_for 200 test -s \"$d/display\" || { echo 'no display'; cat \"$d/xvfb\"; }\n"
         "export DISPLAY=:$(cat \"$d/display\")\n"
-        "wait_for 200 xdpyinfo >/dev/null 2>&1 || echo 'display not answering'\n"
+        "wait_for 600 xdpyinfo >/dev/null 2>&1 || { echo 'display not answering'; cat \"$d/xvfb\"; }\n"
         "w=\n"
         "if [ -n \"$manager\" ]; then \"$manager\" >/dev/null 2>&1 & w=$!\n"
         "  managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; }\n"
