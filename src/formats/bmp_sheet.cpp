@@ -216,15 +216,14 @@ bool WriteBmpSheet(const wxString& path, const FrameList& frames, SpriteSaveOpti
   if (!EncodeBmpSheet(frames, options, bmp, hed, error, progress)) return false;
   // One save: both are written out before either replaces its file.
   const wxString hedPath = HedPathFor(ResolveSymbolicLinks(path));
-  wxString writeError, failedPath;
   if (!options.companions.empty())
     return WriteWithCompanions({{path, bmp.data(), bmp.size()}, {hedPath, hed.data(), hed.size()}}, options.companions,
                                error);
-  if (!WriteWholeFiles({{path, bmp.data(), bmp.size()}, {hedPath, hed.data(), hed.size()}}, writeError, failedPath)) {
-    if (failedPath == hedPath) {
-      error = "Could not save the companion .hed frame layout file " + hedPath + ". " + writeError;
+  if (const Failure failure = WriteWholeFiles({{path, bmp.data(), bmp.size()}, {hedPath, hed.data(), hed.size()}})) {
+    if (failure.detail.path == hedPath) {
+      error = "Could not save the companion .hed frame layout file " + hedPath + ". " + failure.Text();
     } else {
-      error = "Failed to write the BMP file. " + writeError;
+      error = "Failed to write the BMP file. " + failure.Text();
     }
     return false;
   }

@@ -597,7 +597,7 @@ bool SaveContainerEntry(const ContainerPath& where, const FrameList& frames, Spr
   std::vector<uint8_t> out;
   if (!listing.packed)
     return ReplaceContainerEntry(bytes.data(), bytes.size(), *entry, frames, options, out, error, progress) &&
-           WriteWholeFile(where.container, out, error);
+           Succeeded(WriteWholeFile(where.container, out), error);
   // A packed COB is packed again as a whole.
   std::vector<uint8_t> packed;
   if (!ReplaceContainerEntry(listing.unpacked.data(), listing.unpacked.size(), *entry, frames, options, out, error,
@@ -607,5 +607,5 @@ bool SaveContainerEntry(const ContainerPath& where, const FrameList& frames, Spr
     error = ErrorText(FileError::OutOfMemoryWriting);
     return false;
   }
-  return WriteWholeFile(where.container, packed, error);
+  return Succeeded(WriteWholeFile(where.container, packed), error);
 }

@@ -2,6 +2,7 @@
 #include "formats/errors.h"
 
 #include "formats/limits.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -93,6 +94,8 @@ const char* Template(FileError code) {
     case FileError::PaletteWrongSize:
       return "A palette file holds exactly 768 bytes (256 colors of red, green and blue); this one has {0}.";
     case FileError::PaletteValueTooHigh: return "A palette file holds values from 0 to 63; byte {0} is {1}.";
+    case FileError::BackupFailed: return "Could not make a backup of the old file in {what}.";
+    case FileError::SaveNamesOneFile: return "Two files of this save are one file: {what} and {path}.";
   }
   return "";
 }
@@ -108,9 +111,17 @@ wxString NotThisFormatText(const wxString& formatNoun) {
 wxString ErrorText(FileError code, const ErrorDetail& detail) {
   wxString text = wxString::FromUTF8(Template(code));
   text.Replace("{what}", detail.what);
+  text.Replace("{path}", detail.path);
   // Pixel counts shown as the memory their RGBA pixels take.
   for (int i = 0; i < 2; ++i) text.Replace(wxString::Format("{mem%d}", i), limits::MemoryText(detail.n[i]));
   for (int i = 0; i < 3; ++i)
     text.Replace(wxString::Format("{%d}", i), wxString::Format("%llu", static_cast<unsigned long long>(detail.n[i])));
+  // "Could not write the whole file: No space left on device."
+  if (detail.systemError != 0 && text.EndsWith(".")) {
+    text.RemoveLast();
+    text += ": " + platform::SystemErrorText(detail.systemError) + ".";
+  }
+  for (const KeptContent& kept : detail.kept)
+    text += " The old content of " + kept.file + " is kept in " + kept.keptAt + ".";
   return text;
 }

@@ -8,7 +8,9 @@
 
 #include <wx/string.h>
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 enum class FileError {
   None = 0,
@@ -90,13 +92,31 @@ enum class FileError {
   BmpUnwritable,
   HedUnwritable,
   FramesHaveNoPixels,
+  // Safe saving
+  BackupFailed,      // what: the backup folder
+  SaveNamesOneFile,  // what and path: the two names of the one file
+};
+
+// A file whose old content a failed save could not put back, and where that
+// content is kept instead.
+struct KeptContent {
+  wxString file, keptAt;
 };
 
 // What a failure's text names: `what` for the item ("Frame 3", "The
 // background") and up to three numbers, in the order the text uses them.
+// A failure of the system also carries the system's error number (its
+// reason ends the text), the file it happened to and, for a save that could
+// not be undone, where the old contents are kept.
 struct ErrorDetail {
+  ErrorDetail() = default;
+  ErrorDetail(const wxString& what, std::array<uint64_t, 3> n = {}) : what(what), n(n) {}
+
   wxString what;
-  uint64_t n[3] = {0, 0, 0};
+  std::array<uint64_t, 3> n{};
+  int systemError = 0;
+  wxString path;
+  std::vector<KeptContent> kept;
 };
 
 // The text of a failure with its detail filled in; empty for None.
@@ -115,4 +135,20 @@ struct Failure {
 };
 
 // Detail of numbers only.
-inline ErrorDetail Numbers(uint64_t a, uint64_t b = 0, uint64_t c = 0) { return ErrorDetail{wxString(), {a, b, c}}; }
+inline ErrorDetail Numbers(uint64_t a, uint64_t b = 0, uint64_t c = 0) { return ErrorDetail(wxString(), {a, b, c}); }
+
+// A failure of the system, with its error number (which ends the text).
+inline Failure SystemFailure(FileError code, int systemError) {
+  Failure failure;
+  failure.code = code;
+  failure.detail.systemError = systemError;
+  return failure;
+}
+
+// For callers that pass failures on as text: true when nothing failed, else
+// false with the failure's text in `error`.
+inline bool Succeeded(const Failure& failure, wxString& error) {
+  if (!failure) return true;
+  error = failure.Text();
+  return false;
+}

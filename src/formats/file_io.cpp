@@ -34,10 +34,13 @@ fileio_testing::FaultHook faultHook = nullptr;
 // The injected error number for stage, or 0.
 int Fault(fileio_testing::Stage stage) { return faultHook ? faultHook(stage) : 0; }
 
-wxString Reason(int err) { return wxString::FromUTF8(std::strerror(err)); }
-
-wxString OpenError(int err) { return "Could not open the file for writing: " + Reason(err) + "."; }
-wxString WriteError(int err) { return "Could not write the whole file: " + Reason(err) + "."; }
+Failure OpenError(int err) { return SystemFailure(FileError::CannotOpenForWriting, err); }
+Failure WriteError(int err) { return SystemFailure(FileError::ShortWrite, err); }
+Failure BackupError(const std::string& folder, int err) {
+  Failure failure = SystemFailure(FileError::BackupFailed, err);
+  failure.detail.what = wxString::FromUTF8(folder);
+  return failure;
+}
 
 // The file a chain of symbolic links ends at (the path itself when it is not
 // a link); saving replaces that file and keeps the links.
@@ -320,23 +323,23 @@ void DiscardBackup(PendingFile& file) {
 }
 
 // Makes the old content's backup for an in-place write.
-bool PrepareBackup(PendingFile& file, wxString& error) {
+bool PrepareBackup(PendingFile& file, Failure& error) {
   const std::string folder = BackupFolder();
   std::string name = folder + "/" + NameOf(file.target) + ".XXXXXX";
   if (!MakeFolders(folder) || (file.backupFd = mkostemp(&name[0], O_CLOEXEC)) < 0) {
-    error = "Could not make a backup of the old file in " + wxString::FromUTF8(folder) + ": " + Reason(errno) + ".";
+    error = BackupError(folder, errno);
     return false;
   }
   file.backup = name;
   if (!CopyContent(file.fd, file.backupFd, file.old.st_size, fileio_testing::Stage::kBackup) ||
       fsync(file.backupFd) != 0) {
-    error = "Could not make a backup of the old file in " + wxString::FromUTF8(folder) + ": " + Reason(errno) + ".";
+    error = BackupError(folder, errno);
     unlink(file.backup.c_str());
     file.backup.clear();
     return false;
   }
   if (!WriteJournal(file)) {
-    error = "Could not make a backup of the old file in " + wxString::FromUTF8(folder) + ": " + Reason(errno) + ".";
+    error = BackupError(folder, errno);
     unlink(file.backup.c_str());
     file.backup.clear();
     return false;
@@ -353,7 +356,7 @@ bool PrepareBackup(PendingFile& file, wxString& error) {
 // Writes the content to a temporary beside the target, to be renamed over it.
 // False when no temporary can be made there (errno set); `error` is set
 // only when one was made and writing it failed.
-bool PrepareTemporary(PendingFile& file, wxString& error) {
+bool PrepareTemporary(PendingFile& file, Failure& error) {
   const mode_t mode = file.exists ? 0600 : 0666;  // a new file gets the umask from the system
   int fd = -1;
   if (int err = Fault(fileio_testing::Stage::kUnnamedTemporary)) {
@@ -398,7 +401,7 @@ bool PrepareTemporary(PendingFile& file, wxString& error) {
 
 std::vector<InterruptedSave> RecoverSaves(const std::string& only, bool canTell);
 
-bool Prepare(PendingFile& file, wxString& error) {
+bool Prepare(PendingFile& file, Failure& error) {
   file.target = ResolveLinks(std::string(file.requested.fn_str()));
   if (file.target.empty()) {
     error = OpenError(ENOENT);
@@ -431,7 +434,7 @@ bool Prepare(PendingFile& file, wxString& error) {
   }
   if (renameSafe) {
     if (PrepareTemporary(file, error)) return true;
-    if (!error.empty()) return false;
+    if (error) return false;
     if (!file.exists) {
       error = OpenError(errno);
       return false;
@@ -453,7 +456,7 @@ bool Restore(PendingFile& file) {
          ftruncate(file.fd, file.old.st_size) == 0 && fsync(file.fd) == 0;
 }
 
-bool CommitInPlace(PendingFile& file, wxString& error) {
+bool CommitInPlace(PendingFile& file, Failure& error) {
   file.written = true;
   constexpr size_t kChunk = size_t{1} << 20;
   bool ok = true;
@@ -465,7 +468,7 @@ bool CommitInPlace(PendingFile& file, wxString& error) {
   return false;
 }
 
-bool CommitTemporary(PendingFile& file, wxString& error) {
+bool CommitTemporary(PendingFile& file, Failure& error) {
   if (file.unnamed && !file.exists && LinkUnnamed(file.fd, file.target)) {
     SyncFolder(file.folder);
     return true;
@@ -801,63 +804,69 @@ bool ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, uin
   return false;
 }
 
+Failure ReadWholeFile(const wxString& path, ByteBuffer& bytes) {
+  uint64_t fileSize = 0;
+  return ReadFileStart(path, UINT64_MAX, bytes, fileSize);
+}
+
 bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error) {
   uint64_t fileSize = 0;
   return ReadFileStart(path, UINT64_MAX, bytes, fileSize, error);
 }
 
-bool WriteWholeFiles(const std::vector<FileReplacement>& files, wxString& error, wxString& failedPath) {
+Failure WriteWholeFiles(const std::vector<FileReplacement>& files) {
   std::vector<PendingFile> pending(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     pending[i].requested = files[i].path;
     pending[i].data = files[i].data;
     pending[i].size = files[i].size;
   }
+  Failure failure;
   auto fail = [&](PendingFile& file) {
-    failedPath = file.requested;
+    failure.detail.path = file.requested;
     // Files already written in place get their old content back.
     for (PendingFile& other : pending) {
       if (!other.written) continue;
       if (Restore(other)) {
         DiscardBackup(other);
       } else {
-        error += " The old content of " + other.requested + " is kept in " + wxString::FromUTF8(other.backup) + ".";
+        failure.detail.kept.push_back({other.requested, wxString::FromUTF8(other.backup)});
         // Said here, so no later start says it again.
         if (!other.journal.empty()) unlink(other.journal.c_str());
       }
     }
     for (PendingFile& other : pending)
       if (!other.written && !other.backup.empty()) DiscardBackup(other);
-    return false;
+    return failure;
   };
   for (PendingFile& file : pending)
-    if (!Prepare(file, error)) return fail(file);
+    if (!Prepare(file, failure)) return fail(file);
   // Two contents for one file: whichever came last would silently win.
   for (size_t i = 0; i < pending.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (AbsolutePath(pending[i].target) == AbsolutePath(pending[j].target) ||
           (pending[i].exists && pending[j].exists && pending[i].old.st_ino == pending[j].old.st_ino &&
            pending[i].old.st_dev == pending[j].old.st_dev)) {
-        error = "Two files of this save are one file: " + pending[j].requested + " and " + pending[i].requested + ".";
+        failure.code = FileError::SaveNamesOneFile;
+        failure.detail.what = pending[j].requested;
         return fail(pending[i]);
       }
   // Everything is written out; now the files change. In-place writes first:
   // their failure can still be undone, a rename cannot.
   for (PendingFile& file : pending)
-    if (file.inPlace && !CommitInPlace(file, error)) return fail(file);
+    if (file.inPlace && !CommitInPlace(file, failure)) return fail(file);
   for (PendingFile& file : pending)
-    if (!file.inPlace && !CommitTemporary(file, error)) return fail(file);
+    if (!file.inPlace && !CommitTemporary(file, failure)) return fail(file);
   for (PendingFile& file : pending) {
     if (file.backup.empty()) continue;
     Fault(fileio_testing::Stage::kDiscardBackup);
     DiscardBackup(file);
   }
-  return true;
+  return failure;
 }
 
-bool WriteWholeFile(const wxString& path, const uint8_t* data, size_t size, wxString& error) {
-  wxString failedPath;
-  return WriteWholeFiles({FileReplacement{path, data, size}}, error, failedPath);
+Failure WriteWholeFile(const wxString& path, const uint8_t* data, size_t size) {
+  return WriteWholeFiles({FileReplacement{path, data, size}});
 }
 
 wxString ResolveSymbolicLinks(const wxString& path) {
@@ -906,30 +915,18 @@ BatchFileWriter::BatchFileWriter() {
   }
 }
 
-BatchFileWriter::~BatchFileWriter() {
-  wxString error, failedPath;
-  Commit(error, failedPath);
-}
+BatchFileWriter::~BatchFileWriter() { Commit(); }
 
-bool BatchFileWriter::Write(const wxString& path, const uint8_t* data, size_t size, wxString& error) {
+Failure BatchFileWriter::Write(const wxString& path, const uint8_t* data, size_t size) {
   Pending file;
   file.requested = path;
   file.target = ResolveLinks(std::string(path.fn_str()));
-  if (file.target.empty()) {
-    error = OpenError(ENOENT);
-    return false;
-  }
-  if (EndsInALink(file.target)) {
-    error = OpenError(ELOOP);
-    return false;
-  }
+  if (file.target.empty()) return OpenError(ENOENT);
+  if (EndsInALink(file.target)) return OpenError(ELOOP);
   file.folder = FolderOf(file.target);
   struct stat old;
   const bool exists = stat(file.target.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) {
-    error = OpenError(S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
-    return false;
-  }
+  if (exists && !S_ISREG(old.st_mode)) return OpenError(S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
   const bool renameSafe = !exists || (old.st_nlink == 1 && old.st_uid == geteuid() &&
                                       faccessat(AT_FDCWD, file.folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0);
   if (renameSafe) {
@@ -941,30 +938,26 @@ bool BatchFileWriter::Write(const wxString& path, const uint8_t* data, size_t si
   if (file.fd >= 0 &&
       (fstat(file.fd, &made) != 0 || (exists && made.st_gid != old.st_gid && fchown(file.fd, -1, old.st_gid) != 0)))
     Discard(file);
-  if (file.fd < 0) return WriteWholeFile(path, data, size, error);  // with its own guarantees
+  if (file.fd < 0) return WriteWholeFile(path, data, size);  // with its own guarantees
   if (exists) (void)fchmod(file.fd, old.st_mode & 07777);
   file.device = made.st_dev;
   if (!WriteAllAt(file.fd, data, size, 0, fileio_testing::Stage::kWriteTemporary)) {
-    error = WriteError(errno);
+    const Failure failure = WriteError(errno);
     Discard(file);
-    return false;
+    return failure;
   }
   pending.push_back(std::move(file));
-  if (pending.size() >= maxOpen) {
-    wxString failedPath;
-    if (!Commit(error, failedPath)) return false;
-  }
-  return true;
+  if (pending.size() >= maxOpen) return Commit();
+  return Failure();
 }
 
-bool BatchFileWriter::Commit(wxString& error, wxString& failedPath) {
-  bool ok = true;
-  const auto fail = [&](Pending& file, const wxString& why) {
-    if (ok) {
-      error = why;
-      failedPath = file.requested;
+Failure BatchFileWriter::Commit() {
+  Failure failure;
+  const auto fail = [&](Pending& file, Failure why) {
+    if (!failure) {
+      failure = why;
+      failure.detail.path = file.requested;
     }
-    ok = false;
     Discard(file);
   };
   // One sync per file system writes every temporary's content; where the
@@ -991,7 +984,7 @@ bool BatchFileWriter::Commit(wxString& error, wxString& failedPath) {
   for (Pending& file : pending)
     if (folders.insert(file.folder).second) SyncFolder(file.folder);
   pending.clear();
-  return ok;
+  return failure;
 }
 
-bool BatchFileWriter::Finish(wxString& error, wxString& failedPath) { return Commit(error, failedPath); }
+Failure BatchFileWriter::Finish() { return Commit(); }

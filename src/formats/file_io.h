@@ -41,6 +41,7 @@ class ByteBuffer {
 // refused before anything is read, so none of them can block), and on one too
 // large for any sprite this program can hold.
 bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error);
+Failure ReadWholeFile(const wxString& path, ByteBuffer& bytes);
 
 // Reads the first `wanted` bytes of the file (all of it when it is shorter)
 // into `bytes`, and its size into `fileSize`; fails as ReadWholeFile does.
@@ -64,17 +65,17 @@ struct FileReplacement {
 // A file is written to a temporary beside it and renamed over it when that is
 // safe: the folder is writable, the file has one link and is ours. Otherwise
 // it is written in place, after its old content was copied to a backup in
-// $XDG_CACHE_HOME/Tessaloom, which restores it if the write fails. Mode,
-// owner and group are kept where the system allows.
+// the user's cache folder ($XDG_CACHE_HOME/Tessaloom), which restores it if
+// the write fails. Mode, owner and group are kept where the system allows.
 //
-// On failure `error` says what went wrong with the system's reason, and
-// `failedPath` names the file it went wrong with.
-bool WriteWholeFiles(const std::vector<FileReplacement>& files, wxString& error, wxString& failedPath);
+// On failure the code says what went wrong, with the system's error number,
+// and detail.path names the file it went wrong with.
+Failure WriteWholeFiles(const std::vector<FileReplacement>& files);
 
 // WriteWholeFiles for one file.
-bool WriteWholeFile(const wxString& path, const uint8_t* data, size_t size, wxString& error);
-inline bool WriteWholeFile(const wxString& path, const std::vector<uint8_t>& bytes, wxString& error) {
-  return WriteWholeFile(path, bytes.data(), bytes.size(), error);
+Failure WriteWholeFile(const wxString& path, const uint8_t* data, size_t size);
+inline Failure WriteWholeFile(const wxString& path, const std::vector<uint8_t>& bytes) {
+  return WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
 // Writes the many files of an export without a sync per file. Each file is
@@ -91,18 +92,17 @@ class BatchFileWriter {
   // Commits what was written and not yet committed.
   ~BatchFileWriter();
 
-  // Writes one file of the batch. False with `error` when it could not be
-  // written: then no part of it is left.
-  bool Write(const wxString& path, const uint8_t* data, size_t size, wxString& error);
+  // Writes one file of the batch. On failure no part of it is left.
+  Failure Write(const wxString& path, const uint8_t* data, size_t size);
 
-  // Puts every file written into place and syncs. False when any of them
-  // failed: `error` and `failedPath` name the first; the others are in place.
-  bool Finish(wxString& error, wxString& failedPath);
+  // Puts every file written into place and syncs. On failure of any of them
+  // the failure is the first's (detail.path names it); the others are in place.
+  Failure Finish();
 
   struct Pending;
 
  private:
-  bool Commit(wxString& error, wxString& failedPath);
+  Failure Commit();
   std::vector<Pending> pending;
   size_t maxOpen;
 };

@@ -18,14 +18,12 @@ const char kTempPrefix[] = ".tessaloom-save-";
 
 fileio_testing::FaultHook faultHook = nullptr;
 
-// The reason for a failure at stage: the injected one, or the system's.
-wxString Reason(int injected) {
-  return injected ? wxString::FromUTF8(std::strerror(injected)) : platform::LastErrorText();
-}
+// The system's error number for a failure at stage: the injected one, or the system's.
+int Reason(int injected) { return injected ? injected : platform::LastError(); }
 int Fault(fileio_testing::Stage stage) { return faultHook ? faultHook(stage) : 0; }
 
-wxString OpenError(const wxString& reason) { return "Could not open the file for writing: " + reason + "."; }
-wxString WriteError(const wxString& reason) { return "Could not write the whole file: " + reason + "."; }
+Failure OpenError(int err) { return SystemFailure(FileError::CannotOpenForWriting, err); }
+Failure WriteError(int err) { return SystemFailure(FileError::ShortWrite, err); }
 
 wxString FolderOf(const wxString& path) {
   const size_t slash = path.find_last_of("\\/");
@@ -94,13 +92,14 @@ struct PendingFile {
   }
 };
 
-bool PrepareBackup(PendingFile& file, wxString& error) {
+bool PrepareBackup(PendingFile& file, Failure& error) {
   const wxString folder = platform::LocalDataFolder() + "\\Tessaloom";
   int fault = 0;
   if (!platform::MakeFolders(folder) || !CreateUnique(file.backup, folder + "\\" + NameOf(file.requested) + ".", file.backupName) ||
       !CopyContent(file.target, file.backup, file.oldSize, fileio_testing::Stage::kBackup, fault) ||
       !file.backup.Flush()) {
-    error = "Could not make a backup of the old file in " + folder + ": " + Reason(fault) + ".";
+    error = SystemFailure(FileError::BackupFailed, Reason(fault));
+    error.detail.what = folder;
     file.backup.Close();
     if (!file.backupName.empty()) platform::RemoveFile(file.backupName);
     file.backupName.clear();
@@ -112,7 +111,7 @@ bool PrepareBackup(PendingFile& file, wxString& error) {
 // Writes the content to a temporary beside the file, to be moved over it.
 // False when no temporary can be made there; `error` is set only when one
 // was made and writing it failed.
-bool PrepareTemporary(PendingFile& file, wxString& error) {
+bool PrepareTemporary(PendingFile& file, Failure& error) {
   platform::File temp;
   if (!CreateUnique(temp, FolderOf(file.requested) + "\\" + kTempPrefix, file.tempName)) return false;
   const int fault = Fault(fileio_testing::Stage::kWriteTemporary);
@@ -123,31 +122,31 @@ bool PrepareTemporary(PendingFile& file, wxString& error) {
   return true;
 }
 
-bool Prepare(PendingFile& file, wxString& error) {
+bool Prepare(PendingFile& file, Failure& error) {
   switch (platform::KindOf(file.requested)) {
     case platform::PathKind::Missing: break;
     case platform::PathKind::File: file.exists = true; break;
-    case platform::PathKind::Folder: error = OpenError("it is a folder"); return false;
-    case platform::PathKind::Other: error = OpenError(platform::LastErrorText()); return false;
+    case platform::PathKind::Folder: error = OpenError(platform::kFolderError); return false;
+    case platform::PathKind::Other: error = OpenError(platform::LastError()); return false;
   }
   if (file.exists) {
     // Whether this user may write the file at all, as an in-place open would tell.
     if (!file.target.OpenForWriting(file.requested) || !file.target.Size(file.oldSize)) {
-      error = OpenError(platform::LastErrorText());
+      error = OpenError(platform::LastError());
       return false;
     }
     file.target.Close();
   }
   if (PrepareTemporary(file, error)) return true;
-  if (!error.empty()) return false;
+  if (error) return false;
   if (!file.exists || !platform::LastErrorWasDenied()) {
-    error = OpenError(platform::LastErrorText());
+    error = OpenError(platform::LastError());
     return false;
   }
   // The folder takes no new file: write in place, after a backup.
   file.inPlace = true;
   if (!file.target.OpenForWriting(file.requested)) {
-    error = OpenError(platform::LastErrorText());
+    error = OpenError(platform::LastError());
     return false;
   }
   return PrepareBackup(file, error);
@@ -159,7 +158,7 @@ bool Restore(PendingFile& file) {
          file.target.Resize(file.oldSize) && file.target.Flush();
 }
 
-bool CommitInPlace(PendingFile& file, wxString& error) {
+bool CommitInPlace(PendingFile& file, Failure& error) {
   file.written = true;
   const int fault = Fault(fileio_testing::Stage::kWriteInPlace);
   if (!fault && file.target.WriteAt(0, file.data, file.size) && file.target.Resize(file.size) && file.target.Flush())
@@ -168,11 +167,11 @@ bool CommitInPlace(PendingFile& file, wxString& error) {
   return false;
 }
 
-bool CommitTemporary(PendingFile& file, wxString& error) {
+bool CommitTemporary(PendingFile& file, Failure& error) {
   const bool moved = file.exists ? platform::ReplaceExisting(file.tempName, file.requested)
                                  : platform::MoveNewFile(file.tempName, file.requested);
   if (!moved) {
-    error = OpenError(platform::LastErrorText());
+    error = OpenError(platform::LastError());
     return false;
   }
   file.tempName.clear();
@@ -235,26 +234,28 @@ Failure ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, 
 }
 
 bool ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, uint64_t& fileSize, wxString& error) {
-  const Failure failure = ReadFileStart(path, wanted, bytes, fileSize);
-  if (!failure) return true;
-  error = failure.Text();
-  return false;
+  return Succeeded(ReadFileStart(path, wanted, bytes, fileSize), error);
+}
+
+Failure ReadWholeFile(const wxString& path, ByteBuffer& bytes) {
+  uint64_t fileSize = 0;
+  return ReadFileStart(path, UINT64_MAX, bytes, fileSize);
 }
 
 bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error) {
-  uint64_t fileSize = 0;
-  return ReadFileStart(path, UINT64_MAX, bytes, fileSize, error);
+  return Succeeded(ReadWholeFile(path, bytes), error);
 }
 
-bool WriteWholeFiles(const std::vector<FileReplacement>& files, wxString& error, wxString& failedPath) {
+Failure WriteWholeFiles(const std::vector<FileReplacement>& files) {
   std::vector<PendingFile> pending(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     pending[i].requested = files[i].path;
     pending[i].data = files[i].data;
     pending[i].size = files[i].size;
   }
+  Failure failure;
   auto fail = [&](PendingFile& file) {
-    failedPath = file.requested;
+    failure.detail.path = file.requested;
     // Files already written in place get their old content back.
     for (PendingFile& other : pending) {
       if (!other.written) continue;
@@ -262,7 +263,7 @@ bool WriteWholeFiles(const std::vector<FileReplacement>& files, wxString& error,
         other.backup.Close();
         platform::RemoveFile(other.backupName);
       } else {
-        error += " The old content of " + other.requested + " is kept in " + other.backupName + ".";
+        failure.detail.kept.push_back({other.requested, other.backupName});
       }
     }
     for (PendingFile& other : pending)
@@ -270,26 +271,25 @@ bool WriteWholeFiles(const std::vector<FileReplacement>& files, wxString& error,
         other.backup.Close();
         platform::RemoveFile(other.backupName);
       }
-    return false;
+    return failure;
   };
   for (PendingFile& file : pending)
-    if (!Prepare(file, error)) return fail(file);
+    if (!Prepare(file, failure)) return fail(file);
   // In-place writes first: their failure can still be undone, a move cannot.
   for (PendingFile& file : pending)
-    if (file.inPlace && !CommitInPlace(file, error)) return fail(file);
+    if (file.inPlace && !CommitInPlace(file, failure)) return fail(file);
   for (PendingFile& file : pending)
-    if (!file.inPlace && !CommitTemporary(file, error)) return fail(file);
+    if (!file.inPlace && !CommitTemporary(file, failure)) return fail(file);
   for (PendingFile& file : pending)
     if (!file.backupName.empty()) {
       file.backup.Close();
       platform::RemoveFile(file.backupName);
     }
-  return true;
+  return failure;
 }
 
-bool WriteWholeFile(const wxString& path, const uint8_t* data, size_t size, wxString& error) {
-  wxString failedPath;
-  return WriteWholeFiles({FileReplacement{path, data, size}}, error, failedPath);
+Failure WriteWholeFile(const wxString& path, const uint8_t* data, size_t size) {
+  return WriteWholeFiles({FileReplacement{path, data, size}});
 }
 
 // The in-place saves here keep no journal yet, so there is nothing to recover.
@@ -312,13 +312,13 @@ BatchFileWriter::BatchFileWriter() : maxOpen(0) {}
 
 BatchFileWriter::~BatchFileWriter() = default;
 
-bool BatchFileWriter::Write(const wxString& path, const uint8_t* data, size_t size, wxString& error) {
-  return WriteWholeFile(path, data, size, error);
+Failure BatchFileWriter::Write(const wxString& path, const uint8_t* data, size_t size) {
+  return WriteWholeFile(path, data, size);
 }
 
-bool BatchFileWriter::Finish(wxString& error, wxString& failedPath) { return Commit(error, failedPath); }
+Failure BatchFileWriter::Finish() { return Commit(); }
 
-bool BatchFileWriter::Commit(wxString&, wxString&) { return true; }
+Failure BatchFileWriter::Commit() { return Failure(); }
 
 // Windows programs reach a link's target through the link itself, and the
 // replace above works on the name given.

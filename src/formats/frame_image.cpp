@@ -387,5 +387,5 @@ bool ExportPicture(const wxImage& frame, const wxString& path, wxBitmapType type
     error = limits::OutOfMemoryWriting();
     return false;
   }
-  return WriteWholeFile(path, bytes, error);
+  return Succeeded(WriteWholeFile(path, bytes), error);
 }

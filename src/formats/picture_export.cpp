@@ -32,10 +32,12 @@ PngFilesResult ExportPngFiles(const std::vector<const wxImage*>& frames, const s
                           : wxString("Could not encode the frame in this picture format.");
   };
   const auto write = [&](size_t i) {
-    const bool written = writer.Write(paths[i], pngs[i].data(), pngs[i].size(), result.error);
+    const Failure failure = writer.Write(paths[i], pngs[i].data(), pngs[i].size());
     std::vector<uint8_t>().swap(pngs[i]);
-    if (!written) result.failedPath = paths[i];
-    return written;
+    if (!failure) return true;
+    result.error = failure.Text();
+    result.failedPath = paths[i];
+    return false;
   };
   const ProgressCallback report = [&](int done, int, const wxString&) {
     result.written = static_cast<size_t>(done);  // the ones before it are written
@@ -47,12 +49,12 @@ PngFilesResult ExportPngFiles(const std::vector<const wxImage*>& frames, const s
   if (whole) result.written = count;
   if (!result.failedPath.empty() && result.error.empty()) result.error = error;
   // The files written so far go into place, whatever stopped the run.
-  wxString syncError, syncPath;
-  if (!writer.Finish(syncError, syncPath) && result.failedPath.empty()) {
-    result.error = syncError;
-    result.failedPath = syncPath;
+  const Failure synced = writer.Finish();
+  if (synced && result.failedPath.empty()) {
+    result.error = synced.Text();
+    result.failedPath = synced.detail.path;
     for (size_t i = 0; i < count; ++i)
-      if (paths[i] == syncPath) result.written = std::min(result.written, i);
+      if (paths[i] == synced.detail.path) result.written = std::min(result.written, i);
   }
   return result;
 }

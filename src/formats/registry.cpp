@@ -353,7 +353,7 @@ bool SaveAnimation(const wxString& path, const FrameList& frames, int delayHundr
   options.frameDelay = delayHundredths;
   try {
     std::vector<uint8_t> bytes;
-    return chosen->write(frames, options, bytes, error, progress) && WriteWholeFile(path, bytes, error);
+    return chosen->write(frames, options, bytes, error, progress) && Succeeded(WriteWholeFile(path, bytes), error);
   } catch (const std::bad_alloc&) {
     error = limits::OutOfMemoryWriting();
     return false;

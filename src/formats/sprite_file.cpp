@@ -138,12 +138,12 @@ bool WriteWithCompanions(std::vector<FileReplacement> files, const std::vector<C
   const size_t own = files.size();
   for (const CompanionFile& companion : companions)
     files.push_back({companion.path, companion.bytes.data(), companion.bytes.size()});
-  wxString writeError, failedPath;
-  if (WriteWholeFiles(files, writeError, failedPath)) return true;
-  error = writeError;
+  const Failure failure = WriteWholeFiles(files);
+  if (!failure) return true;
+  error = failure.Text();
   for (size_t i = own; i < files.size(); ++i)
-    if (files[i].path == failedPath)
-      error = "Could not save the companion file " + failedPath + ". " + writeError;
+    if (files[i].path == failure.detail.path)
+      error = "Could not save the companion file " + failure.detail.path + ". " + failure.Text();
   return false;
 }
 
@@ -173,7 +173,7 @@ bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& 
     if (entry->saveFile) return entry->saveFile(path, frames, options, error, progress);
     std::vector<uint8_t> bytes;
     if (!entry->write(frames, options, bytes, error, progress)) return false;
-    if (options.companions.empty()) return WriteWholeFile(path, bytes, error);
+    if (options.companions.empty()) return Succeeded(WriteWholeFile(path, bytes), error);
     std::vector<FileReplacement> files{{path, bytes.data(), bytes.size()}};
     return WriteWithCompanions(files, options.companions, error);
   } catch (const std::bad_alloc&) {

@@ -156,9 +156,9 @@ bool SaveSheet(const wxString& pngPath, const FrameList& frames, int columns, co
   const std::vector<FileReplacement> files = {
       {pngPath, png.data(), png.size()},
       {jsonPath, reinterpret_cast<const uint8_t*>(json.data()), json.size()}};
-  wxString failedPath, writeError;
-  if (WriteWholeFiles(files, writeError, failedPath)) return true;
-  error = wxString::Format("Could not write %s. %s", failedPath, writeError);
+  const Failure failure = WriteWholeFiles(files);
+  if (!failure) return true;
+  error = wxString::Format("Could not write %s. %s", failure.detail.path, failure.Text());
   return false;
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Files on Windows, as the core's reading and safe saving need them: an open
 // file, the kind of a path, and the moves that put a finished file in place.
-// Every failure leaves the system's reason for LastErrorText.
+// Every failure leaves the system's error number for LastError.
 #pragma once
 
 #include <wx/defs.h>
@@ -71,8 +71,10 @@ wxString LocalDataFolder();
 // was denied (a read-only folder, a file another program locks).
 bool LastErrorWasExisting();
 bool LastErrorWasDenied();
-// The system's text for the last failure, without a final full stop.
-wxString LastErrorText();
+// The system's error number for the last failure (see SystemErrorText).
+int LastError();
+// The error number that says a path is a folder where a file was wanted.
+constexpr int kFolderError = 267;  // ERROR_DIRECTORY
 
 }  // namespace platform
 

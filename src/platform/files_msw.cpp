@@ -160,18 +160,7 @@ bool LastErrorWasDenied() {
   return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_SHARING_VIOLATION;
 }
 
-wxString LastErrorText() {
-  const DWORD error = ::GetLastError();
-  wchar_t* text = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  wxString result = length ? wxString(text, length) : wxString::Format("system error %lu", error);
-  ::LocalFree(text);
-  result.Trim();
-  if (result.EndsWith(".")) result.RemoveLast();
-  return result;
-}
+int LastError() { return static_cast<int>(::GetLastError()); }
 
 }  // namespace platform
 

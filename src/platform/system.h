@@ -11,6 +11,10 @@
 
 namespace platform {
 
+// The system's text for one of its error numbers (errno on POSIX systems,
+// GetLastError on Windows), without a final full stop.
+wxString SystemErrorText(int error);
+
 // The machine's physical memory in bytes; 0 when the system does not say.
 uint64_t PhysicalMemory();
 

@@ -13,6 +13,19 @@
 
 namespace platform {
 
+wxString SystemErrorText(int error) {
+  const DWORD code = static_cast<DWORD>(error);
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  wxString result = length ? wxString(text, length) : wxString::Format("system error %lu", code);
+  ::LocalFree(text);
+  result.Trim();
+  if (result.EndsWith(".")) result.RemoveLast();
+  return result;
+}
+
 uint64_t PhysicalMemory() {
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;

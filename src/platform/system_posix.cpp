@@ -15,6 +15,8 @@
 
 namespace platform {
 
+wxString SystemErrorText(int error) { return wxString::FromUTF8(std::strerror(error)); }
+
 uint64_t PhysicalMemory() {
   const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || page <= 0) return 0;

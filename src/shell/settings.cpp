@@ -38,8 +38,7 @@ class SettingsFile : public wxFileConfig {
     if (!writable) return true;
     std::vector<uint8_t> bytes = Content();
     if (bytes == written) return true;
-    wxString error;
-    if (!WriteWholeFile(path, bytes, error)) return false;
+    if (WriteWholeFile(path, bytes)) return false;
     written = bytes;
     return true;
   }

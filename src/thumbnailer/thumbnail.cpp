@@ -74,10 +74,9 @@ bool WriteThumbnail(const wxString& inputPath, const wxString& outputPath, int s
   }
   // A failed write never leaves a partial thumbnail that would be shown as if
   // it were whole.
-  wxString writeError;
-  if (!WriteWholeFile(outputPath, bytes, writeError)) {
+  if (const Failure failure = WriteWholeFile(outputPath, bytes)) {
     failedPath = outputPath;
-    error = "Could not write the thumbnail file. " + writeError;
+    error = "Could not write the thumbnail file. " + failure.Text();
     return false;
   }
   return true;

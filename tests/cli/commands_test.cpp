@@ -471,7 +471,7 @@ TEST_F(CliTest, ASaveKilledPartWayIsSettledAndToldAtTheNextStart) {
         return 0;
       });
       wxString error;
-      _exit(WriteWholeFile(sprite, next, error) ? 0 : 1);
+      _exit(Succeeded(WriteWholeFile(sprite, next), error) ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);

@@ -119,7 +119,7 @@ TEST_F(FileReplace, NewFilesAppearWholeWithTheUsersDefaultMode) {
   const mode_t mask = umask(022);
   umask(mask);
   wxString error;
-  ASSERT_TRUE(WriteWholeFile(dir + "/new.s16", next, error)) << Str(error);
+  ASSERT_TRUE(Succeeded(WriteWholeFile(dir + "/new.s16", next), error)) << Str(error);
   EXPECT_EQ(fixtures::ReadFileBytes(dir + "/new.s16"), next);
   EXPECT_EQ(Stat(dir + "/new.s16").st_mode & 07777, 0666 & ~mask);
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"new.s16", "walk.c16"}));
@@ -153,7 +153,7 @@ TEST_F(FileReplace, HardLinksOwnerGroupAndModeSurvive) {
     }
     const ino_t inode = Stat(target).st_ino;
     wxString error;
-    ASSERT_TRUE(WriteWholeFile(target, next, error)) << Str(error);
+    ASSERT_TRUE(Succeeded(WriteWholeFile(target, next), error)) << Str(error);
     const struct stat after = Stat(target);
     EXPECT_EQ(fixtures::ReadFileBytes(target), next);
     EXPECT_EQ(after.st_uid, c.owner);
@@ -184,7 +184,7 @@ TEST_F(FileReplace, WritableFileInAReadOnlyFolderSaves) {
 
   EXPECT_TRUE(AsThrowawayUser(home, [&] {
     wxString error;
-    if (WriteWholeFile(file, next, error)) return true;
+    if (Succeeded(WriteWholeFile(file, next), error)) return true;
     fprintf(stderr, "%s\n", Str(error).c_str());
     return false;
   }));
@@ -194,7 +194,7 @@ TEST_F(FileReplace, WritableFileInAReadOnlyFolderSaves) {
   // A new file there is refused with the system's reason, as the user.
   EXPECT_TRUE(AsThrowawayUser(home, [&] {
     wxString error;
-    return !WriteWholeFile(folder + "/new.s16", next, error) &&
+    return !Succeeded(WriteWholeFile(folder + "/new.s16", next), error) &&
            error == "Could not open the file for writing: Permission denied.";
   }));
   EXPECT_EQ(Names(folder), std::vector<std::string>{"norn.s16"});
@@ -227,7 +227,7 @@ TEST_F(FileReplace, AFailedWriteAtAnyStageKeepsTheOldFile) {
     failing = c.stage;
     fileio_testing::SetFaultHook([](fileio_testing::Stage stage) { return stage == failing ? ENOSPC : 0; });
     wxString error;
-    EXPECT_FALSE(WriteWholeFile(target, next, error));
+    EXPECT_FALSE(Succeeded(WriteWholeFile(target, next), error));
     std::string expected = c.error;
     if (expected.find("CACHE") != std::string::npos) expected.replace(expected.find("CACHE"), 5, cache);
     EXPECT_EQ(Str(error), expected);
@@ -244,7 +244,7 @@ TEST_F(FileReplace, WhenTheOldContentCannotBePutBackTheBackupIsKeptAndNamed) {
     return stage == fileio_testing::Stage::kWriteInPlace || stage == fileio_testing::Stage::kRestore ? EIO : 0;
   });
   wxString error;
-  EXPECT_FALSE(WriteWholeFile(target, next, error));
+  EXPECT_FALSE(Succeeded(WriteWholeFile(target, next), error));
   std::vector<std::string> backups = Names(cache);
   ASSERT_EQ(backups.size(), 1u);
   EXPECT_EQ(Str(error), "Could not write the whole file: Input/output error. The old content of " + target +
@@ -267,7 +267,7 @@ TEST_F(FileReplace, AFullDiskKeepsTheOldFileAndLeavesNoLitter) {
       ASSERT_EQ(link(file.c_str(), (mount + "/second.blk").c_str()), 0);
     }
     wxString error;
-    EXPECT_FALSE(WriteWholeFile(file, large, error));
+    EXPECT_FALSE(Succeeded(WriteWholeFile(file, large), error));
     EXPECT_EQ(Str(error), "Could not write the whole file: No space left on device.");
     EXPECT_EQ(fixtures::ReadFileBytes(file), old);
     EXPECT_TRUE(NoBackupsLeft());
@@ -283,7 +283,7 @@ TEST_F(FileReplace, AKilledSaveLeavesTheOldFileAndItsTemporaryGoesAtTheNextSave)
       return 0;
     });
     wxString error;
-    return WriteWholeFile(target, next, error);
+    return Succeeded(WriteWholeFile(target, next), error);
   }));
   EXPECT_EQ(fixtures::ReadFileBytes(target), old);
   EXPECT_EQ(Names(dir), std::vector<std::string>{"walk.c16"});
@@ -297,7 +297,7 @@ TEST_F(FileReplace, AKilledSaveLeavesTheOldFileAndItsTemporaryGoesAtTheNextSave)
       return 0;
     });
     wxString error;
-    return WriteWholeFile(target, next, error);
+    return Succeeded(WriteWholeFile(target, next), error);
   }));
   EXPECT_EQ(fixtures::ReadFileBytes(target), old);
   std::vector<std::string> names = Names(dir);
@@ -309,7 +309,7 @@ TEST_F(FileReplace, AKilledSaveLeavesTheOldFileAndItsTemporaryGoesAtTheNextSave)
   fileio_testing::SetFaultHook(
       [](fileio_testing::Stage stage) { return stage == fileio_testing::Stage::kUnnamedTemporary ? EOPNOTSUPP : 0; });
   wxString error;
-  ASSERT_TRUE(WriteWholeFile(target, next, error)) << Str(error);
+  ASSERT_TRUE(Succeeded(WriteWholeFile(target, next), error)) << Str(error);
   EXPECT_EQ(fixtures::ReadFileBytes(target), next);
   EXPECT_EQ(Names(dir), (std::vector<std::string>{".tessaloom-save-notes.txt", "walk.c16"}));
 }
@@ -319,17 +319,16 @@ TEST_F(FileReplace, APairChangesOnlyWhenBothCanBeWritten) {
   ASSERT_TRUE(fixtures::WriteFileBytes(second, {1, 2, 3}));
   const std::vector<uint8_t> hed = {4, 5, 6, 7};
   ASSERT_EQ(mkdir((dir + "/blocked.hed").c_str(), 0755), 0);
-  wxString error, failedPath;
-  EXPECT_FALSE(WriteWholeFiles({{target, next.data(), next.size()}, {dir + "/blocked.hed", hed.data(), hed.size()}},
-                               error, failedPath));
-  EXPECT_EQ(Str(failedPath), dir + "/blocked.hed");
+  Failure failure =
+      WriteWholeFiles({{target, next.data(), next.size()}, {dir + "/blocked.hed", hed.data(), hed.size()}});
+  EXPECT_TRUE(failure);
+  EXPECT_EQ(Str(failure.detail.path), dir + "/blocked.hed");
   EXPECT_EQ(fixtures::ReadFileBytes(target), old);
 
   // Written in place (a hard link) and renamed alike.
   ASSERT_EQ(link(target.c_str(), (dir + "/other-name.c16").c_str()), 0);
-  ASSERT_TRUE(
-      WriteWholeFiles({{target, next.data(), next.size()}, {second, hed.data(), hed.size()}}, error, failedPath))
-      << Str(error);
+  failure = WriteWholeFiles({{target, next.data(), next.size()}, {second, hed.data(), hed.size()}});
+  ASSERT_FALSE(failure) << Str(failure.Text());
   EXPECT_EQ(fixtures::ReadFileBytes(target), next);
   EXPECT_EQ(fixtures::ReadFileBytes(second), hed);
   EXPECT_TRUE(NoBackupsLeft());
@@ -363,7 +362,7 @@ bool KilledSave(const KillPoint& point, const std::string& target, const std::ve
     calls = 0;
     fileio_testing::SetFaultHook(KillAt);
     wxString error;
-    return WriteWholeFile(target, next, error);
+    return Succeeded(WriteWholeFile(target, next), error);
   });
 }
 
@@ -414,7 +413,7 @@ TEST_F(FileReplace, AfterAKilledSaveTheNextSaveOfThatFileStartsFromItsOldContent
   EXPECT_EQ(RecoverInterruptedSaves().size(), 1u);
   EXPECT_EQ(fixtures::ReadFileBytes(second), before);
   wxString error;
-  ASSERT_TRUE(WriteWholeFile(target, third, error)) << Str(error);
+  ASSERT_TRUE(Succeeded(WriteWholeFile(target, third), error)) << Str(error);
   EXPECT_EQ(fixtures::ReadFileBytes(second), third);
   EXPECT_TRUE(NoBackupsLeft());
 }
@@ -522,17 +521,17 @@ TEST_F(FileReplace, ABatchPutsItsFilesInPlaceTogetherAndAFailedOneLeavesNothing)
   fileio_testing::SetFaultHook(FailTheThirdWrite);
   {
     BatchFileWriter batch;
-    wxString error, failedPath;
-    ASSERT_TRUE(batch.Write(target, next.data(), next.size(), error)) << Str(error);
-    ASSERT_TRUE(batch.Write(dir + "/a.png", old.data(), 7, error)) << Str(error);
+    wxString error;
+    ASSERT_TRUE(Succeeded(batch.Write(target, next.data(), next.size()), error)) << Str(error);
+    ASSERT_TRUE(Succeeded(batch.Write(dir + "/a.png", old.data(), 7), error)) << Str(error);
     std::vector<std::string> names = Names(dir);
     ASSERT_EQ(names.size(), 3u);  // the old file and two temporaries
     EXPECT_TRUE(IsTemporary(names[0]) && IsTemporary(names[1]));
     EXPECT_EQ(fixtures::ReadFileBytes(target), old);
-    EXPECT_FALSE(batch.Write(dir + "/b.png", next.data(), next.size(), error));
+    EXPECT_FALSE(Succeeded(batch.Write(dir + "/b.png", next.data(), next.size()), error));
     EXPECT_EQ(Str(error), "Could not write the whole file: No space left on device.");
-    EXPECT_TRUE(batch.Write(dir + "/c.png", next.data(), 3, error)) << Str(error);
-    EXPECT_TRUE(batch.Finish(error, failedPath)) << Str(error);
+    EXPECT_TRUE(Succeeded(batch.Write(dir + "/c.png", next.data(), 3), error)) << Str(error);
+    EXPECT_TRUE(Succeeded(batch.Finish(), error)) << Str(error);
   }
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.png", "c.png", "walk.c16"}));
   EXPECT_EQ(fixtures::ReadFileBytes(target), next);
@@ -543,20 +542,19 @@ TEST_F(FileReplace, ABatchPutsItsFilesInPlaceTogetherAndAFailedOneLeavesNothing)
   // A file that is a folder fails at once; the batch puts the others in place.
   ASSERT_EQ(mkdir((dir + "/d.png").c_str(), 0755), 0);
   BatchFileWriter batch;
-  wxString error, failedPath;
-  EXPECT_FALSE(batch.Write(dir + "/d.png", next.data(), 5, error));
+  wxString error;
+  EXPECT_FALSE(Succeeded(batch.Write(dir + "/d.png", next.data(), 5), error));
   EXPECT_EQ(Str(error), "Could not open the file for writing: Is a directory.");
-  EXPECT_TRUE(batch.Write(dir + "/e.png", next.data(), 5, error));
-  EXPECT_TRUE(batch.Finish(error, failedPath));
+  EXPECT_TRUE(Succeeded(batch.Write(dir + "/e.png", next.data(), 5), error));
+  EXPECT_TRUE(Succeeded(batch.Finish(), error));
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.png", "c.png", "d.png", "e.png", "walk.c16"}));
 }
 
 TEST_F(FileReplace, AKilledBatchLeavesNoneOfItsFilesAndItsTemporariesGoAtTheNextSave) {
   EXPECT_FALSE(InChild([this] {
     BatchFileWriter batch;
-    wxString error;
-    batch.Write(dir + "/a.png", next.data(), next.size(), error);
-    batch.Write(target, next.data(), next.size(), error);
+    batch.Write(dir + "/a.png", next.data(), next.size());
+    batch.Write(target, next.data(), next.size());
     raise(SIGKILL);
     return true;
   }));
@@ -565,9 +563,9 @@ TEST_F(FileReplace, AKilledBatchLeavesNoneOfItsFilesAndItsTemporariesGoAtTheNext
   ASSERT_EQ(names.size(), 3u);
   EXPECT_TRUE(IsTemporary(names[0]) && IsTemporary(names[1]));
   wxString error;
-  ASSERT_TRUE(WriteWholeFile(dir + "/a.png", next, error)) << Str(error);
+  ASSERT_TRUE(Succeeded(WriteWholeFile(dir + "/a.png", next), error)) << Str(error);
   fileio_testing::SetFaultHook(
       [](fileio_testing::Stage stage) { return stage == fileio_testing::Stage::kUnnamedTemporary ? EOPNOTSUPP : 0; });
-  ASSERT_TRUE(WriteWholeFile(target, next, error)) << Str(error);
+  ASSERT_TRUE(Succeeded(WriteWholeFile(target, next), error)) << Str(error);
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.png", "walk.c16"}));
 }

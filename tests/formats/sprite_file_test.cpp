@@ -209,20 +209,20 @@ TEST_F(SafeSave, ReplacesWholeFileKeepingPermissions) {
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
   wxString error;
   const std::vector<uint8_t> next(100000, 0x5A);
-  ASSERT_TRUE(WriteWholeFile(target, next, error)) << Str(error);
+  ASSERT_TRUE(Succeeded(WriteWholeFile(target, next), error)) << Str(error);
   EXPECT_EQ(fixtures::ReadFileBytes(target), next);
   struct stat st;
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_TRUE(Holds({"keep.s16"}));
-  ASSERT_TRUE(WriteWholeFile(dir + "/new.c16", {1, 2}, error));
+  ASSERT_TRUE(Succeeded(WriteWholeFile(dir + "/new.c16", {1, 2}), error));
   EXPECT_TRUE(Holds({"keep.s16", "new.c16"}));
 }
 
 TEST_F(SafeSave, SymbolicLinkReplacesTheFileItPointsTo) {
   ASSERT_EQ(symlink("keep.s16", (dir + "/link.s16").c_str()), 0);
   wxString error;
-  ASSERT_TRUE(WriteWholeFile(dir + "/link.s16", {9, 9, 9}, error)) << Str(error);
+  ASSERT_TRUE(Succeeded(WriteWholeFile(dir + "/link.s16", {9, 9, 9}), error)) << Str(error);
   struct stat st;
   ASSERT_EQ(lstat((dir + "/link.s16").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -232,7 +232,7 @@ TEST_F(SafeSave, SymbolicLinkReplacesTheFileItPointsTo) {
 TEST_F(SafeSave, UnopenableTargetsLeaveEverythingIntact) {
   wxString error;
   // The parent "folder" is a regular file: no folder can be written, even as root.
-  EXPECT_FALSE(WriteWholeFile(target + "/inside.s16", {1}, error));
+  EXPECT_FALSE(Succeeded(WriteWholeFile(target + "/inside.s16", {1}), error));
   EXPECT_EQ(Str(error), "Could not open the file for writing: Not a directory.");
   // The target is a folder.
   ASSERT_TRUE(wxFileName::Mkdir(dir + "/folder.s16"));
@@ -255,7 +255,7 @@ TEST_F(SafeSave, ShortWriteLeavesOldFile) {
   small.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   wxString error;
-  bool ok = WriteWholeFile(target, std::vector<uint8_t>(100000, 1), error);
+  bool ok = Succeeded(WriteWholeFile(target, std::vector<uint8_t>(100000, 1)), error);
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, previous);
   EXPECT_FALSE(ok);
