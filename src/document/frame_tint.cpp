@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "formats/pixels16.h"
+#include "formats/registry.h"
 
 FrameTint::FrameTint(const tint::TintValues& values, SpriteFormat format, PixelFormat16 pixelFormat) : values(values) {
-  const bool sixteenBit = format == SpriteFormat::S16 || format == SpriteFormat::C16 || format == SpriteFormat::BLK;
+  const FileFormat* entry = FindFormat(format);
+  const bool sixteenBit = entry && entry->caps.pixels16;
   // The neutral set changes nothing either way, so it keeps the exact copy.
   if (!sixteenBit || values == tint::kNeutralTint) return;
   layout = pixelFormat;

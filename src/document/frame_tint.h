@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One TINT as the game applies it to a document's frames. The game tints a
-// 16-bit sprite (S16, C16, BLK) word by word through its table, so such frames
-// are packed to the document's layout, tinted as words and expanded back;
-// every other document is tinted on its 8-bit colours.
+// file of 16-bit pixels (a format whose entry has caps.pixels16) word by word
+// through its table, so such frames are packed to the document's layout,
+// tinted as words and expanded back; every other document is tinted on its
+// 8-bit colours.
 #pragma once
 
 #include <wx/image.h>

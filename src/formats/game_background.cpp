@@ -4,11 +4,11 @@
 #include <new>
 
 #include "formats/frame_image.h"
+#include "formats/registry.h"
 
 std::optional<BackgroundLayout> GameBackgroundLayout(SpriteFormat format) {
-  if (format == SpriteFormat::SPR) return BackgroundLayout{58, 8};
-  if (format == SpriteFormat::S16) return BackgroundLayout{58, 16};
-  return std::nullopt;
+  const FileFormat* entry = FindFormat(format);
+  return entry ? entry->gameBackground : std::nullopt;
 }
 
 std::optional<BackgroundLayout> BackgroundTilesLayout(SpriteFormat format, const std::vector<wxSize>& frameSizes) {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The games' backgrounds kept in sprite files: a Creatures 1 background is an
-// SPR of exactly 464 frames of 144 x 150 and one of the second game an S16 of
-// exactly 928 such frames. Both are one picture cut into columns of tiles:
-// tile i sits at column i / rows and row i % rows, 8 rows (8352 x 1200) for
-// SPR and 16 rows (8352 x 2400) for S16.
+// The games' backgrounds kept in sprite files: one picture cut into columns
+// of 144 x 150 tiles, tile i at column i / rows and row i % rows. Which sprite
+// formats hold one, and in how many columns and rows, each format's registry
+// entry says (FileFormat::gameBackground): a Creatures 1 background is an SPR
+// of 58 x 8 tiles (8352 x 1200), one of the second game an S16 of 58 x 16
+// (8352 x 2400).
 #pragma once
 
 #include <wx/image.h>
@@ -21,7 +22,7 @@ struct BackgroundLayout {
   int Height() const { return rows * kTileHeight; }
 };
 
-// The background layout of files of this format, if the format has one.
+// The background layout of files of this format, if its entry has one.
 std::optional<BackgroundLayout> GameBackgroundLayout(SpriteFormat format);
 
 // The layout when the frames are exactly the tiles of a background of the

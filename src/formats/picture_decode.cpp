@@ -287,7 +287,7 @@ SpriteLoadResult ReadPicture(const uint8_t* data, size_t size, bool nameSaysTga,
     return result.Finish();
   }
   result.frames.push_back(image);
-  result.format = SpriteFormat::S32;
+  result.format = kPictureDocumentFormat;
   result.pixelFormat = PixelFormat16::RGB565;
   result.ok = true;
   return result;

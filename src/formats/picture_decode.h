@@ -29,7 +29,11 @@ void SetUpPictureDecoding();
 bool DecodePicture(const uint8_t* data, size_t size, const PictureInfo& info, const wxString& what,
                    limits::PixelBudget& budget, wxImage& out, Failure& failure);
 
-// An ordinary picture file's bytes as a one-frame result (format S32, the
-// picture's own type in `picture`), its size checked against the options
+// What a document opened from an ordinary picture is: the game format that
+// keeps its 32-bit colours and alpha.
+constexpr SpriteFormat kPictureDocumentFormat = SpriteFormat::S32;
+
+// An ordinary picture file's bytes as a one-frame result (kPictureDocumentFormat,
+// the picture's own type in `picture`), its size checked against the options
 // before it is decoded.
 SpriteLoadResult ReadPicture(const uint8_t* data, size_t size, bool nameSaysTga, const LoadOptions& options);

@@ -104,7 +104,7 @@ std::vector<FileFormat> BuiltInFormats() {
     return f;
   };
   FileFormat& s16 = sprite16("s16", SpriteFormat::S16, "S16 - 16-bit uncompressed", 2, 0, WriteS16);
-  s16.write = WithBackgroundTiles(SpriteFormat::S16, s16.write);
+  s16.gameBackground = BackgroundLayout{58, 16};  // the second game's: 928 tiles
   sprite16("c16", SpriteFormat::C16, "C16 - 16-bit compressed", 1, 2, WriteC16);
 
   FileFormat& s32 = game("s32", SpriteFormat::S32, "S32 - 32-bit RGBA, lossless", 0);
@@ -168,14 +168,14 @@ std::vector<FileFormat> BuiltInFormats() {
     return n >= 6 && byteio::U16(d) > 0 && byteio::U32(d + 2) == 2u + 8u * byteio::U16(d);
   };
   spr.caps.frames = spr.caps.palette8 = true;
+  spr.gameBackground = BackgroundLayout{58, 8};  // the first game's: 464 tiles
   spr.read = [](const uint8_t* data, size_t size, const LoadOptions& options) {
     return ReadSpr(data, size, SprColoursInUse()->palette, options);
   };
-  spr.write = WithBackgroundTiles(
-      SpriteFormat::SPR, [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
-                            wxString& error, const ProgressCallback& progress) {
-        return WriteSpr(frames, *SprColoursInUse(), out, options.mappedColours, error, progress, options.dither);
-      });
+  spr.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
+                 const ProgressCallback& progress) {
+    return WriteSpr(frames, *SprColoursInUse(), out, options.mappedColours, error, progress, options.dither);
+  };
 
   // The sheet is an ordinary BMP; its frames come from the HED file beside it,
   // so it has no type of its own on the desktop.
@@ -200,9 +200,12 @@ std::vector<FileFormat> BuiltInFormats() {
     f.displayName = std::move(name);
     f.extensions = std::move(extensions);
     f.offerOrder = offerOrder;
-    const bool tga = type == PictureType::TGA;
-    if (!tga) f.recognise = [type](const uint8_t* d, size_t n) { return ProbePicture(d, n).type == type; };
-    f.read = [tga](const uint8_t* d, size_t n, const LoadOptions& options) { return ReadPicture(d, n, tga, options); };
+    f.caps.knownByName = type == PictureType::TGA;
+    const bool byName = f.caps.knownByName;
+    if (!byName) f.recognise = [type](const uint8_t* d, size_t n) { return ProbePicture(d, n).type == type; };
+    f.read = [byName](const uint8_t* d, size_t n, const LoadOptions& options) {
+      return ReadPicture(d, n, byName, options);
+    };
   };
   picture("png", "PNG", {"png"}, 0, PictureType::PNG);
   picture("jpeg", "JPEG", {"jpg", "jpeg"}, -1, PictureType::JPEG);
@@ -240,8 +243,19 @@ std::vector<FileFormat> BuiltInFormats() {
   return table;
 }
 
+// What every entry gets from its fields: a format that holds the games'
+// backgrounds writes one picture of their size as its tiles.
+FileFormat Completed(FileFormat format) {
+  if (format.gameBackground && format.write) format.write = WithBackgroundTiles(format.format, format.write);
+  return format;
+}
+
 std::vector<FileFormat>& Table() {
-  static std::vector<FileFormat> table = BuiltInFormats();
+  static std::vector<FileFormat> table = [] {
+    std::vector<FileFormat> formats;
+    for (FileFormat& f : BuiltInFormats()) formats.push_back(Completed(std::move(f)));
+    return formats;
+  }();
   return table;
 }
 
@@ -278,7 +292,7 @@ void RegisterFormat(FileFormat format) {
                  ? std::find_if(table.begin(), table.end(),
                                 [](const FileFormat& f) { return f.family == FormatFamily::Picture; })
                  : table.end();
-  table.insert(end, std::move(format));
+  table.insert(end, Completed(std::move(format)));
 }
 
 bool UnregisterFormat(const std::string& id) {
@@ -303,11 +317,11 @@ const FileFormat* FindFormatById(const wxString& id) {
   return nullptr;
 }
 
-const FileFormat* FormatForPath(const wxString& path) {
+const FileFormat* FormatForPath(const wxString& path, FormatFamily family) {
   const std::string ext = path.AfterLast('.').Lower().ToStdString();
   if (ext.empty()) return nullptr;
   for (const FileFormat& f : Table()) {
-    if (f.family != FormatFamily::Game) continue;
+    if (f.family != family) continue;
     if (std::find(f.extensions.begin(), f.extensions.end(), ext) != f.extensions.end()) return &f;
   }
   return nullptr;

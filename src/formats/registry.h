@@ -10,9 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "formats/game_background.h"
 #include "formats/sprite_file.h"
 
 // Game formats are the sprite, background and sheet files the program saves;
@@ -27,6 +29,9 @@ struct FormatCapabilities {
   bool pixels16 = false;  // 16-bit pixels in RGB565 or RGB555
   bool palette8 = false;  // 8-bit indices into a 256-color palette
   bool hedSheet = false;  // frames as cells of one sheet, laid out by a companion HED file
+  // No leading bytes of its own: a file is taken for it by its extension
+  // alone, and then its header is tried before any other reading.
+  bool knownByName = false;
 };
 
 // A reader takes the file's bytes; a writer builds the whole file in memory.
@@ -68,6 +73,10 @@ struct FileFormat {
   // <magic>, written where magicPriority is above 0.
   std::string mimeMagic;
   FormatCapabilities caps;
+  // The games' backgrounds kept in files of this format as a grid of tiles:
+  // such a file opens as one picture, and one picture of exactly that size is
+  // saved as its tiles.
+  std::optional<BackgroundLayout> gameBackground;
   // Position in the list the program offers for writing this family (Save As
   // for game formats, Export Frame for pictures), most recommended first; -1
   // when not offered.
@@ -101,9 +110,10 @@ bool UnregisterFormat(const std::string& id);
 const FileFormat* FindFormat(SpriteFormat format);
 // The game format with this --format name (any case); null when none.
 const FileFormat* FindFormatById(const wxString& id);
-// The game format the path's extension names (the text after the last ".",
-// any case); null when none does, and the file is read as a picture.
-const FileFormat* FormatForPath(const wxString& path);
+// The format of the family the path's extension names (the text after the
+// last ".", any case); null when none does. A name no game format claims is
+// read as a picture.
+const FileFormat* FormatForPath(const wxString& path, FormatFamily family = FormatFamily::Game);
 // The first format whose leading bytes match, distinctive ones first; null
 // when none.
 const FileFormat* RecogniseFormat(const uint8_t* data, size_t size);

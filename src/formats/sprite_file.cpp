@@ -34,6 +34,13 @@ bool IsPlainlyNot(const FileFormat& format, const uint8_t* data, size_t size) {
   return other && other != &format && (other->family == FormatFamily::Picture || other->magicPriority > 0);
 }
 
+// An ordinary picture whose name gives a type known by its name alone: its
+// header is then tried before the bytes' own signature.
+bool NameGivesPictureType(const wxString& path) {
+  const FileFormat* picture = FormatForPath(path, FormatFamily::Picture);
+  return picture && picture->caps.knownByName;
+}
+
 }  // namespace
 
 SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options) {
@@ -55,7 +62,7 @@ SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options
       if (ReadWholeFile(path, bytes, result.error)) {
         result = format && format->read
                      ? format->read(bytes.data(), bytes.size(), options)
-                     : ReadPicture(bytes.data(), bytes.size(), path.AfterLast('.').Lower() == "tga", options);
+                     : ReadPicture(bytes.data(), bytes.size(), NameGivesPictureType(path), options);
         // Bytes that are plainly something else (text, another format):
         // that first, then where the reader gave up. A file merely cut short
         // is still its format.
@@ -110,12 +117,12 @@ SpriteHeader LoadSpriteHeader(const wxString& path, const ProgressCallback& prog
       header.error = ErrorText(FileError::OutOfMemoryReading);
       return header;
     }
-    const PictureInfo info = ProbePicture(bytes.data(), bytes.size(), path.AfterLast('.').Lower() == "tga");
+    const PictureInfo info = ProbePicture(bytes.data(), bytes.size(), NameGivesPictureType(path));
     Failure tooLarge;
     if (info.state == PictureInfo::State::Sized &&
         limits::CheckPictureSize(info.width, info.height, "The picture", tooLarge)) {
       header.ok = true;
-      header.format = SpriteFormat::S32;
+      header.format = kPictureDocumentFormat;
       header.picture = info.type;
       header.frameSizes.emplace_back(static_cast<int>(info.width), static_cast<int>(info.height));
       return header;
