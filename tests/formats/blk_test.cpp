@@ -205,11 +205,11 @@ TEST(Blk, HugeBackgroundIsRefused) {
   EXPECT_TRUE(r.frames.empty());
 }
 
-TEST(Blk, WriteErrorsAndCancel) {
+// What only a background refuses; no frames, too many, cancelling and the
+// rest every format has are checked over the registry (format_table_test.cpp).
+TEST(Blk, WriteErrors) {
   std::vector<uint8_t> out;
   wxString error;
-  EXPECT_FALSE(Write(false, {}, out, error));
-  EXPECT_EQ(Str(error), "Add a frame before saving a background.");
   for (bool blk32 : {false, true}) {
     EXPECT_FALSE(Write(blk32, {fixtures::SolidImage(2, 2, 1, 1, 1), fixtures::SolidImage(2, 2, 1, 1, 1)}, out, error));
     EXPECT_EQ(Str(error),
@@ -229,15 +229,6 @@ TEST(Blk, WriteErrorsAndCancel) {
   EXPECT_EQ(Str(error),
             "The background padded to whole tiles is 16512 x 16384 pixels, more than the 268435456 pixels this program "
             "can hold in one picture.");
-
-  for (bool blk32 : {false, true}) {
-    cases::ProgressLog cancel;
-    cancel.cancelAt = 1;
-    EXPECT_FALSE(
-        Write(blk32, {fixtures::PatternImage(200, 10)}, out, error, nullptr, PixelFormat16::RGB565, cancel.Callback()));
-    EXPECT_EQ(Str(error), "Cancelled.");
-    EXPECT_EQ(cancel.calls.size(), 2u);
-  }
 }
 
 }  // namespace

@@ -150,10 +150,9 @@ TEST(BmpSheet, Errors) {
       Str(ReadBmpSheet(dir + "/huge.bmp", {}).error),
       "The picture is 70000 x 70000 pixels, more than the 268435456 pixels this program can hold in one picture.");
 
+  // No frames and cancelling are checked over the registry (format_table_test.cpp).
   SpriteSaveOptions options;
   wxString error;
-  EXPECT_FALSE(WriteBmpSheet(dir + "/o.bmp", {}, options, error, {}));
-  EXPECT_EQ(Str(error), "There are no frames to save.");
   EXPECT_FALSE(WriteBmpSheet(dir + "/o.bmp", {wxImage()}, options, error, {}));
   EXPECT_EQ(Str(error), "Frames have no pixels.");
   unsigned char dummy[3] = {};
@@ -163,10 +162,6 @@ TEST(BmpSheet, Errors) {
             "The sprite sheet is 400000000 x 10 pixels, more than the 268435456 pixels this program can hold in one "
             "picture.");
   options.sheetColumns = 0;
-  cases::ProgressLog cancel;
-  cancel.cancelAt = 0;
-  EXPECT_FALSE(WriteBmpSheet(dir + "/o.bmp", {fixtures::PatternImage(2, 2)}, options, error, cancel.Callback()));
-  EXPECT_EQ(Str(error), "Cancelled.");
   EXPECT_FALSE(wxFileName::Exists(dir + "/o.bmp"));
   EXPECT_FALSE(wxFileName::Exists(dir + "/o.hed"));
 

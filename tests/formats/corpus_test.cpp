@@ -19,12 +19,9 @@
 
 #include "fixtures.h"
 #include "format_cases.h"
-#include "formats/blk.h"
 #include "formats/bmp_sheet.h"
 #include "formats/container.h"
 #include "formats/picture_decode.h"
-#include "formats/s16_c16.h"
-#include "formats/s32.h"
 #include "formats/sprite_file.h"
 #include "test_env.h"
 
@@ -138,15 +135,12 @@ TEST(Corpus, AnOverBudgetFileIsRefusedBeforeAnyFrame) {
   EXPECT_EQ(first.frames.size(), 1u);
 }
 
-// The seeds the fuzzers start from, through the reader each harness drives:
-// each is read, or refused with a message.
+// The seeds of the fuzzers whose input is not one file of a format, through
+// the reader each harness drives: each is read, or refused with a message.
+// The seeds that are files of a format go through its registry entry's
+// reader (format_table_test.cpp).
 TEST(Corpus, FuzzSeedsReadThroughTheirHarnessesReaders) {
   const std::map<std::string, std::function<SpriteLoadResult(const std::vector<uint8_t>&)>> readers = {
-      {"fuzz_image", [](const std::vector<uint8_t>& b) { return ReadPicture(b.data(), b.size(), false, {}); }},
-      {"fuzz_tga", [](const std::vector<uint8_t>& b) { return ReadPicture(b.data(), b.size(), true, {}); }},
-      {"fuzz_s32", [](const std::vector<uint8_t>& b) { return ReadS32(b.data(), b.size(), {}); }},
-      {"fuzz_blk", [](const std::vector<uint8_t>& b) { return ReadBlk(b.data(), b.size(), {}); }},
-      {"fuzz_s16c16", [](const std::vector<uint8_t>& b) { return ReadS16C16(b.data(), b.size(), {}); }},
       {"fuzz_container",
        [](const std::vector<uint8_t>& b) {
          const ContainerListing listing = ListContainer(b.data(), b.size());
@@ -162,11 +156,11 @@ TEST(Corpus, FuzzSeedsReadThroughTheirHarnessesReaders) {
          return DecodeBmpSheet(b.data() + hed, b.size() - hed, std::vector<uint8_t>(b.begin(), b.begin() + hed), {});
        }},
   };
-  size_t seeds = 0;
   for (const auto& [harness, read] : readers) {
     wxArrayString files;
     const wxString folder = wxString::FromUTF8(std::string(TESSALOOM_SOURCE_DIR) + "/fuzz/seeds/" + harness);
     if (wxDir::Exists(folder)) wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES);
+    EXPECT_FALSE(files.empty()) << harness;
     for (const wxString& path : files) {
       SCOPED_TRACE(std::string(path.utf8_str()));
       std::vector<uint8_t> bytes;
@@ -175,10 +169,8 @@ TEST(Corpus, FuzzSeedsReadThroughTheirHarnessesReaders) {
       const SpriteLoadResult r = read(bytes);
       EXPECT_TRUE(r.ok || !r.error.empty());
       for (const wxImage& frame : r.frames) EXPECT_TRUE(frame.IsOk() && frame.HasAlpha());
-      ++seeds;
     }
   }
-  EXPECT_GT(seeds, 20u);
 }
 
 // The well-formed seeds decode to the pixels the toolkit's own readers give

@@ -53,19 +53,12 @@ void ExpectSameAsLoading(const std::string& path) {
     EXPECT_EQ(header.frameSizes[i], loaded.frames[i].GetSize()) << "frame " << i;
 }
 
-TEST_F(HeaderTest, GivesWhatLoadingGivesForEveryFormat) {
+// Each format's own files: format_table_test.cpp. Here a file whose name
+// and flags disagree, and an ordinary picture.
+TEST_F(HeaderTest, GivesWhatLoadingGivesForMisnamedFilesAndPictures) {
   const FrameList sprite = {fixtures::PatternImage(5, 3, 1), fixtures::PatternImage(9, 12, 2),
                             fixtures::PatternImage(1, 1, 3)};
-  const SavedFile files[] = {
-      {"walk.s16", SpriteFormat::S16, sprite},
-      {"walk.c16", SpriteFormat::C16, sprite},
-      {"walk.s32", SpriteFormat::S32, sprite},
-      {"room.blk", SpriteFormat::BLK, {fixtures::PatternImage(300, 130)}},
-      {"room.blk32", SpriteFormat::BLK32, {fixtures::PatternImage(129, 260)}},
-      {"sheet.bmp", SpriteFormat::BMP, sprite},      // loaded whole: its sizes come from the sheet and its HED
-      {"s32 named.s16", SpriteFormat::S32, sprite},  // flags say S32
-  };
-  for (const SavedFile& f : files) ExpectSameAsLoading(Save(f));
+  ExpectSameAsLoading(Save({"s32 named.s16", SpriteFormat::S32, sprite}));  // flags say S32
   wxImage png = fixtures::PatternImage(7, 4);
   ASSERT_TRUE(png.SaveFile(Path("picture.png"), wxBITMAP_TYPE_PNG));
   ExpectSameAsLoading(Path("picture.png"));

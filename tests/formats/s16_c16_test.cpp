@@ -280,33 +280,9 @@ TEST(S16C16, EmptyRunsAreBounded) {
   EXPECT_EQ(Str(r.error), "Frame 0 line 0 is malformed.");
 }
 
-TEST(S16C16, WriteErrors) {
-  std::vector<uint8_t> out;
-  wxString error;
-  EXPECT_FALSE(WriteS16({}, PixelFormat16::RGB565, out, error, {}));
-  EXPECT_EQ(Str(error), "There are no frames to save.");
-  EXPECT_FALSE(WriteC16({}, PixelFormat16::RGB565, out, error, {}));
-  EXPECT_EQ(Str(error), "There are no frames to save.");
-  FrameList many(65536, fixtures::SolidImage(1, 1, 1, 2, 3));
-  EXPECT_FALSE(WriteS16(many, PixelFormat16::RGB565, out, error, {}));
-  EXPECT_EQ(Str(error), "An S16 file cannot hold more than 65535 frames.");
-  EXPECT_FALSE(WriteC16(many, PixelFormat16::RGB565, out, error, {}));
-  EXPECT_EQ(Str(error), "A C16 file cannot hold more than 65535 frames.");
-  many.pop_back();
-  EXPECT_TRUE(WriteS16(many, PixelFormat16::RGB565, out, error, {})) << Str(error);
-
-  // 16-bit size fields would wrap: refused, not truncated.
-  FrameList wide = {fixtures::SolidImage(2, 2, 0, 0, 0), fixtures::SolidImage(65536, 1, 5, 5, 5)};
-  for (const Writer& w : kWriters) {
-    out.assign(3, 7);
-    EXPECT_FALSE(w.write(wide, PixelFormat16::RGB565, out, error, {})) << w.name;
-    EXPECT_EQ(Str(error),
-              "Frame 1 is 65536 x 1 pixels; this file format holds frames of at most 65535 x 65535 pixels.");
-  }
-  EXPECT_TRUE(WriteC16({fixtures::SolidImage(65535, 1, 5, 5, 5)}, PixelFormat16::RGB565, out, error, {}));
-}
-
-TEST(S16C16, ProgressAndCancel) {
+// Every frame is one step, written and read; cancelling, and the limits every
+// format has, are checked over the registry (format_table_test.cpp).
+TEST(S16C16, ProgressCountsEveryFrame) {
   FrameList frames = {fixtures::PatternImage(3, 3), fixtures::PatternImage(4, 2), fixtures::PatternImage(1, 1)};
   std::vector<uint8_t> s16, c16;
   wxString error;
@@ -319,19 +295,6 @@ TEST(S16C16, ProgressAndCancel) {
     cases::ProgressLog read;
     ASSERT_TRUE(Read(*bytes, read.Callback()).ok);
     EXPECT_TRUE(read.Counted(3, "Decoding frames"));
-    cases::ProgressLog cancel;
-    cancel.cancelAt = 1;
-    SpriteLoadResult r = Read(*bytes, cancel.Callback());
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(Str(r.error), "Cancelled.");
-    EXPECT_EQ(cancel.calls.size(), 2u);
-  }
-  for (const Writer& w : kWriters) {
-    cases::ProgressLog cancel;
-    cancel.cancelAt = 0;
-    EXPECT_FALSE(w.write(frames, PixelFormat16::RGB565, s16, error, cancel.Callback()));
-    EXPECT_EQ(Str(error), "Cancelled.");
-    EXPECT_EQ(cancel.calls.size(), 1u);
   }
 }
 

@@ -121,29 +121,6 @@ TEST(S32, HugePngHeaderIsRefusedBeforeDecoding) {
             "Frame 0 is 65536 x 65536 pixels, more than the 268435456 pixels this program can hold in one picture.");
 }
 
-TEST(S32, WriteErrorsAndCancel) {
-  std::vector<uint8_t> out;
-  wxString error;
-  EXPECT_FALSE(WriteS32({}, out, error, {}));
-  EXPECT_EQ(Str(error), "There are no frames to save.");
-  FrameList many(65536, fixtures::SolidImage(1, 1, 1, 2, 3));
-  EXPECT_FALSE(WriteS32(many, out, error, {}));
-  EXPECT_EQ(Str(error), "An S32 file cannot hold more than 65535 frames.");
-  EXPECT_FALSE(WriteS32({fixtures::SolidImage(1, 65536, 1, 2, 3)}, out, error, {}));
-  EXPECT_EQ(Str(error), "Frame 0 is 1 x 65536 pixels; this file format holds frames of at most 65535 x 65535 pixels.");
-  cases::ProgressLog cancel;
-  cancel.cancelAt = 1;
-  EXPECT_FALSE(WriteS32({fixtures::PatternImage(2, 2), fixtures::PatternImage(3, 3)}, out, error, cancel.Callback()));
-  EXPECT_EQ(Str(error), "Cancelled.");
-  EXPECT_EQ(cancel.calls.size(), 2u);
-  cases::ProgressLog readCancel;
-  readCancel.cancelAt = 0;
-  ASSERT_TRUE(WriteS32({fixtures::PatternImage(2, 2)}, out, error, {}));
-  SpriteLoadResult r = Read(out, readCancel.Callback());
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(Str(r.error), "Cancelled.");
-}
-
 }  // namespace
 
 namespace {

@@ -205,30 +205,18 @@ TEST(Spr, ReadErrors) {
   r = Read(Bytes().u16(0).data);
   EXPECT_TRUE(r.ok);
   EXPECT_TRUE(r.frames.empty());
-  // Cancel.
-  cases::ProgressLog log;
-  log.cancelAt = 0;
-  r = Read(Bytes().u16(1).u32(10).u16(1).u16(1).u8(1).data, log.Callback());
-  EXPECT_EQ(Str(r.error), "Cancelled.");
 }
 
-TEST(Spr, WriteErrors) {
-  Matcher m;
+// Without a nearest-colour choice a colour outside the palette cannot be
+// written. The limits every format has are checked over the registry
+// (format_table_test.cpp).
+TEST(Spr, WriteWithoutMatching) {
   std::vector<uint8_t> out{1, 2, 3};
   size_t mapped = 0;
   wxString error;
-  EXPECT_FALSE(WriteSpr({}, m.colours, out, mapped, error, {}));
-  EXPECT_EQ(Str(error), "There are no frames to save.");
-  EXPECT_FALSE(WriteSpr(FrameList(65536, fixtures::SolidImage(1, 1, 0, 0, 0)), m.colours, out, mapped, error, {}));
-  EXPECT_EQ(Str(error), "An SPR file cannot hold more than 65535 frames.");
   SprColours unmatched;
   EXPECT_FALSE(WriteSpr({fixtures::SolidImage(1, 1, 9, 9, 10)}, unmatched, out, mapped, error, {}));
   EXPECT_EQ(Str(error), "No palette matching is set up for SPR files.");
-  cases::ProgressLog log;
-  log.cancelAt = 1;
-  EXPECT_FALSE(WriteSpr({fixtures::SolidImage(1, 1, 0, 0, 0), fixtures::SolidImage(1, 1, 0, 0, 0)}, m.colours, out,
-                        mapped, error, log.Callback()));
-  EXPECT_EQ(Str(error), "Cancelled.");
 }
 
 TEST(Spr, PaletteDta) {

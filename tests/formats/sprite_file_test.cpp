@@ -185,18 +185,10 @@ class SafeSave : public ::testing::Test {
   const std::vector<uint8_t> original = {'o', 'l', 'd', 1, 2, 3, 4, 5, 6, 7, 8};
 };
 
-TEST_F(SafeSave, CancelAtFirstCallLeavesTargetUnchanged) {
+// Cancelled saves of every format are checked over the registry
+// (format_table_test.cpp); here, a format that cannot be written.
+TEST_F(SafeSave, UnwritableFormatLeavesTargetUnchanged) {
   const FrameList frames = {fixtures::PatternImage(300, 140)};
-  for (SpriteFormat format : {SpriteFormat::S16, SpriteFormat::C16, SpriteFormat::S32, SpriteFormat::BMP,
-                              SpriteFormat::BLK, SpriteFormat::BLK32}) {
-    cases::ProgressLog cancel;
-    cancel.cancelAt = 0;
-    SpriteSaveOptions options;
-    wxString error;
-    EXPECT_FALSE(SaveSpriteFile(target, format, frames, options, error, cancel.Callback()));
-    EXPECT_EQ(Str(error), "Cancelled.");
-    EXPECT_EQ(fixtures::ReadFileBytes(target), original);
-  }
   SpriteSaveOptions options;
   wxString error;
   EXPECT_FALSE(SaveSpriteFile(target, SpriteFormat::None, frames, options, error, {}));
@@ -234,13 +226,7 @@ TEST_F(SafeSave, UnopenableTargetsLeaveEverythingIntact) {
   // The parent "folder" is a regular file: no folder can be written, even as root.
   EXPECT_FALSE(Succeeded(WriteWholeFile(target + "/inside.s16", {1}), error));
   EXPECT_EQ(Str(error), "Could not open the file for writing: Not a directory.");
-  // The target is a folder.
-  ASSERT_TRUE(wxFileName::Mkdir(dir + "/folder.s16"));
-  SpriteSaveOptions options;
-  EXPECT_FALSE(
-      SaveSpriteFile(dir + "/folder.s16", SpriteFormat::S16, {fixtures::PatternImage(2, 2)}, options, error, {}));
-  EXPECT_EQ(Str(error), "Could not open the file for writing: Is a directory.");
-  EXPECT_TRUE(wxFileName::DirExists(dir + "/folder.s16"));
+  // A folder as the target, through every format: format_table_test.cpp.
   EXPECT_EQ(fixtures::ReadFileBytes(target), original);
   EXPECT_TRUE(Holds({"keep.s16"}));
 }
