@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tint: recolour frames as the game's tint command would, and save.
+#include <new>
+
 #include "cli/cli_commands.h"
 #include "cli/cli_common.h"
 #include "document/document_names.h"
@@ -62,8 +64,9 @@ int RunTint(const std::vector<wxString>& args, const CliConsole& console) {
   {
     // Tinted as the game will show the output: word by word when it is 16-bit.
     TerminalProgress progress(console);
-    if (!document.ApplyTint(frames, FrameTint(values, target.format, pixelFormat), progress.Callback()))
-      return FileError(console, input, "Could not recolour the frames.");
+    if (document.ApplyTint(frames, FrameTint(values, target.format, pixelFormat), progress.Callback()) ==
+        EditResult::OutOfMemory)
+      throw std::bad_alloc();  // said once, by the tool's main
   }
   return SaveOutput(target, document.Frames(), pixelFormat, {input}, console);
 }

@@ -43,3 +43,5 @@ wxString MappedColoursNotice(size_t colours) {
   if (colours == 1) return "1 colour was mapped to the nearest palette colour";
   return wxString::Format("%zu colours were mapped to the nearest palette colour", colours);
 }
+
+const char* OutOfMemoryText() { return "There is not enough memory to finish this command."; }

@@ -38,3 +38,8 @@ wxString ExportFrameMessage(size_t position, size_t count);
 // What a multi-file import calls file position of count while it is read:
 // "File 2 of 3: walk.c16", or the bare file name when there is one file.
 wxString ImportFileLabel(size_t position, size_t count, const wxString& path);
+
+// "There is not enough memory to finish this command.": what every program
+// says where running out of memory is caught at its edge (a command, the
+// event loop, the tool's main). Plain bytes, so saying it needs no memory.
+const char* OutOfMemoryText();

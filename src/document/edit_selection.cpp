@@ -46,3 +46,15 @@ FrameSelection SelectionKept(const std::vector<size_t>& selection, int current, 
   }
   return kept;
 }
+
+FrameSelection SelectionAfterReorder(const std::vector<size_t>& order, const std::vector<size_t>& selection,
+                                     int current) {
+  std::vector<size_t> placeOf(order.size());
+  for (size_t i = 0; i < order.size(); ++i) placeOf[order[i]] = i;
+  FrameSelection moved;
+  for (size_t index : selection)
+    if (index < order.size()) moved.indices.push_back(placeOf[index]);
+  moved.indices = Sorted(moved.indices);
+  if (current >= 0 && static_cast<size_t>(current) < order.size()) moved.current = static_cast<int>(placeOf[current]);
+  return moved;
+}

@@ -27,3 +27,8 @@ FrameSelection SelectionAfterDuplicate(const std::vector<size_t>& duplicated);
 // current stays when it exists. When no selected index is left, the last
 // frame (nothing in an empty list).
 FrameSelection SelectionKept(const std::vector<size_t>& selection, int current, size_t count);
+
+// After a reorder (new frame i is old frame order[i]): the same frames, at
+// their new places, and the current one with them.
+FrameSelection SelectionAfterReorder(const std::vector<size_t>& order, const std::vector<size_t>& selection,
+                                     int current);

@@ -28,3 +28,13 @@ size_t StepPosition(size_t frameCount, const std::vector<size_t>& selected, int 
       direction < 0 ? static_cast<long long>(selected.front()) - 1 : static_cast<long long>(selected.back()) + 2;
   return static_cast<size_t>(std::clamp<long long>(target, 0, static_cast<long long>(frameCount)));
 }
+
+std::vector<size_t> ReversedOrder(size_t frameCount, std::vector<size_t> chosen) {
+  std::sort(chosen.begin(), chosen.end());
+  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  chosen.erase(std::lower_bound(chosen.begin(), chosen.end(), frameCount), chosen.end());
+  std::vector<size_t> order(frameCount);
+  for (size_t i = 0; i < frameCount; ++i) order[i] = i;
+  for (size_t i = 0; i < chosen.size(); ++i) order[chosen[i]] = chosen[chosen.size() - 1 - i];
+  return order;
+}

@@ -24,6 +24,7 @@ wxImage FrameTint::Apply(const wxImage& frame, const tint::TintRowProgress& prog
   wxImage out(width, height, false);
   if (!out.IsOk()) return wxImage();
   out.SetAlpha();
+  if (!out.GetAlpha()) return wxImage();  // no memory for the plane
   constexpr int kRowsPerReport = 32;
   std::vector<uint8_t> bytes(rowPixels * kRowsPerReport * 2);
   for (int y = 0; y < height; y += kRowsPerReport) {

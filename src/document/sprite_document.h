@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "document/body_points.h"
@@ -15,6 +16,11 @@
 #include "document/frame_transform.h"
 #include "formats/sprite_file.h"
 #include "tint/tint.h"
+
+// What an edit did: made one undo step, changed nothing (its arguments were
+// refused, or there was nothing to do), or ran out of memory part way, with
+// the document and its histories left as they were.
+enum class EditResult { Changed, Unchanged, OutOfMemory };
 
 class SpriteDocument {
  public:
@@ -58,41 +64,43 @@ class SpriteDocument {
   void NameLastStep(const wxString& name);
 
   // The edits. Each validates its arguments first: a rejected call changes
-  // nothing and returns false; an accepted one makes exactly one undo step,
-  // marks the document modified and returns true. Frames are replaced, never
-  // changed in place, so the snapshots keep sharing the old pixels.
+  // nothing and returns Unchanged; an accepted one makes exactly one undo
+  // step, marks the document modified and returns Changed. An edit is built
+  // on copies and its undo step pushed only once it has succeeded, so one that
+  // runs out of memory returns OutOfMemory with nothing changed. Frames are
+  // replaced, never changed in place, so the snapshots keep sharing the old
+  // pixels.
 
   // Inserts the images before position; a negative position or one beyond the
   // end appends. Rejected when images is empty.
-  bool InsertFrames(const FrameList& images, int position);
+  EditResult InsertFrames(const FrameList& images, int position);
   // Rejected when index is not a frame; an image without alpha gets one.
-  bool ReplaceFrame(size_t index, const wxImage& image);
+  EditResult ReplaceFrame(size_t index, const wxImage& image);
   // Indices beyond the end are skipped. Rejected when the document is empty.
-  bool DeleteFrames(std::vector<size_t> indices);
+  EditResult DeleteFrames(std::vector<size_t> indices);
   // Copies of the frames, as one block right after the largest index.
   // Rejected when the document or indices is empty or the largest index is not
   // a frame.
-  bool DuplicateFrames(std::vector<size_t> indices);
-  // New frame i is old frame order[i]. Rejected unless order is a permutation
-  // of 0 .. count - 1.
-  bool ReorderFrames(const std::vector<size_t>& order);
+  EditResult DuplicateFrames(std::vector<size_t> indices);
+  // New frame i is old frame order[i], as one undo step called stepName.
+  // Rejected unless order is a permutation of 0 .. count - 1; the identity
+  // changes nothing.
+  EditResult ReorderFrames(const std::vector<size_t>& order, const wxString& stepName = "Move Frames");
   // Frame index gives way to the images, in order. Rejected when index is not a
   // frame or images is empty.
-  bool ReplaceFrameWithFrames(size_t index, const FrameList& images);
+  EditResult ReplaceFrameWithFrames(size_t index, const FrameList& images);
   // Recolours the frames at the indices (duplicates and indices beyond the end
-  // ignored). The neutral set, or no frame to recolour, changes nothing and
-  // returns true. Returns false, with the document untouched, when progress
-  // cancels or the transform fails; otherwise commits one undo step.
-  // The frames are tinted as the game would show this document (FrameTint).
-  bool ApplyTint(std::vector<size_t> indices, const tint::TintValues& tint, const ProgressCallback& progress);
+  // ignored). The neutral set, no frame to recolour, or a cancel by progress
+  // changes nothing (Unchanged). The frames are tinted as the game would show
+  // this document (FrameTint).
+  EditResult ApplyTint(std::vector<size_t> indices, const tint::TintValues& tint, const ProgressCallback& progress);
   // The same with the tint given, for frames about to be saved in another
   // format than the document's.
-  bool ApplyTint(std::vector<size_t> indices, const FrameTint& tint, const ProgressCallback& progress);
+  EditResult ApplyTint(std::vector<size_t> indices, const FrameTint& tint, const ProgressCallback& progress);
   // Flips, rotates or trims the frames at the indices (duplicates and indices
-  // beyond the end ignored) as one undo step. False, with no step, when no
-  // frame would change (nothing selected, or nothing to trim) or memory ran
-  // out.
-  bool TransformFrames(std::vector<size_t> indices, FrameTransform transform);
+  // beyond the end ignored) as one undo step. Unchanged when no frame would
+  // change (nothing selected, or nothing to trim).
+  EditResult TransformFrames(std::vector<size_t> indices, FrameTransform transform);
 
   // Attachment points: read with the sprite from the file beside it, moved
   // with their frames by every edit, saved with the sprite when they changed.
@@ -101,8 +109,8 @@ class SpriteDocument {
   // What was wrong with the attachment file at Load, once; empty when nothing.
   const wxString& PointsNotice() const { return points.notice; }
   // Moves a point (clamped to its frame), with the frames sharing its line,
-  // as one undo step. False, with nothing done, when nothing would change.
-  bool MovePoint(size_t frame, size_t point, AttPoint to);
+  // as one undo step. Unchanged, with nothing done, when nothing would change.
+  EditResult MovePoint(size_t frame, size_t point, AttPoint to);
   // The attachment file to write with a save of the sprite to savePath in
   // format: none when the document has no points, the format keeps none, or
   // they are unchanged and already there.
@@ -130,7 +138,7 @@ class SpriteDocument {
 
   // Replaces every frame with what a save wrote, as one undo step after
   // which the document is unmodified: the window shows what the file holds.
-  void TakeSavedFrames(FrameList saved, const wxString& stepName);
+  EditResult TakeSavedFrames(FrameList saved, const wxString& stepName);
 
  private:
   // One step of a history: the frames of a state, which state that is, and
@@ -142,10 +150,15 @@ class SpriteDocument {
     PointTable points;  // the frames' attachment points
   };
 
-  // The common start of every accepted edit.
-  void PushUndoSnapshot(const wxString& name);
+  // Every edit: `change` gets copies of the frames and their points and
+  // returns false to refuse; what it made then becomes the document's, and
+  // the state before one undo step named `name` (made into a wxString only
+  // there, so that it too may run out of memory). Running out of memory on
+  // the way leaves everything as it was.
+  template <typename Name, typename Change>
+  EditResult Edit(const Name& name, Change change);
   // Undo (from the undo history to the redo one) or Redo (the other way).
-  void StepAcross(std::vector<HistoryStep>& from, std::vector<HistoryStep>& to);
+  void StepAcross(std::deque<HistoryStep>& from, std::deque<HistoryStep>& to);
   // The frames as they are now become the file's.
   void MarkCurrentSaved() { savedState = currentState; }
   void ClearPoints();
@@ -160,8 +173,10 @@ class SpriteDocument {
   uint64_t currentState = 0;
   uint64_t savedState = 0;
   uint64_t nextState = 1;
-  std::vector<HistoryStep> undoStack;  // oldest first, most recent at the back
-  std::vector<HistoryStep> redoStack;  // next to redo at the back
+  // Deques: dropping the oldest step moves no other (a wxString moved may be
+  // copied, which can fail after an edit is made).
+  std::deque<HistoryStep> undoStack;  // oldest first, most recent at the back
+  std::deque<HistoryStep> redoStack;  // next to redo at the back
   BodyPoints points;
   PointTable savedPoints;  // as the file on disk has them
 };

@@ -144,6 +144,7 @@ wxImage TintImage(const wxImage& source, const TintValues& values, const TintRow
   if (!out.IsOk()) return wxImage();
   if (srcAlpha) {
     out.SetAlpha();
+    if (!out.GetAlpha()) return wxImage();  // no memory for the plane
     std::memcpy(out.GetAlpha(), srcAlpha, rowPixels * static_cast<size_t>(height));
   }
   if (source.HasMask()) out.SetMaskColour(source.GetMaskRed(), source.GetMaskGreen(), source.GetMaskBlue());

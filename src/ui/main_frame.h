@@ -133,6 +133,9 @@ class MainFrame : public wxFrame {
   size_t SelectedCount() const;
   // The grid's selection as document indices, ascending (empty without a grid).
   std::vector<size_t> SelectedIndices() const;
+  // Whether an edit changed the document. Running out of memory goes on as a
+  // std::bad_alloc to the command's edge, which says so once.
+  static bool Applied(EditResult result);
   // After a change of the frame list: the grid's RefreshFrames, then the title
   // and the status bar.
   void RefreshAfterFrameChange(bool keepSelection);

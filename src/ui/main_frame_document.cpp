@@ -128,8 +128,8 @@ void MainFrame::OpenDocument(const wxString& path) {
   // Cutting a sheet by its frame list is an edit like slicing: Undo gives the
   // sheet back.
   FrameList cut;
-  if (document.FrameCount() == 1 && OfferSheetCut(path, document.Frames().front(), cut)) {
-    document.ReplaceFrameWithFrames(0, cut);
+  if (document.FrameCount() == 1 && OfferSheetCut(path, document.Frames().front(), cut) &&
+      Applied(document.ReplaceFrameWithFrames(0, cut))) {
     document.NameLastStep("Cut by Frame List");
     RefreshAfterFrameChange(false);
   }
@@ -244,7 +244,7 @@ uint64_t MainFrame::TakeFramesAsSaved(const wxString& path, SpriteFormat format,
     saved.frames = std::move(back.frames);
   }
   if (saved.frames.empty()) return 0;
-  document.TakeSavedFrames(std::move(saved.frames), "Colours as Saved");
+  if (!Applied(document.TakeSavedFrames(std::move(saved.frames), "Colours as Saved"))) return 0;
   RefreshAfterFrameChange(true);
   return saved.changed;
 }

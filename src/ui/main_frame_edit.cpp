@@ -3,6 +3,7 @@
 #include <wx/menu.h>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "document/frame_order.h"
@@ -11,6 +12,11 @@
 #include "ui/plain_menu_item.h"
 #include "ui/preview_panel.h"
 #include "ui/sprite_grid_panel.h"
+
+bool MainFrame::Applied(EditResult result) {
+  if (result == EditResult::OutOfMemory) throw std::bad_alloc();
+  return result == EditResult::Changed;
+}
 
 void MainFrame::RefreshAfterFrameChange(bool keepSelection) {
   if (grid) grid->RefreshFrames(keepSelection);
@@ -29,14 +35,14 @@ void MainFrame::RefreshAfterFrameChange(const FrameSelection& selection) {
 void MainFrame::OnDelete(wxCommandEvent&) {
   std::vector<size_t> selected = SelectedIndices();
   if (selected.empty()) return;
-  if (!document.DeleteFrames(selected)) return;
+  if (!Applied(document.DeleteFrames(selected))) return;
   RefreshAfterFrameChange(SelectionAfterDelete(selected, document.FrameCount()));
 }
 
 void MainFrame::OnDuplicate(wxCommandEvent&) {
   std::vector<size_t> selected = SelectedIndices();
   if (selected.empty()) return;
-  if (!document.DuplicateFrames(selected)) return;
+  if (!Applied(document.DuplicateFrames(selected))) return;
   RefreshAfterFrameChange(SelectionAfterDuplicate(selected));
 }
 

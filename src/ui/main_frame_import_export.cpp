@@ -127,8 +127,7 @@ void MainFrame::ImportFiles(const std::vector<wxString>& paths, int insertPositi
     if (!cancelled && frames.size() == 1 && OfferSheetCut(paths[i], frames.front(), cut)) frames = std::move(cut);
     collected.insert(collected.end(), frames.begin(), frames.end());
   }
-  if (!collected.empty()) {
-    document.InsertFrames(collected, insertPosition);
+  if (!collected.empty() && Applied(document.InsertFrames(collected, insertPosition))) {
     document.NameLastStep("Import Frames");
     RefreshAfterFrameChange(false);
     if (grid) grid->SetSingleSelection(insertPosition, true);
@@ -169,7 +168,7 @@ void MainFrame::OnReplaceFrame(wxCommandEvent&) {
                 FailureDetails(answer.paths.front(), FileUse::Read));
     return;
   }
-  document.ReplaceFrame(static_cast<size_t>(current), result.frames.front());
+  if (!Applied(document.ReplaceFrame(static_cast<size_t>(current), result.frames.front()))) return;
   RefreshAfterFrameChange(true);
 }
 

@@ -15,7 +15,7 @@ void MainFrame::BindBodyPartViews() {
       std::make_unique<AttachmentOverlay>(preview->Canvas(), &document, [this] { return preview->CurrentFrame(); });
   preview->Canvas()->paintOverlay = [this](wxDC& dc) { pointsOverlay->Paint(dc); };
   pointsOverlay->onMovePoint = [this](size_t frame, size_t point, AttPoint to) {
-    if (!document.MovePoint(frame, point, to)) return false;
+    if (!Applied(document.MovePoint(frame, point, to))) return false;
     UpdateTitle();
     RefreshBodyPartViews();
     return true;

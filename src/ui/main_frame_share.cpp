@@ -52,9 +52,9 @@ void MainFrame::OnTransform(wxCommandEvent& event) {
   const std::vector<size_t> selected = SelectedIndices();
   if (selected.empty()) return;
   const FrameTransform transform = TransformOf(event.GetId());
-  if (!document.TransformFrames(selected, transform)) {
+  if (!Applied(document.TransformFrames(selected, transform))) {
     const bool trim = transform == FrameTransform::Trim || transform == FrameTransform::TrimCommon;
-    SetStatusText(trim ? "Nothing to trim." : "Not enough memory to change the frames.", 0);
+    if (trim) SetStatusText("Nothing to trim.", 0);
     return;
   }
   RefreshAfterFrameChange(true);
@@ -99,7 +99,7 @@ void MainFrame::OnCut(wxCommandEvent&) {
   // selected frame is lost without a copy.
   if (index < 0 || !CopyFrameToClipboard()) return;
   const std::vector<size_t> cut{static_cast<size_t>(index)};
-  document.DeleteFrames(cut);
+  if (!Applied(document.DeleteFrames(cut))) return;
   document.NameLastStep("Cut");
   // The user's place stays where the frame was, as after Delete.
   RefreshAfterFrameChange(SelectionAfterDelete(cut, document.FrameCount()));
@@ -146,7 +146,7 @@ void MainFrame::OnPaste(wxCommandEvent&) {
   const wxImage& image = read.frames.front();
   const int current = CurrentFrameIndex();
   const int position = current >= 0 ? current + 1 : static_cast<int>(document.FrameCount());
-  document.InsertFrames({image}, position);
+  if (!Applied(document.InsertFrames({image}, position))) return;
   document.NameLastStep("Paste");
   RefreshAfterFrameChange(false);
   if (grid) grid->SetSingleSelection(position, true);

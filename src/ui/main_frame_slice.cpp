@@ -32,7 +32,7 @@ void MainFrame::OnSlice(wxCommandEvent&) {
     if (!error.empty()) wxMessageBox(error, "Slice", wxOK | wxICON_ERROR, this);
     return;
   }
-  document.ReplaceFrameWithFrames(static_cast<size_t>(current), slices);
+  if (!Applied(document.ReplaceFrameWithFrames(static_cast<size_t>(current), slices))) return;
   RefreshAfterFrameChange(false);
   grid->SetSingleSelection(current, true);
 }

@@ -22,16 +22,19 @@ void MainFrame::OnHslToTint(wxCommandEvent&) {
     frames.resize(document.FrameCount());
     for (size_t i = 0; i < frames.size(); ++i) frames[i] = i;
   }
-  bool applied;
+  EditResult applied;
+  bool cancelled;
   {
     ProgressReporter reporter(this, "Applying TINT");
     applied = document.ApplyTint(frames, dialog.GetTintValues(), reporter.Callback());
+    cancelled = reporter.Cancelled();
   }
-  if (!applied) {
+  if (cancelled) {
     SetStatusText("TINT cancelled; frames are unchanged.", 0);
     return;
   }
-  RefreshAfterFrameChange(true);
+  // The neutral set changes nothing and is still reported as applied.
+  if (Applied(applied)) RefreshAfterFrameChange(true);
   SetStatusText(frames.size() == 1 ? wxString("Applied TINT to 1 frame.")
                                    : wxString::Format("Applied TINT to %zu frames.", frames.size()),
                 0);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "document/frame_order.h"
 #include "document/frame_scale.h"
@@ -498,7 +499,7 @@ void SpriteGridPanel::MoveSelectionTo(int insertPosition) {
 
   const size_t moved = static_cast<size_t>(
       std::count_if(selection.begin(), selection.end(), [&](uint64_t i) { return i < document->FrameCount(); }));
-  document->ReorderFrames(move.order);
+  if (document->ReorderFrames(move.order) == EditResult::OutOfMemory) throw std::bad_alloc();
   selection.clear();
   for (size_t i = 0; i < moved; ++i) selection.push_back(move.first + i);
   current = static_cast<int>(move.first);

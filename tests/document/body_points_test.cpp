@@ -108,9 +108,9 @@ TEST(BodyPoints, MovedPointsSaveInTheGamesLayoutWithTheSprite) {
   SpriteDocument doc;
   wxString error;
   ASSERT_TRUE(doc.Load(leg, error, {}));
-  EXPECT_FALSE(doc.MovePoint(1, 0, {3, 3}));  // no change, no step
+  EXPECT_EQ(doc.MovePoint(1, 0, {3, 3}), EditResult::Unchanged);  // no change, no step
   EXPECT_FALSE(doc.CanUndo());
-  ASSERT_TRUE(doc.MovePoint(1, 0, {50, -4}));  // clamped into the 10 x 10 frame
+  ASSERT_EQ(doc.MovePoint(1, 0, {50, -4}), EditResult::Changed);  // clamped into the 10 x 10 frame
   EXPECT_EQ(doc.Points()[1][0], (AttPoint{9, 0}));
   EXPECT_TRUE(doc.IsModified());
   ASSERT_TRUE(Save(doc, leg));
@@ -141,7 +141,7 @@ TEST(BodyPoints, SharedLinesMoveTogetherAndSaveAsTheFileHadThem) {
   EXPECT_TRUE(doc.PointsNotice().empty()) << doc.PointsNotice();
   ASSERT_EQ(doc.Points().size(), 32u);
   EXPECT_EQ(doc.Points()[19], Line({3, 1, 2, 2}));
-  ASSERT_TRUE(doc.MovePoint(19, 1, {5, 6}));
+  ASSERT_EQ(doc.MovePoint(19, 1, {5, 6}), EditResult::Changed);
   EXPECT_EQ(doc.Points()[3], Line({3, 1, 5, 6}));
   ASSERT_TRUE(Save(doc, head));
   EXPECT_EQ(ReadText(dir + "/a04a.att"), lines.replace(lines.find("3 1 2 2"), 7, "3 1 5 6"));
@@ -156,29 +156,29 @@ TEST(BodyPoints, FrameEditsCarryThePointsAndUndoBringsThemBack) {
   ASSERT_TRUE(doc.Load(leg, error, {}));
   const PointTable original = doc.Points();
 
-  ASSERT_TRUE(doc.ReorderFrames({3, 2, 1, 0}));
+  ASSERT_EQ(doc.ReorderFrames({3, 2, 1, 0}), EditResult::Changed);
   EXPECT_EQ(doc.Points(), (PointTable{original[3], original[2], original[1], original[0]}));
-  ASSERT_TRUE(doc.DuplicateFrames({1}));
+  ASSERT_EQ(doc.DuplicateFrames({1}), EditResult::Changed);
   EXPECT_EQ(doc.Points()[2], original[2]);
-  ASSERT_TRUE(doc.DeleteFrames({0, 1}));
+  ASSERT_EQ(doc.DeleteFrames({0, 1}), EditResult::Changed);
   EXPECT_EQ(doc.Points(), (PointTable{original[2], original[1], original[0]}));
-  ASSERT_TRUE(doc.ReplaceFrame(2, fixtures::PatternImage(10, 10, 9)));
+  ASSERT_EQ(doc.ReplaceFrame(2, fixtures::PatternImage(10, 10, 9)), EditResult::Changed);
   EXPECT_EQ(doc.Points()[2], original[0]);
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(doc.Undo());
   EXPECT_EQ(doc.Points(), original);
 
   // Flips mirror the points with the pixels; rotations turn them.
-  ASSERT_TRUE(doc.TransformFrames({0}, FrameTransform::FlipHorizontal));
+  ASSERT_EQ(doc.TransformFrames({0}, FrameTransform::FlipHorizontal), EditResult::Changed);
   EXPECT_EQ(doc.Points()[0], Line({8, 2, 6, 4}));
-  ASSERT_TRUE(doc.TransformFrames({0}, FrameTransform::FlipVertical));
+  ASSERT_EQ(doc.TransformFrames({0}, FrameTransform::FlipVertical), EditResult::Changed);
   EXPECT_EQ(doc.Points()[0], Line({8, 7, 6, 5}));
   ASSERT_TRUE(doc.Undo());
   ASSERT_TRUE(doc.Undo());
-  ASSERT_TRUE(doc.ReplaceFrame(0, fixtures::PatternImage(10, 6, 3)));
-  ASSERT_TRUE(doc.TransformFrames({0}, FrameTransform::RotateClockwise));
+  ASSERT_EQ(doc.ReplaceFrame(0, fixtures::PatternImage(10, 6, 3)), EditResult::Changed);
+  ASSERT_EQ(doc.TransformFrames({0}, FrameTransform::RotateClockwise), EditResult::Changed);
   EXPECT_EQ(doc.Points()[0], Line({3, 1, 1, 3}));  // (x, y) -> (h - 1 - y, x)
   ASSERT_TRUE(doc.Undo());
-  ASSERT_TRUE(doc.TransformFrames({0}, FrameTransform::RotateAnticlockwise));
+  ASSERT_EQ(doc.TransformFrames({0}, FrameTransform::RotateAnticlockwise), EditResult::Changed);
   EXPECT_EQ(doc.Points()[0], Line({2, 8, 4, 6}));  // (x, y) -> (y, w - 1 - x)
   ASSERT_TRUE(doc.Undo());
 
@@ -186,10 +186,10 @@ TEST(BodyPoints, FrameEditsCarryThePointsAndUndoBringsThemBack) {
   wxImage marked = fixtures::SolidImage(10, 6, 0, 0, 0, 255);
   marked.SetRGB(1, 2, 255, 0, 0);
   marked.SetRGB(3, 4, 0, 255, 0);
-  ASSERT_TRUE(doc.ReplaceFrame(0, marked));
+  ASSERT_EQ(doc.ReplaceFrame(0, marked), EditResult::Changed);
   for (FrameTransform t : {FrameTransform::FlipHorizontal, FrameTransform::FlipVertical, FrameTransform::RotateClockwise,
                            FrameTransform::RotateAnticlockwise}) {
-    ASSERT_TRUE(doc.TransformFrames({0}, t));
+    ASSERT_EQ(doc.TransformFrames({0}, t), EditResult::Changed);
     const wxImage& frame = doc.Frames()[0];
     const AttLine& p = doc.Points()[0];
     EXPECT_EQ(frame.GetRed(p[0].x, p[0].y), 255) << static_cast<int>(t);
@@ -201,9 +201,9 @@ TEST(BodyPoints, FrameEditsCarryThePointsAndUndoBringsThemBack) {
   std::fill(sparse.GetAlpha(), sparse.GetAlpha() + 100, 0);
   sparse.SetAlpha(4, 5, 255);
   sparse.SetAlpha(6, 7, 255);
-  ASSERT_TRUE(doc.ReplaceFrame(1, sparse));
-  ASSERT_TRUE(doc.MovePoint(1, 0, {6, 7}));
-  ASSERT_TRUE(doc.TransformFrames({1}, FrameTransform::Trim));
+  ASSERT_EQ(doc.ReplaceFrame(1, sparse), EditResult::Changed);
+  ASSERT_EQ(doc.MovePoint(1, 0, {6, 7}), EditResult::Changed);
+  ASSERT_EQ(doc.TransformFrames({1}, FrameTransform::Trim), EditResult::Changed);
   EXPECT_EQ(doc.Frames()[1].GetSize(), wxSize(3, 3));
   EXPECT_EQ(doc.Points()[1][0], (AttPoint{2, 2}));
 }

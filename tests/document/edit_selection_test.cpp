@@ -60,4 +60,17 @@ TEST(EditSelection, KeptWhereTheIndicesStillExist) {
   EXPECT_EQ(FirstFrameSelection(0).current, -1);
 }
 
+TEST(EditSelection, AfterAReorderTheSameFramesAtTheirNewPlaces) {
+  const Indices reversed{3, 2, 1, 0};
+  const FrameSelection one = SelectionAfterReorder(reversed, {1}, 1);
+  EXPECT_EQ(one.indices, (Indices{2}));
+  EXPECT_EQ(one.current, 2);
+  const FrameSelection two = SelectionAfterReorder({0, 3, 2, 1}, {1, 3}, 3);
+  EXPECT_EQ(two.indices, (Indices{1, 3}));
+  EXPECT_EQ(two.current, 1);
+  const FrameSelection none = SelectionAfterReorder(reversed, {7}, -1);
+  EXPECT_TRUE(none.indices.empty());
+  EXPECT_EQ(none.current, -1);
+}
+
 }  // namespace

@@ -43,7 +43,7 @@ class EditsTest : public testing::Test {
   // the one step of history below the edits under test.
   void SetUp() override {
     doc.Reset();
-    ASSERT_TRUE(doc.InsertFrames(Letters("ABCDE"), 0));
+    ASSERT_EQ(doc.InsertFrames(Letters("ABCDE"), 0), EditResult::Changed);
     doc.SetModified(false);
     base = doc.Frames();
   }
@@ -70,13 +70,13 @@ TEST_F(EditsTest, DeleteFrames) {
   for (const auto& [indices, want] : cases) {
     SCOPED_TRACE(want);
     SetUp();
-    ASSERT_TRUE(doc.DeleteFrames(indices));
+    ASSERT_EQ(doc.DeleteFrames(indices), EditResult::Changed);
     EXPECT_EQ(Names(doc), want);
     // Even a delete that removed nothing is one step.
     ExpectOneStepBackToBase();
   }
   SpriteDocument empty;
-  EXPECT_FALSE(empty.DeleteFrames({0}));
+  EXPECT_EQ(empty.DeleteFrames({0}), EditResult::Unchanged);
   EXPECT_FALSE(empty.CanUndo());
   EXPECT_FALSE(empty.IsModified());
 }
@@ -88,14 +88,14 @@ TEST_F(EditsTest, DuplicateFrames) {
   for (const auto& [indices, want] : cases) {
     SCOPED_TRACE(want);
     SetUp();
-    ASSERT_TRUE(doc.DuplicateFrames(indices));
+    ASSERT_EQ(doc.DuplicateFrames(indices), EditResult::Changed);
     EXPECT_EQ(Names(doc), want);
     ExpectOneStepBackToBase();
   }
   // No valid place for the copies, or nothing to copy: refused outright.
   for (const std::vector<size_t>& indices : std::vector<std::vector<size_t>>{{5}, {1, 7}, {}}) {
     SetUp();
-    EXPECT_FALSE(doc.DuplicateFrames(indices));
+    EXPECT_EQ(doc.DuplicateFrames(indices), EditResult::Unchanged);
     EXPECT_EQ(Names(doc), "ABCDE");
     EXPECT_FALSE(doc.IsModified());
     EXPECT_FALSE(doc.CanRedo());
@@ -112,19 +112,19 @@ TEST_F(EditsTest, InsertFramesPositions) {
     SCOPED_TRACE(position);
     SetUp();
     const FrameList inserted = Letters("XY");
-    ASSERT_TRUE(doc.InsertFrames(inserted, position));
+    ASSERT_EQ(doc.InsertFrames(inserted, position), EditResult::Changed);
     EXPECT_EQ(Names(doc), want);
     // Inserted as they are: the very images passed in.
     EXPECT_TRUE(doc.Frames()[want.find('X')].IsSameAs(inserted[0]));
     ExpectOneStepBackToBase();
   }
-  EXPECT_FALSE(doc.InsertFrames({}, 0));
+  EXPECT_EQ(doc.InsertFrames({}, 0), EditResult::Unchanged);
 }
 
 TEST_F(EditsTest, ReplaceFrameGivesAlphaWithoutTouchingTheCallersImage) {
   wxImage plain(3, 3, false);
   plain.SetRGB(wxRect(0, 0, 3, 3), 'Z', 0, 0);
-  ASSERT_TRUE(doc.ReplaceFrame(2, plain));
+  ASSERT_EQ(doc.ReplaceFrame(2, plain), EditResult::Changed);
   EXPECT_EQ(Names(doc), "ABZDE");
   EXPECT_TRUE(doc.Frames()[2].HasAlpha());
   EXPECT_FALSE(plain.HasAlpha());
@@ -132,34 +132,34 @@ TEST_F(EditsTest, ReplaceFrameGivesAlphaWithoutTouchingTheCallersImage) {
   ExpectOneStepBackToBase();
 
   SetUp();
-  EXPECT_FALSE(doc.ReplaceFrame(5, plain));
+  EXPECT_EQ(doc.ReplaceFrame(5, plain), EditResult::Unchanged);
   EXPECT_EQ(Names(doc), "ABCDE");
   EXPECT_FALSE(doc.IsModified());
 }
 
 TEST_F(EditsTest, ReorderFramesTakesOnlyAPermutation) {
-  ASSERT_TRUE(doc.ReorderFrames({4, 0, 1, 2, 3}));
+  ASSERT_EQ(doc.ReorderFrames({4, 0, 1, 2, 3}), EditResult::Changed);
   EXPECT_EQ(Names(doc), "EABCD");
   ExpectOneStepBackToBase();
   for (const std::vector<size_t>& order :
        std::vector<std::vector<size_t>>{{0, 1, 2, 3}, {0, 1, 2, 3, 4, 0}, {0, 0, 1, 2, 3}, {0, 1, 2, 3, 5}}) {
     SetUp();
-    EXPECT_FALSE(doc.ReorderFrames(order));
+    EXPECT_EQ(doc.ReorderFrames(order), EditResult::Unchanged);
     EXPECT_EQ(Names(doc), "ABCDE");
     EXPECT_FALSE(doc.IsModified());
   }
 }
 
 TEST_F(EditsTest, ReplaceFrameWithFrames) {
-  ASSERT_TRUE(doc.ReplaceFrameWithFrames(4, Letters("XYZ")));
+  ASSERT_EQ(doc.ReplaceFrameWithFrames(4, Letters("XYZ")), EditResult::Changed);
   EXPECT_EQ(Names(doc), "ABCDXYZ");
   ExpectOneStepBackToBase();
   SetUp();
-  ASSERT_TRUE(doc.ReplaceFrameWithFrames(0, Letters("X")));
+  ASSERT_EQ(doc.ReplaceFrameWithFrames(0, Letters("X")), EditResult::Changed);
   EXPECT_EQ(Names(doc), "XBCDE");
   SetUp();
-  EXPECT_FALSE(doc.ReplaceFrameWithFrames(5, Letters("X")));
-  EXPECT_FALSE(doc.ReplaceFrameWithFrames(1, {}));
+  EXPECT_EQ(doc.ReplaceFrameWithFrames(5, Letters("X")), EditResult::Unchanged);
+  EXPECT_EQ(doc.ReplaceFrameWithFrames(1, {}), EditResult::Unchanged);
   EXPECT_EQ(Names(doc), "ABCDE");
   EXPECT_FALSE(doc.IsModified());
 }
@@ -169,7 +169,7 @@ TEST(UndoHistory, KeepsTheLatestHundredSteps) {
   std::string want;
   for (int i = 0; i < 101; ++i) {
     const char c = static_cast<char>('!' + i);
-    ASSERT_TRUE(doc.InsertFrames({Letter(c)}, -1));
+    ASSERT_EQ(doc.InsertFrames({Letter(c)}, -1), EditResult::Changed);
     want += c;
   }
   EXPECT_EQ(Names(doc), want);
@@ -185,7 +185,7 @@ TEST(UndoHistory, KeepsTheLatestHundredSteps) {
 }
 
 TEST_F(EditsTest, UndoRedoAndANewEditClearsRedo) {
-  ASSERT_TRUE(doc.DeleteFrames({0}));
+  ASSERT_EQ(doc.DeleteFrames({0}), EditResult::Changed);
   const FrameList afterDelete = doc.Frames();
   ASSERT_TRUE(doc.Undo());
   EXPECT_TRUE(SameStorage(doc.Frames(), base));
@@ -193,7 +193,7 @@ TEST_F(EditsTest, UndoRedoAndANewEditClearsRedo) {
   ASSERT_TRUE(doc.Redo());
   EXPECT_TRUE(SameStorage(doc.Frames(), afterDelete));
   ASSERT_TRUE(doc.Undo());
-  ASSERT_TRUE(doc.DuplicateFrames({0}));
+  ASSERT_EQ(doc.DuplicateFrames({0}), EditResult::Changed);
   EXPECT_FALSE(doc.CanRedo());
   EXPECT_FALSE(doc.Redo());
   EXPECT_EQ(Names(doc), "AABCDE");
@@ -203,7 +203,7 @@ TEST_F(EditsTest, UndoAndRedoMarkModifiedButKeepFileState) {
   doc.SetPath("/somewhere/walk.c16");
   doc.SetFormat(SpriteFormat::C16);
   doc.SetPixelFormat(PixelFormat16::RGB555);
-  ASSERT_TRUE(doc.DeleteFrames({1}));
+  ASSERT_EQ(doc.DeleteFrames({1}), EditResult::Changed);
   doc.SetModified(false);  // as a save would
   ASSERT_TRUE(doc.Undo());
   EXPECT_TRUE(doc.IsModified());
@@ -217,8 +217,8 @@ TEST_F(EditsTest, UndoAndRedoMarkModifiedButKeepFileState) {
 
 TEST_F(EditsTest, TheSavedStateIsFoundAgainByUndoAndRedoUntilAnEditDropsIt) {
   // Saved at A B C D E (the fixture): away and back in both directions.
-  ASSERT_TRUE(doc.DeleteFrames({1}));
-  ASSERT_TRUE(doc.DeleteFrames({0}));
+  ASSERT_EQ(doc.DeleteFrames({1}), EditResult::Changed);
+  ASSERT_EQ(doc.DeleteFrames({0}), EditResult::Changed);
   EXPECT_TRUE(doc.IsModified());
   ASSERT_TRUE(doc.Undo());
   EXPECT_TRUE(doc.IsModified());
@@ -237,7 +237,7 @@ TEST_F(EditsTest, TheSavedStateIsFoundAgainByUndoAndRedoUntilAnEditDropsIt) {
   ASSERT_TRUE(doc.Redo());
   EXPECT_FALSE(doc.IsModified());
   ASSERT_TRUE(doc.Undo());
-  ASSERT_TRUE(doc.ReorderFrames({4, 3, 2, 1, 0}));
+  ASSERT_EQ(doc.ReorderFrames({4, 3, 2, 1, 0}), EditResult::Changed);
   ASSERT_TRUE(doc.Undo());
   EXPECT_TRUE(doc.IsModified());
   ASSERT_TRUE(doc.Redo());
@@ -245,17 +245,17 @@ TEST_F(EditsTest, TheSavedStateIsFoundAgainByUndoAndRedoUntilAnEditDropsIt) {
 
   // A saved state that falls off the front of the history is never matched.
   doc.SetModified(false);
-  for (size_t i = 0; i <= SpriteDocument::MaxUndoSteps; ++i) ASSERT_TRUE(doc.DuplicateFrames({0}));
+  for (size_t i = 0; i <= SpriteDocument::MaxUndoSteps; ++i) ASSERT_EQ(doc.DuplicateFrames({0}), EditResult::Changed);
   while (doc.Undo()) EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(EditsTest, EveryStepIsNamedForTheEditMenu) {
   EXPECT_EQ(doc.UndoName(), "Insert Frames");
   EXPECT_EQ(doc.RedoName(), "");
-  ASSERT_TRUE(doc.ReplaceFrame(0, Letter('Z', 3)));
+  ASSERT_EQ(doc.ReplaceFrame(0, Letter('Z', 3)), EditResult::Changed);
   EXPECT_EQ(doc.UndoName(), "Replace Frame Image");
   doc.NameLastStep("Paste");
-  ASSERT_TRUE(doc.TransformFrames({0}, FrameTransform::RotateClockwise));
+  ASSERT_EQ(doc.TransformFrames({0}, FrameTransform::RotateClockwise), EditResult::Changed);
   EXPECT_EQ(doc.UndoName(), L"Rotate 90\u00B0 Clockwise");
   ASSERT_TRUE(doc.Undo());
   EXPECT_EQ(doc.RedoName(), L"Rotate 90\u00B0 Clockwise");
@@ -265,7 +265,7 @@ TEST_F(EditsTest, EveryStepIsNamedForTheEditMenu) {
   ASSERT_TRUE(doc.Redo());
   EXPECT_EQ(doc.UndoName(), "Paste");
   EXPECT_EQ(doc.RedoName(), L"Rotate 90\u00B0 Clockwise");
-  ASSERT_TRUE(doc.DeleteFrames({0}));
+  ASSERT_EQ(doc.DeleteFrames({0}), EditResult::Changed);
   EXPECT_EQ(doc.UndoName(), "Delete Frames");
   EXPECT_EQ(doc.RedoName(), "");
 
@@ -283,10 +283,10 @@ TEST(UndoHistory, SnapshotsShareThePixelsOfAnUnchangedSprite) {
   SpriteDocument doc;
   FrameList frames;
   for (int i = 0; i < 500; ++i) frames.push_back(fixtures::SolidImage(4, 4, 1, 2, 3));
-  ASSERT_TRUE(doc.InsertFrames(frames, 0));
+  ASSERT_EQ(doc.InsertFrames(frames, 0), EditResult::Changed);
   std::vector<size_t> reversed(500);
   for (size_t i = 0; i < 500; ++i) reversed[i] = 499 - i;
-  for (int i = 0; i < 150; ++i) ASSERT_TRUE(doc.ReorderFrames(reversed));
+  for (int i = 0; i < 150; ++i) ASSERT_EQ(doc.ReorderFrames(reversed), EditResult::Changed);
   while (doc.CanUndo()) doc.Undo();
   // After 150 moves and 100 undos every frame is still one of the originals.
   for (size_t i = 0; i < 500; ++i) {
@@ -322,10 +322,10 @@ class ApplyTintTest : public testing::Test {
 
 TEST_F(ApplyTintTest, RecoloursEachFrameOnceWithProgressMessages) {
   std::vector<Call> calls;
-  ASSERT_TRUE(doc.ApplyTint({5, 2, 2}, red, [&](int done, int total, const wxString& message) {
+  ASSERT_EQ(doc.ApplyTint({5, 2, 2}, red, [&](int done, int total, const wxString& message) {
     calls.push_back({done, total, message});
     return true;
-  }));
+  }), EditResult::Changed);
   const std::vector<std::pair<int, const char*>> want = {
       {0, "Tinting frame 2 (1 of 2)"},    {800, "Tinting frame 2 (1 of 2)"},  {1000, "Tinting frame 2 (1 of 2)"},
       {1000, "Tinting frame 5 (2 of 2)"}, {1800, "Tinting frame 5 (2 of 2)"}, {2000, "Tinting frame 5 (2 of 2)"},
@@ -357,9 +357,9 @@ TEST_F(ApplyTintTest, NothingToDoMakesNoStep) {
   doc.SetModified(false);
   int calls = 0;
   const ProgressCallback count = [&](int, int, const wxString&) { return ++calls > 0; };
-  EXPECT_TRUE(doc.ApplyTint({0, 1}, tint::kNeutralTint, count));
-  EXPECT_TRUE(doc.ApplyTint({6, 99}, red, count));
-  EXPECT_TRUE(doc.ApplyTint({}, red, count));
+  EXPECT_EQ(doc.ApplyTint({0, 1}, tint::kNeutralTint, count), EditResult::Unchanged);
+  EXPECT_EQ(doc.ApplyTint({6, 99}, red, count), EditResult::Unchanged);
+  EXPECT_EQ(doc.ApplyTint({}, red, count), EditResult::Unchanged);
   EXPECT_EQ(calls, 0);
   EXPECT_TRUE(SameStorage(doc.Frames(), before));
   EXPECT_FALSE(doc.IsModified());
@@ -368,7 +368,7 @@ TEST_F(ApplyTintTest, NothingToDoMakesNoStep) {
 }
 
 TEST_F(ApplyTintTest, CancelLeavesTheDocumentExactlyAsItWas) {
-  ASSERT_TRUE(doc.DeleteFrames({}));  // something to redo after the undo
+  ASSERT_EQ(doc.DeleteFrames({}), EditResult::Changed);  // something to redo after the undo
   ASSERT_TRUE(doc.Undo());
   doc.SetModified(false);
   // Cancel on the first call, in the middle of the second frame, and on the
@@ -376,7 +376,7 @@ TEST_F(ApplyTintTest, CancelLeavesTheDocumentExactlyAsItWas) {
   for (int cancelAt : {1, 5, 6}) {
     SCOPED_TRACE(cancelAt);
     int calls = 0;
-    EXPECT_FALSE(doc.ApplyTint({0, 3}, red, [&](int, int, const wxString&) { return ++calls < cancelAt; }));
+    EXPECT_EQ(doc.ApplyTint({0, 3}, red, [&](int, int, const wxString&) { return ++calls < cancelAt; }), EditResult::Unchanged);
     EXPECT_EQ(calls, cancelAt);
     EXPECT_TRUE(SameStorage(doc.Frames(), before));
     EXPECT_FALSE(doc.IsModified());
@@ -394,9 +394,9 @@ TEST_F(ApplyTintTest, CancelLeavesTheDocumentExactlyAsItWas) {
 TEST_F(ApplyTintTest, WithoutProgressAndOnAFrameWithoutAlpha) {
   wxImage plain(2, 2, false);
   plain.SetRGB(wxRect(0, 0, 2, 2), 10, 20, 30);
-  ASSERT_TRUE(doc.InsertFrames({plain}, -1));  // inserted as it is, without alpha
+  ASSERT_EQ(doc.InsertFrames({plain}, -1), EditResult::Changed);  // inserted as it is, without alpha
   ASSERT_FALSE(doc.Frames()[6].HasAlpha());
-  ASSERT_TRUE(doc.ApplyTint({6}, red, {}));
+  ASSERT_EQ(doc.ApplyTint({6}, red, {}), EditResult::Changed);
   EXPECT_TRUE(doc.Frames()[6].HasAlpha());
   EXPECT_EQ(doc.Frames()[6].GetRed(0, 0), tint::TintColour(10, 20, 30, red).r);
   EXPECT_FALSE(plain.HasAlpha());
@@ -405,8 +405,8 @@ TEST_F(ApplyTintTest, WithoutProgressAndOnAFrameWithoutAlpha) {
 
 TEST(ApplyTint, SkipsInvalidFrames) {
   SpriteDocument doc;
-  ASSERT_TRUE(doc.InsertFrames({wxImage(), Letter('A')}, 0));
-  ASSERT_TRUE(doc.ApplyTint({0, 1}, {200, 128, 128, 128, 128}, {}));
+  ASSERT_EQ(doc.InsertFrames({wxImage(), Letter('A')}, 0), EditResult::Changed);
+  ASSERT_EQ(doc.ApplyTint({0, 1}, {200, 128, 128, 128, 128}, {}), EditResult::Changed);
   EXPECT_FALSE(doc.Frames()[0].IsOk());
   EXPECT_NE(doc.Frames()[1].GetRed(0, 0), 'A');
 }
@@ -440,9 +440,9 @@ TEST(ApplyTint, SixteenBitDocumentsAreTintedWordByWordAsTheGameDoes) {
       doc.SetFormat(format);
       doc.SetPixelFormat(layout);
       const wxImage frame = WordFrame(layout);
-      ASSERT_TRUE(doc.InsertFrames({frame}, 0));
+      ASSERT_EQ(doc.InsertFrames({frame}, 0), EditResult::Changed);
       int calls = 0;
-      ASSERT_TRUE(doc.ApplyTint({0}, values, [&](int, int, const wxString&) { return ++calls > 0; }));
+      ASSERT_EQ(doc.ApplyTint({0}, values, [&](int, int, const wxString&) { return ++calls > 0; }), EditResult::Changed);
       EXPECT_EQ(calls, 3);  // rows 0 and 32, then the end, as on 8-bit colours
       const wxImage& got = doc.Frames()[0];
       const auto wordLayout = layout == PixelFormat16::RGB565 ? tint::WordLayout::RGB565 : tint::WordLayout::RGB555;
@@ -464,8 +464,8 @@ TEST(ApplyTint, SixteenBitDocumentsAreTintedWordByWordAsTheGameDoes) {
     SpriteDocument doc;
     doc.SetFormat(format);
     const wxImage frame = WordFrame(PixelFormat16::RGB565);
-    ASSERT_TRUE(doc.InsertFrames({frame}, 0));
-    ASSERT_TRUE(doc.ApplyTint({0}, values, {}));
+    ASSERT_EQ(doc.InsertFrames({frame}, 0), EditResult::Changed);
+    ASSERT_EQ(doc.ApplyTint({0}, values, {}), EditResult::Changed);
     EXPECT_TRUE(fixtures::SameImage(doc.Frames()[0], tint::TintImage(frame, values, {}))) << int(format);
   }
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+
 #include "document/frame_scale.h"
 #include "document/sprite_document.h"
 #include "fixtures.h"
@@ -53,6 +56,39 @@ TEST(MoveBlock, StepPositionMovesOnePlaceAndStopsAtTheEnds) {
   EXPECT_EQ(MoveBlock(5, {1, 2}, StepPosition(5, {1, 2}, +1)).order, (Order{0, 3, 1, 2, 4}));
 }
 
+TEST(ReversedOrder, TheChosenFramesSwapEndForEndAndTheOthersStay) {
+  // {frame count, chosen, the order}, by name.
+  const std::vector<std::pair<const char*, std::tuple<size_t, Order, Order>>> table = {
+      {"all frames", {4, {0, 1, 2, 3}, {3, 2, 1, 0}}},
+      {"an odd count keeps its middle", {5, {0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}}},
+      {"chosen apart, the others stay", {6, {1, 2, 5}, {0, 5, 2, 3, 4, 1}}},
+      {"any order and repeats", {4, {3, 0, 3}, {3, 1, 2, 0}}},
+      {"indices past the end are ignored", {3, {0, 2, 9}, {2, 1, 0}}},
+      {"one frame is the identity", {3, {1}, {0, 1, 2}}},
+      {"none is the identity", {2, {}, {0, 1}}},
+      {"no frames", {0, {0}, {}}},
+  };
+  for (const auto& [name, c] : table) {
+    const auto& [count, chosen, order] = c;
+    EXPECT_EQ(ReversedOrder(count, chosen), order) << name;
+  }
+}
+
+// Reverse Order in the document: one step, named for the Edit menu, and
+// Undo gives the old order back with the attachment points still on their frames.
+TEST(ReversedOrder, IsOneNamedUndoStepInTheDocument) {
+  SpriteDocument document;
+  FrameList frames;
+  for (unsigned char i = 0; i < 4; ++i) frames.push_back(fixtures::SolidImage(2, 2, i, 0, 0));
+  ASSERT_EQ(document.InsertFrames(frames, 0), EditResult::Changed);
+  ASSERT_EQ(document.ReorderFrames(ReversedOrder(4, {0, 1, 2, 3}), "Reverse Order"), EditResult::Changed);
+  EXPECT_EQ(document.UndoName(), "Reverse Order");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(document.Frames()[i].GetRed(0, 0), 3 - i);
+  EXPECT_EQ(document.ReorderFrames(ReversedOrder(4, {2}), "Reverse Order"), EditResult::Unchanged);
+  ASSERT_TRUE(document.Undo());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(document.Frames()[i].GetRed(0, 0), i);
+}
+
 TEST(ScaleFrame, ShrinkingWeighsColoursByAlpha) {
   // Half opaque red, half transparent black: the average stays pure red at
   // half coverage instead of darkening towards black.
@@ -87,7 +123,7 @@ TEST(ScaleFrame, EnlargingRepeatsPixelsAndBadInputGivesNothing) {
 
 TEST(MarkSaved, TheDocumentIsThatFileWithNothingUnsaved) {
   SpriteDocument document;
-  ASSERT_TRUE(document.InsertFrames({fixtures::PatternImage(2, 2)}, 0));
+  ASSERT_EQ(document.InsertFrames({fixtures::PatternImage(2, 2)}, 0), EditResult::Changed);
   ASSERT_TRUE(document.IsModified());
   document.MarkSaved("/sprites/walk.c16", SpriteFormat::C16);
   EXPECT_FALSE(document.IsModified());

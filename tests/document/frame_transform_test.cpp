@@ -106,11 +106,11 @@ TEST_P(FrameTransformTable, GivesTheExpectedPixelsAndUndoRestoresThem) {
   SpriteDocument doc;
   FrameList withBystander = input;
   withBystander.push_back(Draw({"Z."}));
-  ASSERT_TRUE(doc.InsertFrames(withBystander, 0));
+  ASSERT_EQ(doc.InsertFrames(withBystander, 0), EditResult::Changed);
   std::vector<size_t> indices;
   for (size_t i = 0; i < input.size(); ++i) indices.push_back(i);
   const bool changes = c.input != c.expected;
-  ASSERT_EQ(doc.TransformFrames(indices, c.transform), changes);
+  ASSERT_EQ(doc.TransformFrames(indices, c.transform), changes ? EditResult::Changed : EditResult::Unchanged);
   for (size_t i = 0; i < input.size(); ++i) EXPECT_EQ(Read(doc.Frames()[i]), c.expected[i]) << "frame " << i;
   EXPECT_EQ(Read(doc.Frames().back()), Rows{"Z."}) << "an unselected frame changed";
   if (!changes) return;
@@ -139,16 +139,16 @@ TEST(FrameTransform, ContentBoundsFindsTheOpaqueBox) {
 
 TEST(FrameTransform, DocumentEditTakesOnlyTheSelectedFrames) {
   SpriteDocument doc;
-  ASSERT_TRUE(doc.InsertFrames({Draw({"AB"}), Draw({"CD"}), Draw({"EF"})}, 0));
+  ASSERT_EQ(doc.InsertFrames({Draw({"AB"}), Draw({"CD"}), Draw({"EF"})}, 0), EditResult::Changed);
   // Repeated and out-of-range indices are ignored; frame 1 is left alone.
-  ASSERT_TRUE(doc.TransformFrames({2, 0, 2, 9}, FrameTransform::FlipHorizontal));
+  ASSERT_EQ(doc.TransformFrames({2, 0, 2, 9}, FrameTransform::FlipHorizontal), EditResult::Changed);
   EXPECT_EQ(Read(doc.Frames()[0]), Rows{"BA"});
   EXPECT_EQ(Read(doc.Frames()[1]), Rows{"CD"});
   EXPECT_EQ(Read(doc.Frames()[2]), Rows{"FE"});
   // Nothing to change: no undo step.
   doc.SetModified(false);
-  EXPECT_FALSE(doc.TransformFrames({}, FrameTransform::FlipVertical));
-  EXPECT_FALSE(doc.TransformFrames({1}, FrameTransform::Trim));
+  EXPECT_EQ(doc.TransformFrames({}, FrameTransform::FlipVertical), EditResult::Unchanged);
+  EXPECT_EQ(doc.TransformFrames({1}, FrameTransform::Trim), EditResult::Unchanged);
   EXPECT_FALSE(doc.IsModified());
   ASSERT_TRUE(doc.Undo());
   EXPECT_EQ(Read(doc.Frames()[0]), Rows{"AB"});

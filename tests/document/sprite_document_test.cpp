@@ -128,8 +128,8 @@ TEST(SpriteDocument, TheMemoryOfALongSpriteIsReturnedWhenTheDocumentLetsItGo) {
   SpriteDocument doc;
   ASSERT_TRUE(doc.Load(sprite, error, {})) << error;
   const unsigned char* middle = doc.Frames()[150].GetData();  // a frame of a large batch
-  ASSERT_TRUE(doc.DeleteFrames({0, 150}));
-  ASSERT_TRUE(doc.InsertFrames({fixtures::SolidImage(2, 2, 1, 2, 3)}, 0));  // an edit trims the histories
+  ASSERT_EQ(doc.DeleteFrames({0, 150}), EditResult::Changed);
+  ASSERT_EQ(doc.InsertFrames({fixtures::SolidImage(2, 2, 1, 2, 3)}, 0), EditResult::Changed);  // an edit trims the histories
   ASSERT_TRUE(testenv::Mapped(middle));
   ASSERT_TRUE(doc.Undo() && doc.Undo());
   EXPECT_EQ(doc.Frames()[150].GetRed(127, 127), 8);  // 10 in five bits

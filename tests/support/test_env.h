@@ -4,6 +4,16 @@
 
 #include <string>
 
+// Defined in a build under AddressSanitizer or ThreadSanitizer, whose shadow
+// memory does not fit a capped address space and whose operator new is their own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TESSALOOM_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TESSALOOM_SANITIZED_BUILD 1
+#endif
+#endif
+
 namespace testenv {
 
 // Points HOME and the XDG folders at a new temporary folder, so that nothing a

@@ -396,7 +396,7 @@ TEST_F(DocumentCommands, TheCloseQuestionSavesAndAFailedOrCancelledSaveKeepsTheW
 
   // A named document saves in place without a dialog and the window closes.
   frame->OpenDocument(walk);
-  ASSERT_TRUE(Doc().DeleteFrames({0}));
+  ASSERT_EQ(Doc().DeleteFrames({0}), EditResult::Changed);
   wxTEST_DIALOG(EXPECT_TRUE(frame->Close()), SaveQuestion("walk.s32", wxID_YES));
   EXPECT_TRUE(wxPendingDelete.Member(frame));
   frame = nullptr;

@@ -173,7 +173,7 @@ class TintDialogTest : public testing::Test {
   }
   const TintDialog::Controls& C() const { return dialog->GetControls(); }
 
-  void AddFrames(const FrameList& frames) { ASSERT_TRUE(document.InsertFrames(frames, 0)); }
+  void AddFrames(const FrameList& frames) { ASSERT_EQ(document.InsertFrames(frames, 0), EditResult::Changed); }
 
   // Lets time pass on the dialog's clock, ticking as the timer would.
   void Advance(std::chrono::milliseconds by) {
