@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// transform: flip, rotate or trim frames, as the editor's Frame menu does, and save.
+// transform: flip, rotate, trim or reverse frames, as the editor's Frame menu does, and save.
+#include <new>
+
 #include "cli/cli_commands.h"
 #include "cli/cli_common.h"
 #include "document/document_names.h"
+#include "document/frame_order.h"
 #include "document/frame_transform.h"
 
 namespace cli {
@@ -18,15 +21,16 @@ int RunTransform(const std::vector<wxString>& args, const CliConsole& console) {
   parser.Completes(ValueKind::Words, {"90", "270"});
   parser.AddLongSwitch("trim", "remove fully transparent rows and columns at the edges");
   parser.AddLongSwitch("common", "with --trim: trim every chosen frame to the union of their content");
+  parser.AddLongSwitch("reverse", "reverse the order of the chosen frames, as Reverse Order does");
   parser.AddLongOption("frames", "the frames to change, such as 0,3-5 (default: all)");
   parser.Completes(ValueKind::Text);
   AddOutputFormatOptions(parser, "the input's");
   parser.AddParam("INPUT");
   int exitCode = kExitOk;
   if (!ParseCommand(parser, "transform",
-                    "Flips, rotates or trims frames exactly as the editor's Frame menu does and saves them.\n"
-                    "Give one of --flip-h, --flip-v, --rotate or --trim; frames not listed in --frames are\n"
-                    "saved unchanged.",
+                    "Flips, rotates, trims or reverses frames exactly as the editor's Frame menu does and\n"
+                    "saves them. Give one of --flip-h, --flip-v, --rotate, --trim or --reverse; frames not\n"
+                    "listed in --frames are saved unchanged and in their places.",
                     args, console, exitCode))
     return exitCode;
 
@@ -48,8 +52,9 @@ int RunTransform(const std::vector<wxString>& args, const CliConsole& console) {
     chosen.push_back(common ? FrameTransform::TrimCommon : FrameTransform::Trim);
   else if (common)
     return UsageError(console, "transform", "--common goes with --trim");
-  if (chosen.size() != 1)
-    return UsageError(console, "transform", "give exactly one of --flip-h, --flip-v, --rotate or --trim");
+  const bool reverse = parser.FoundSwitch("reverse") == wxCMD_SWITCH_ON;
+  if (chosen.size() + (reverse ? 1 : 0) != 1)
+    return UsageError(console, "transform", "give exactly one of --flip-h, --flip-v, --rotate, --trim or --reverse");
 
   wxString input = parser.GetParam(0), framesText, error;
   OutputTarget target;
@@ -69,20 +74,27 @@ int RunTransform(const std::vector<wxString>& args, const CliConsole& console) {
   } else {
     for (size_t i = 0; i < loaded.frames.size(); ++i) indices.push_back(i);
   }
-  FrameList picked;
-  for (size_t k : indices) picked.push_back(loaded.frames[k]);
-  const FrameList changed = TransformFrameList(picked, chosen.front());
   // The attachment points move with their pixels.
   const BodyPoints source = LoadPointsBeside(input, FrameSizes(loaded.frames));
   PointTable points = source.frames;
-  const wxRect commonBounds = chosen.front() == FrameTransform::TrimCommon ? CommonContentBounds(picked) : wxRect();
-  for (size_t i = 0; i < indices.size(); ++i) {
-    if (picked[i].IsOk() && !changed[i].IsOk())
-      return FileError(console, input, "Not enough memory to change the frames.");
-    loaded.frames[indices[i]] = changed[i];
-    if (!points.empty()) points[indices[i]] = TransformFramePoints(points[indices[i]], picked[i], chosen.front(), commonBounds);
-  }
   if (!pixelFormatGiven) pixelFormat = loaded.pixelFormat;
+  if (reverse) {
+    const std::vector<size_t> order = ReversedOrder(loaded.frames.size(), indices);
+    loaded.frames = InOrder(loaded.frames, order);
+    if (!points.empty()) points = InOrder(points, order);
+  } else {
+    FrameList picked;
+    for (size_t k : indices) picked.push_back(loaded.frames[k]);
+    const FrameList changed = TransformFrameList(picked, chosen.front());
+    const wxRect commonBounds = chosen.front() == FrameTransform::TrimCommon ? CommonContentBounds(picked) : wxRect();
+    for (size_t i = 0; i < indices.size(); ++i) {
+      // Said once, by the tool's main.
+      if (picked[i].IsOk() && !changed[i].IsOk()) throw std::bad_alloc();
+      loaded.frames[indices[i]] = changed[i];
+      if (!points.empty())
+        points[indices[i]] = TransformFramePoints(points[indices[i]], picked[i], chosen.front(), commonBounds);
+    }
+  }
   return SaveOutput(target, loaded.frames, pixelFormat, {input}, console, CarriedPoints(source, points, target));
 }
 

@@ -84,15 +84,47 @@ TEST_F(ShareCliTest, TransformGivesTheEditorsResultForEveryOperation) {
   EXPECT_TRUE(fixtures::SameImage(one.frames[1], TwoFrames()[1].Mirror(false)));
 }
 
+// --reverse turns the frames round as Reverse Order does; with --frames only
+// those swap places, end for end, and a single one stays where it is.
+TEST_F(ShareCliTest, TransformReverseTurnsTheChosenFramesRound) {
+  const FrameList three = {fixtures::PatternImage(2, 2, 1), fixtures::PatternImage(3, 2, 2),
+                           fixtures::PatternImage(4, 2, 3)};
+  SpriteSaveOptions options;
+  wxString error;
+  ASSERT_TRUE(SaveSpriteFile(Path("three.s32"), SpriteFormat::S32, three, options, error, {})) << error;
+  const struct {
+    std::vector<std::string> frames;
+    std::vector<size_t> expected;  // which input frame each output frame is
+  } cases[] = {
+      {{}, {2, 1, 0}},
+      {{"--frames", "0,1"}, {1, 0, 2}},
+      {{"--frames", "0,2"}, {2, 1, 0}},
+      {{"--frames", "1"}, {0, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frames.empty() ? "all" : c.frames.back());
+    std::vector<std::string> args = {"transform", Path("three.s32"), "--reverse", "-o", Path("out.s32")};
+    args.insert(args.end(), c.frames.begin(), c.frames.end());
+    const ToolRun run = RunTool(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const SpriteLoadResult out = LoadSpriteFile(Path("out.s32"), {});
+    ASSERT_TRUE(out.ok) << out.error;
+    ASSERT_EQ(out.frames.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(fixtures::SameImage(out.frames[i], three[c.expected[i]])) << "frame " << i;
+  }
+}
+
 TEST_F(ShareCliTest, UsageErrorsWriteNothing) {
   const std::string input = WriteInput();
   const struct {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{"transform", input, "-o", Path("x.s32")}, "give exactly one of --flip-h, --flip-v, --rotate or --trim"},
+      {{"transform", input, "-o", Path("x.s32")}, "give exactly one of --flip-h, --flip-v, --rotate, --trim or --reverse"},
       {{"transform", input, "-o", Path("x.s32"), "--flip-h", "--trim"},
-       "give exactly one of --flip-h, --flip-v, --rotate or --trim"},
+       "give exactly one of --flip-h, --flip-v, --rotate, --trim or --reverse"},
+      {{"transform", input, "-o", Path("x.s32"), "--flip-h", "--reverse"},
+       "give exactly one of --flip-h, --flip-v, --rotate, --trim or --reverse"},
       {{"transform", input, "-o", Path("x.s32"), "--common"}, "--common goes with --trim"},
       {{"transform", input, "-o", Path("x.s32"), "--rotate", "180"}, "--rotate takes 90 or 270, not '180'"},
       {{"export", input, Path("x"), "--gif", Path("x.gif")}, "--gif and --sheet take no OUTDIR"},

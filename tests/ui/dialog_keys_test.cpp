@@ -106,7 +106,7 @@ class TintSliceKeys : public testing::Test {
 
 TEST_F(TintSliceKeys, EveryFieldHasItsOwnAltKey) {
   SpriteDocument document;
-  ASSERT_TRUE(document.InsertFrames({fixtures::SolidImage(8, 8, 200, 40, 40, 255)}, 0));
+  ASSERT_EQ(document.InsertFrames({fixtures::SolidImage(8, 8, 200, 40, 40, 255)}, 0), EditResult::Changed);
   struct Case {
     const char* name;
     std::function<std::unique_ptr<wxDialog>()> open;
