@@ -89,6 +89,9 @@ const int kRegistered = [] {
       {"libdeflate4up", {F::kUp, 4, true, D::kLibdeflate}},
       {"libdeflate9up", {F::kUp, 9, true, D::kLibdeflate}},
       {"libdeflate6paeth", {F::kPaeth, 6, true, D::kLibdeflate}},
+      {"libdeflate5sub", {F::kSub, 5, true, D::kLibdeflate}},
+      {"libdeflate7sub", {F::kSub, 7, true, D::kLibdeflate}},
+      {"libdeflate6none", {F::kNone, 6, true, D::kLibdeflate}},
   };
   for (int side : {64, 128})
     for (bool rgba : {true, false})

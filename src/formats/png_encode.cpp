@@ -379,7 +379,7 @@ bool EncodePngPicture(const PngSource& source, PngColour colour, std::vector<uin
           filtered >= 2 * bandBytes.load() ? PngSettings::Deflater::kZlibBands : PngSettings::Deflater::kLibdeflate;
     if (chosen.filter == PngSettings::Filter::kAuto)
       chosen.filter = chosen.deflater == PngSettings::Deflater::kZlibBands ? PngSettings::Filter::kAdaptiveSubUp
-                                                                           : PngSettings::Filter::kAdaptive;
+                                                                           : PngSettings::Filter::kSub;
     switch (chosen.deflater) {
       case PngSettings::Deflater::kSpng: return EncodeWithSpng(source, channels, chosen, out);
       case PngSettings::Deflater::kZlibBands: return EncodeInBands(source, channels, chosen, out);

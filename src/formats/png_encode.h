@@ -24,9 +24,10 @@ struct PngSource {
 };
 
 // How the rows are filtered and deflated. The defaults are the measured
-// choice (docs/performance.md): a picture below the band size has each row's
-// filter chosen from all five by the least sum of distances, as libpng
-// chooses it, and is deflated whole by libdeflate at level 6; a larger one
+// choice (docs/performance.md): a picture below the band size has every row
+// filtered by Sub (smaller files than choosing each row's filter by the least
+// sum of distances, as libpng does, at a third of the time), and is deflated
+// whole by libdeflate at level 6; a larger one
 // chooses from None, Sub and Up alone (Average and Paeth win that measure on
 // grainy rows yet compress worse) and is deflated in bands by zlib at level
 // 6 with its Z_FILTERED strategy. The others are there for the benchmarks.
