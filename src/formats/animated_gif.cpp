@@ -146,19 +146,6 @@ Rect BoundingBox(int width, int height, Differs differs) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-int AppendBytes(GifFileType* gif, const GifByteType* data, int length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-  out->insert(out->end(), data, data + length);
-  return length;
-}
-
-struct GifCloser {
-  void operator()(GifFileType* gif) const {
-    int ignored = 0;
-    EGifCloseFile(gif, &ignored);
-  }
-};
-
 void AppendU16(std::vector<uint8_t>& out, unsigned v) {
   out.push_back(static_cast<uint8_t>(v & 0xFF));
   out.push_back(static_cast<uint8_t>(v >> 8));
@@ -171,41 +158,110 @@ int TableSize(size_t used) {
   return size;
 }
 
-// One image block (descriptor, local colour table when given, LZW data) as
-// giflib writes it, taken from a GIF of its own.
-bool ImageBlock(const Rect& r, const std::vector<GifPixelType>& indices, const std::vector<GifColorType>* local,
-                int globalSize, std::vector<uint8_t>& block) {
-  std::vector<uint8_t> bytes;
-  int code = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&bytes, AppendBytes, &code));
-  if (!gif) return false;
-  EGifSetGifVersion(gif.get(), true);
-  // Without a local table the LZW code size follows the global one.
-  std::vector<GifColorType> globalColours(static_cast<size_t>(globalSize), GifColorType{0, 0, 0});
-  ColorMapObject* screenMap = local ? nullptr : GifMakeMapObject(globalSize, globalColours.data());
-  const int screen = EGifPutScreenDesc(gif.get(), r.x + r.w, r.y + r.h, 8, 0, screenMap);
-  if (screenMap) GifFreeMapObject(screenMap);
-  if (screen != GIF_OK) return false;
-  const size_t headerEnd = bytes.size();
-  ColorMapObject* map = nullptr;
+// The bits of a colour table of `size` entries as the screen and image
+// descriptors give them (the table holds 2 << bits).
+int TableBits(int size) {
+  int bits = 0;
+  while ((2 << bits) < size) ++bits;
+  return bits;
+}
+
+// LZW codes packed least significant bit first into sub-blocks of at most
+// 255 bytes, ended by an empty one.
+class CodePacker {
+ public:
+  explicit CodePacker(std::vector<uint8_t>& out) : out_(out) {}
+  void Put(unsigned code, int width) {
+    bits_ |= uint64_t{code} << count_;
+    count_ += width;
+    for (; count_ >= 8; count_ -= 8, bits_ >>= 8) Byte(static_cast<uint8_t>(bits_));
+  }
+  void Finish() {
+    if (count_ > 0) Byte(static_cast<uint8_t>(bits_));
+    if (filled_ > 0) Flush();
+    out_.push_back(0);
+  }
+
+ private:
+  void Byte(uint8_t b) {
+    block_[filled_++] = b;
+    if (filled_ == 255) Flush();
+  }
+  void Flush() {
+    out_.push_back(static_cast<uint8_t>(filled_));
+    out_.insert(out_.end(), block_, block_ + filled_);
+    filled_ = 0;
+  }
+  std::vector<uint8_t>& out_;
+  uint64_t bits_ = 0;
+  int count_ = 0;
+  uint8_t block_[255] = {};
+  int filled_ = 0;
+};
+
+// The indices as GIF image data: the minimum code size, the fewest bits that
+// hold every index used (a frame of 128 colours codes from 8 bits, not the 9
+// a table with a free transparent entry would need), then greedy LZW codes,
+// the table started afresh just before it reaches 4095 codes, as giflib does.
+void CompressIndices(const GifPixelType* indices, size_t count, std::vector<uint8_t>& out) {
+  int minCodeSize = 2;
+  GifPixelType highest = 0;
+  for (size_t i = 0; i < count; ++i) highest = std::max(highest, indices[i]);
+  while ((1u << minCodeSize) <= highest) ++minCodeSize;
+  out.push_back(static_cast<uint8_t>(minCodeSize));
+  const unsigned clear = 1u << minCodeSize, end = clear + 1;
+  // The strings made so far: open addressing on (prefix code, next index).
+  constexpr unsigned kSlots = 1u << 13;
+  std::vector<uint32_t> keys(kSlots);  // key + 1; 0 is a free slot
+  std::vector<uint16_t> codes(kSlots);
+  int width = minCodeSize + 1;
+  unsigned next = end + 1;
+  CodePacker packer(out);
+  const auto put = [&](unsigned code) {
+    packer.Put(code, width);
+    if (next >= (1u << width) && width < 12) ++width;
+  };
+  packer.Put(clear, width);
+  unsigned prefix = count ? indices[0] : 0;
+  for (size_t i = 1; i < count; ++i) {
+    const uint32_t key = (prefix << 8 | indices[i]) + 1;
+    unsigned slot = (key * 2654435761u) >> (32 - 13);
+    while (keys[slot] != 0 && keys[slot] != key) slot = (slot + 1) & (kSlots - 1);
+    if (keys[slot] == key) {
+      prefix = codes[slot];
+      continue;
+    }
+    put(prefix);
+    if (next < 4095) {
+      keys[slot] = key;
+      codes[slot] = static_cast<uint16_t>(next++);
+    } else {
+      put(clear);
+      std::fill(keys.begin(), keys.end(), 0);
+      width = minCodeSize + 1;
+      next = end + 1;
+    }
+    prefix = indices[i];
+  }
+  if (count) put(prefix);
+  put(end);
+  packer.Finish();
+}
+
+// One image block: the descriptor, the local colour table when given, the
+// image data.
+void ImageBlock(const Rect& r, const std::vector<GifPixelType>& indices, const std::vector<GifColorType>* local,
+                std::vector<uint8_t>& block) {
+  block.clear();
+  block.push_back(0x2C);
+  for (int v : {r.x, r.y, r.w, r.h}) AppendU16(block, static_cast<unsigned>(v));
+  const int size = local ? TableSize(local->size()) : 0;
+  block.push_back(static_cast<uint8_t>(local ? 0x80 | TableBits(size) : 0));
   if (local) {
-    std::vector<GifColorType> colours(static_cast<size_t>(TableSize(local->size())), GifColorType{0, 0, 0});
-    std::copy(local->begin(), local->end(), colours.begin());
-    map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
-    if (!map) return false;
+    for (const GifColorType& c : *local) block.insert(block.end(), {c.Red, c.Green, c.Blue});
+    block.resize(block.size() + 3 * (static_cast<size_t>(size) - local->size()), 0);
   }
-  const int described = EGifPutImageDesc(gif.get(), r.x, r.y, r.w, r.h, false, map);
-  if (map) GifFreeMapObject(map);
-  if (described != GIF_OK) return false;
-  for (int y = 0; y < r.h; ++y) {
-    auto* row = const_cast<GifPixelType*>(indices.data() + static_cast<size_t>(y) * r.w);
-    if (EGifPutLine(gif.get(), row, r.w) != GIF_OK) return false;
-  }
-  GifFileType* closing = gif.release();
-  if (EGifCloseFile(closing, &code) != GIF_OK) return false;
-  // Everything after the screen (and its table), without the trailer.
-  block.assign(bytes.begin() + static_cast<std::ptrdiff_t>(headerEnd), bytes.end() - 1);
-  return true;
+  CompressIndices(indices.data(), indices.size(), block);
 }
 
 // The colours of one GIF: one global table when every frame's colours
@@ -220,11 +276,12 @@ struct Colours {
 // Writes the `r` part of `target` over `base` (what the canvas shows before
 // it) as one frame: the graphic control block with `disposal`, then the
 // image. Pixels that stay as the base shows them may be left transparent;
-// both ways are encoded where `mayKeep` and the smaller is taken.
-bool WriteFrame(const Canvas& target, const Canvas* base, int canvasWidth, const Rect& r, int disposal, int delay,
-                const Colours& colours, std::vector<uint8_t>& out) {
+// both ways are encoded where there is a base and the smaller is taken.
+// `highest` grows to the highest global table index the frame uses.
+void WriteFrame(const Canvas& target, const Canvas* base, int canvasWidth, const Rect& r, int disposal, int delay,
+                const Colours& colours, std::vector<uint8_t>& out, int& highest) {
   std::vector<uint8_t> best;
-  int bestTransparent = NO_TRANSPARENT_COLOR;
+  int bestTransparent = NO_TRANSPARENT_COLOR, bestHighest = 0;
   for (int keep = 0; keep < (base ? 2 : 1); ++keep) {
     std::vector<GifColorType> local;
     std::unordered_map<uint32_t, int> localIndex;
@@ -251,11 +308,11 @@ bool WriteFrame(const Canvas& target, const Canvas* base, int canvasWidth, const
       indices[i] = static_cast<GifPixelType>(index);
     }
     std::vector<uint8_t> block;
-    if (!ImageBlock(r, indices, colours.global ? nullptr : &local, static_cast<int>(colours.table.size()), block))
-      return false;
+    ImageBlock(r, indices, colours.global ? nullptr : &local, block);
     if (best.empty() || block.size() < best.size()) {
       best.swap(block);
       bestTransparent = needsTransparent ? transparent : NO_TRANSPARENT_COLOR;
+      bestHighest = *std::max_element(indices.begin(), indices.end());
     }
   }
   GraphicsControlBlock control{};
@@ -271,7 +328,7 @@ bool WriteFrame(const Canvas& target, const Canvas* base, int canvasWidth, const
   out.insert(out.end(), extension, extension + 4);
   out.push_back(0);
   out.insert(out.end(), best.begin(), best.end());
-  return true;
+  highest = std::max(highest, bestHighest);
 }
 
 }  // namespace
@@ -302,10 +359,6 @@ bool EncodeAnimatedGif(const FrameList& frames, int delayHundredths, std::vector
                              canvasWidth, canvasHeight);
     return false;
   }
-  const auto failed = [&error](const char* what) {
-    error = wxString::Format("Could not encode the GIF (%s).", what);
-    return false;
-  };
   const size_t n = frames.size();
 
   // One global table when all the frames' exact colours fit in it together.
@@ -323,24 +376,10 @@ bool EncodeAnimatedGif(const FrameList& frames, int delayHundredths, std::vector
   }
   if (colours.global) {
     colours.transparent = static_cast<int>(colours.table.size());
-    colours.table.resize(static_cast<size_t>(TableSize(colours.table.size() + 1)), GifColorType{0, 0, 0});
   } else {
     colours.table.clear();
     colours.index.clear();
   }
-
-  std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a'};
-  AppendU16(bytes, static_cast<unsigned>(canvasWidth));
-  AppendU16(bytes, static_cast<unsigned>(canvasHeight));
-  int sizeBits = 0;
-  while ((2 << sizeBits) < static_cast<int>(colours.table.size())) ++sizeBits;
-  bytes.push_back(static_cast<uint8_t>(0x70 | (colours.global ? 0x80 | sizeBits : 0)));
-  bytes.push_back(0);  // background: index 0, shown as transparent by viewers
-  bytes.push_back(0);
-  for (const GifColorType& c : colours.table) bytes.insert(bytes.end(), {c.Red, c.Green, c.Blue});
-  // The NETSCAPE2.0 block with loop count 0: play forever.
-  static const uint8_t kLoop[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
-  bytes.insert(bytes.end(), kLoop, kLoop + sizeof kLoop);
 
   // Each frame stores only the rectangle that changed from what the canvas
   // shows before it. A frame is written once the next one is known: where
@@ -352,21 +391,21 @@ bool EncodeAnimatedGif(const FrameList& frames, int delayHundredths, std::vector
     Rect rect;
   } pending;
   Canvas first, shown;
+  std::vector<uint8_t> body;
+  int highest = 0;  // the highest global table index a frame uses
   const auto opaque = [](const Canvas& c) { return [&c](size_t i) { return c[i] != kClear; }; };
   const auto close = [&](const Canvas& next, Canvas& nextBase) {
     Rect clear =
         BoundingBox(canvasWidth, canvasHeight, [&](size_t i) { return next[i] == kClear && shown[i] != kClear; });
     const int disposal = clear.Empty() ? DISPOSE_DO_NOT : DISPOSE_BACKGROUND;
     pending.rect = Union(pending.rect, clear);
-    if (!WriteFrame(pending.target, pending.base.empty() ? nullptr : &pending.base, canvasWidth, pending.rect, disposal,
-                    delayHundredths, colours, bytes))
-      return false;
+    WriteFrame(pending.target, pending.base.empty() ? nullptr : &pending.base, canvasWidth, pending.rect, disposal,
+               delayHundredths, colours, body, highest);
     nextBase = shown;
     if (disposal == DISPOSE_BACKGROUND)
       for (int y = pending.rect.y; y < pending.rect.y + pending.rect.h; ++y)
         std::fill_n(nextBase.begin() + static_cast<std::ptrdiff_t>(y) * canvasWidth + pending.rect.x, pending.rect.w,
                     kClear);
-    return true;
   };
   for (size_t i = 0; i < n; ++i) {
     if (!ReportProgress(progress, i, n, wxString::Format("Encoding frame %zu of %zu", i + 1, n), error)) return false;
@@ -376,7 +415,7 @@ bool EncodeAnimatedGif(const FrameList& frames, int delayHundredths, std::vector
       pending.rect = BoundingBox(canvasWidth, canvasHeight, opaque(target));
     } else {
       Canvas base;
-      if (!close(target, base)) return failed("frame");
+      close(target, base);
       pending.rect = BoundingBox(canvasWidth, canvasHeight, [&](size_t k) { return target[k] != base[k]; });
       pending.base = std::move(base);
     }
@@ -386,7 +425,23 @@ bool EncodeAnimatedGif(const FrameList& frames, int delayHundredths, std::vector
     shown = std::move(target);
   }
   Canvas unused;
-  if (!close(first, unused)) return failed("frame");
+  close(first, unused);
+
+  // The global table holds only the entries the frames use: with no
+  // transparent pixel in any frame, 128 colours take a table of 128.
+  std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a'};
+  AppendU16(bytes, static_cast<unsigned>(canvasWidth));
+  AppendU16(bytes, static_cast<unsigned>(canvasHeight));
+  const int tableSize = colours.global ? TableSize(static_cast<size_t>(highest) + 1) : 0;
+  bytes.push_back(static_cast<uint8_t>(0x70 | (colours.global ? 0x80 | TableBits(tableSize) : 0)));
+  bytes.push_back(0);  // background: index 0, shown as transparent by viewers
+  bytes.push_back(0);
+  colours.table.resize(static_cast<size_t>(tableSize), GifColorType{0, 0, 0});
+  for (const GifColorType& c : colours.table) bytes.insert(bytes.end(), {c.Red, c.Green, c.Blue});
+  // The NETSCAPE2.0 block with loop count 0: play forever.
+  static const uint8_t kLoop[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
+  bytes.insert(bytes.end(), kLoop, kLoop + sizeof kLoop);
+  bytes.insert(bytes.end(), body.begin(), body.end());
   bytes.push_back(0x3B);
   out = std::move(bytes);
   return true;

@@ -221,6 +221,49 @@ TEST(AnimatedGif, OnlyChangesAreStoredAndEveryFrameShowsExactly) {
   }
 }
 
+// The image data's codes at every width: frames of 1, 2, 3 and 200 colours
+// (the fewest bits, 2, up to 8), two large and grainy enough to fill
+// the code table and start it afresh many times. giflib, composited, and
+// the image library's decoder read the frames as given.
+TEST(AnimatedGif, CodesOfEveryWidthAndFullTablesReadBack) {
+  const auto noise = [](int side, int colours, uint32_t seed) {
+    wxImage frame(side, side);
+    uint32_t state = seed;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        state = state * 1664525u + 1013904223u;
+        const int c = static_cast<int>((state >> 16) % static_cast<uint32_t>(colours));
+        frame.SetRGB(x, y, static_cast<unsigned char>(c), static_cast<unsigned char>(255 - c), 7);
+      }
+    return frame;
+  };
+  const FrameList cases[] = {
+      {fixtures::SolidImage(9, 5, 3, 4, 5)},
+      {noise(17, 2, 1), noise(17, 2, 2)},
+      {noise(33, 3, 3)},
+      {noise(160, 200, 4), noise(160, 200, 5)},
+  };
+  for (const FrameList& frames : cases) {
+    SCOPED_TRACE(frames[0].GetWidth());
+    std::vector<uint8_t> bytes;
+    wxString error;
+    ASSERT_TRUE(EncodeAnimatedGif(frames, 4, bytes, error, ProgressCallback())) << error;
+    int width = 0, height = 0;
+    const std::vector<std::vector<uint32_t>> shown = Composite(bytes, width, height);
+    ASSERT_EQ(shown.size(), frames.size() + 1);
+    for (size_t i = 0; i <= frames.size(); ++i)
+      EXPECT_EQ(shown[i], Expected(frames[i % frames.size()], width, height)) << "frame " << i;
+    Decoded gif;
+    Decode(bytes, gif);
+    ASSERT_EQ(gif.frames.size(), frames.size());
+    // The first frame is stored whole.
+    const wxImage& back = gif.frames[0];
+    const wxImage& given = frames[0];
+    ASSERT_EQ(back.GetSize(), given.GetSize());
+    EXPECT_TRUE(std::equal(given.GetData(), given.GetData() + 3 * given.GetWidth() * given.GetHeight(), back.GetData()));
+  }
+}
+
 TEST(AnimatedGif, DelaysAndRefusals) {
   EXPECT_EQ(GifFrameDelay(20), 5);
   EXPECT_EQ(GifFrameDelay(2), 50);
