@@ -316,7 +316,11 @@ void DeflateBand(const PngSource& s, int channels, const PngSettings& settings, 
     if (status != Z_OK && status != Z_BUF_ERROR) return;
     if (!last && z.avail_in == 0 && z.avail_out > 0) break;  // flushed
   }
+  // The band waits for the ones before it holding only its deflated bytes,
+  // not the worst-case room deflate was given (a mebibyte each, which made
+  // a large picture's bands as large as its input file).
   band.chunk.resize(at);
+  band.chunk.shrink_to_fit();
   const uint32_t length = static_cast<uint32_t>(at - 8);
   for (int i = 0; i < 4; ++i) band.chunk[i] = static_cast<uint8_t>(length >> (24 - 8 * i));
   std::memcpy(&band.chunk[4], "IDAT", 4);
