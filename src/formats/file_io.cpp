@@ -1,18 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading whole files and replacing them without ever losing the old content.
+// The steps of a save are here, once; the system calls they are made of are
+// the platform's (platform/files.h).
 #include "formats/file_io.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <wx/log.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -23,8 +15,15 @@
 
 #include "formats/errors.h"
 #include "formats/limits.h"
+#include "platform/files.h"
+#include "platform/memory.h"
 
 namespace {
+
+using platform::ErrorKind;
+using platform::File;
+using platform::FileInfo;
+using platform::PathKind;
 
 const char kTempPrefix[] = ".tessaloom-save-";
 constexpr size_t kTempSuffixLength = 6;
@@ -36,217 +35,134 @@ int Fault(fileio_testing::Stage stage) { return faultHook ? faultHook(stage) : 0
 
 Failure OpenError(int err) { return SystemFailure(FileError::CannotOpenForWriting, err); }
 Failure WriteError(int err) { return SystemFailure(FileError::ShortWrite, err); }
-Failure BackupError(const std::string& folder, int err) {
+Failure BackupError(const wxString& folder, int err) {
   Failure failure = SystemFailure(FileError::BackupFailed, err);
-  failure.detail.what = wxString::FromUTF8(folder);
+  failure.detail.what = folder;
   return failure;
 }
+Failure OpenError(platform::Error error) { return OpenError(platform::ErrorNumber(error)); }
 
-// The file a chain of symbolic links ends at (the path itself when it is not
-// a link); saving replaces that file and keeps the links.
-std::string ResolveLinks(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string target(4096, '\0');
-    ssize_t n = readlink(path.c_str(), &target[0], target.size());
-    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;
-    target.resize(static_cast<size_t>(n));
-    if (target[0] != '/') {
-      size_t slash = path.rfind('/');
-      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
-    }
-    path = target;
+// A path as the journal keeps it, and back.
+std::string Bytes(const wxString& path) { return std::string(path.utf8_str()); }
+wxString FromBytes(const std::string& bytes) { return wxString::FromUTF8(bytes.data(), bytes.size()); }
+
+// Writes everything at offset; the error number (0 for none).
+int WriteAllAt(File& file, const uint8_t* data, size_t size, uint64_t offset, fileio_testing::Stage stage) {
+  if (int err = Fault(stage)) return err;
+  return file.WriteAt(offset, data, size) ? 0 : platform::LastError();
+}
+
+// Reads exactly size bytes at offset.
+bool ReadAt(const File& file, uint8_t* data, size_t size, uint64_t offset) {
+  size_t got = 0;
+  return file.ReadAt(offset, data, size, got) && got == size;
+}
+
+// Copies the first length bytes of from to the start of to; the error number.
+int CopyContent(const File& from, File& to, uint64_t length, fileio_testing::Stage stage) {
+  std::vector<uint8_t> chunk(static_cast<size_t>(std::min<uint64_t>(length, uint64_t{1} << 20)));
+  for (uint64_t offset = 0; offset < length;) {
+    size_t got = 0;
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(length - offset, chunk.size()));
+    if (!from.ReadAt(offset, chunk.data(), wanted, got)) return platform::LastError();
+    if (got == 0) return platform::ErrorNumber(platform::Error::Io);
+    if (int err = WriteAllAt(to, chunk.data(), got, offset, stage)) return err;
+    offset += got;
   }
-  return path;
+  return 0;
 }
 
-// The path from the root, for records read from another folder.
-std::string AbsolutePath(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  std::string cwd(4096, '\0');
-  if (!getcwd(&cwd[0], cwd.size())) return path;
-  cwd.resize(std::strlen(cwd.c_str()));
-  return cwd + "/" + path;
-}
-
-// Whether a resolved path is still a link: a chain of links that never ends
-// at a file (a loop). That is no name to write to: replacing it would put a
-// plain file where the user's link was.
-bool EndsInALink(const std::string& target) {
-  struct stat link;
-  return lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-}
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Writes everything at offset; false with errno set on failure.
-bool WriteAllAt(int fd, const uint8_t* data, size_t size, off_t offset, fileio_testing::Stage stage) {
-  if (int err = Fault(stage)) {
-    errno = err;
-    return false;
-  }
-  while (size > 0) {
-    ssize_t n = pwrite(fd, data, std::min<size_t>(size, size_t{1} << 30), offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-    offset += n;
-  }
-  return true;
-}
-
-// Copies all of `from` to the start of `to`; false with errno set on failure.
-bool CopyContent(int from, int to, off_t length, fileio_testing::Stage stage) {
-  std::vector<uint8_t> chunk(std::min<off_t>(length, off_t{1} << 20));
-  for (off_t offset = 0; offset < length;) {
-    ssize_t n = pread(from, chunk.data(), std::min<off_t>(length - offset, chunk.size()), offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    if (!WriteAllAt(to, chunk.data(), static_cast<size_t>(n), offset, stage)) return false;
-    offset += n;
-  }
-  return true;
-}
-
-void SyncFolder(const std::string& folder) {
-  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-}
-
-std::string RandomSuffix() {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+wxString RandomSuffix() {
+  // Lower case only: names are case-blind on some systems.
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   static thread_local std::mt19937 random{std::random_device{}()};
-  std::string suffix(kTempSuffixLength, 'x');
-  for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+  wxString suffix;
+  for (size_t i = 0; i < kTempSuffixLength; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
   return suffix;
+}
+
+bool IsOurTemporaryName(const wxString& name) {
+  return name.StartsWith(kTempPrefix) && name.length() == sizeof kTempPrefix - 1 + kTempSuffixLength;
 }
 
 // A save in progress holds an exclusive lock on its temporary, so a
 // temporary of ours that nobody holds was left by a save that was killed.
 // Each folder is looked through once a run: an export replacing thousands of
 // files in one folder should not read it thousands of times.
-void RemoveStaleTemporaries(const std::string& folder) {
+void RemoveStaleTemporaries(const wxString& folder) {
   static std::mutex guard;
-  static std::set<std::string> cleaned;
+  static std::set<wxString> cleaned;
   {
     std::lock_guard<std::mutex> lock(guard);
     if (!cleaned.insert(folder).second) return;
   }
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  const size_t prefix = sizeof kTempPrefix - 1;
-  while (dirent* entry = readdir(dir)) {
-    const char* name = entry->d_name;
-    if (std::strncmp(name, kTempPrefix, prefix) != 0 || std::strlen(name) != prefix + kTempSuffixLength) continue;
-    int fd = openat(dirfd(dir), name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) continue;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0)
-      unlinkat(dirfd(dir), name, 0);
-    close(fd);
+  for (const wxString& name : platform::FolderEntries(folder)) {
+    if (!IsOurTemporaryName(name)) continue;
+    const wxString path = platform::InFolder(folder, name);
+    File file;
+    FileInfo info;
+    if (file.Open(path, platform::Access::Read, false) && file.Info(info) && info.kind == PathKind::File &&
+        info.ours && file.Lock(false))
+      platform::RemoveFile(path);
   }
-  closedir(dir);
 }
 
-// A new, locked temporary with a name in folder; -1 with errno set on failure.
-int CreateNamedTemporary(const std::string& folder, mode_t mode, std::string& name) {
+// A new file named prefix + a random suffix; the error number (0 when made).
+int CreateUnique(File& file, const wxString& prefix, uint32_t mode, wxString& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = folder + "/" + kTempPrefix + RandomSuffix();
-    int fd = open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return -1;
-    }
-    // Between the open and the lock a cleaner could take it for stale; then
-    // the name is gone or another file's, and we try a new one.
-    struct stat mine, named;
-    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &mine) == 0 && stat(name.c_str(), &named) == 0 &&
-        mine.st_ino == named.st_ino && mine.st_dev == named.st_dev)
-      return fd;
-    close(fd);
+    name = prefix + RandomSuffix();
+    if (file.Create(name, mode)) return 0;
+    if (platform::KindOfError(platform::LastError()) != ErrorKind::Exists) break;
   }
-  errno = EEXIST;
-  return -1;
+  const int err = platform::LastError();
+  name.clear();
+  return err;
 }
 
-// Gives the unnamed temporary fd a name; false with errno set on failure.
-bool LinkUnnamed(int fd, const std::string& name) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-  if (errno == EEXIST) return false;
-  // Without /proc, linking by descriptor needs a privilege most users lack.
-  return linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+// A new, locked temporary with a name in folder; the error number.
+int CreateNamedTemporary(File& file, const wxString& folder, uint32_t mode, wxString& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (int err = CreateUnique(file, platform::InFolder(folder, kTempPrefix), mode, name)) return err;
+    // Between the creation and the lock a cleaner could take it for stale;
+    // then the name is gone or another file's, and we try a new one.
+    FileInfo mine, named;
+    if (file.Lock(true) && file.Info(mine) && platform::InfoOf(name, named) && mine.inode == named.inode &&
+        mine.device == named.device)
+      return 0;
+    file.Close();
+  }
+  name.clear();
+  return platform::ErrorNumber(platform::Error::Exists);
 }
 
-std::string BackupFolder() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  std::string folder;
-  if (cache && cache[0] == '/') {
-    folder = cache;
-  } else {
-    const char* home = std::getenv("HOME");
-    folder = std::string(home && *home ? home : "/tmp") + "/.cache";
-  }
-  return folder + "/Tessaloom";
-}
-
-bool MakeFolders(const std::string& folder) {
-  for (size_t slash = 1; slash != std::string::npos;) {
-    slash = folder.find('/', slash + 1);
-    std::string part = folder.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
+wxString BackupFolder() { return platform::InFolder(platform::CacheFolder(), "Tessaloom"); }
 
 // One file of a save, from preparation to commit.
 struct PendingFile {
   wxString requested;
-  std::string target, folder;
+  wxString target, folder;  // the file the links lead to, and its folder
   const uint8_t* data = nullptr;
   size_t size = 0;
 
   bool exists = false;
-  struct stat old {};
+  FileInfo old;
   bool inPlace = false;
-  int fd = -1;  // the temporary, or the target itself when written in place
+  File file;  // the temporary, or the target itself when written in place
   bool unnamed = false;
-  std::string tempName;  // the named temporary, when the system gave no unnamed one
-  std::string backup;    // in place: the copy of the old content
-  int backupFd = -1;
-  std::string journal;  // in place: the record that the write is under way
-  int journalFd = -1;   // held locked while the save runs
+  int noTemporary = 0;  // why no temporary could be made beside the target
+  wxString tempName;  // the named temporary, when the system gave no unnamed one
+  wxString backup;    // in place: the copy of the old content
+  File backupFile;
+  wxString journal;  // in place: the record that the write is under way
+  File journalFile;  // held locked while the save runs
   bool written = false;  // in place: the target now holds new bytes
 
   PendingFile() = default;
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
   ~PendingFile() {
-    if (fd >= 0) close(fd);
-    if (!tempName.empty()) unlink(tempName.c_str());
-    if (backupFd >= 0) close(backupFd);
-    if (journalFd >= 0) close(journalFd);
+    file.Close();
+    if (!tempName.empty()) platform::RemoveFile(tempName);
   }
 };
 
@@ -283,194 +199,191 @@ void PutText(std::string& out, const std::string& text) {
   out += text;
 }
 
-bool WriteJournal(PendingFile& file) {
+// The error number (0 when the journal is on disk).
+int WriteJournal(PendingFile& file) {
   std::string record(kJournalMagic, sizeof kJournalMagic);
-  PutText(record, AbsolutePath(file.target));
-  PutText(record, file.backup);
-  PutU64(record, static_cast<uint64_t>(file.old.st_dev));
-  PutU64(record, static_cast<uint64_t>(file.old.st_ino));
-  PutU64(record, static_cast<uint64_t>(file.old.st_size));
+  PutText(record, Bytes(platform::AbsolutePath(file.target)));
+  PutText(record, Bytes(file.backup));
+  PutU64(record, file.old.device);
+  PutU64(record, file.old.inode);
+  PutU64(record, file.old.size);
   PutU64(record, file.size);
   for (uint64_t at = 0; at < file.size; at += kJournalBlock)
     PutU64(record, BlockHash(file.data + at, static_cast<size_t>(std::min<uint64_t>(kJournalBlock, file.size - at))));
   PutU64(record, BlockHash(reinterpret_cast<const uint8_t*>(record.data()), record.size()));
   file.journal = file.backup + kJournalSuffix;
-  file.journalFd = open(file.journal.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-  if (file.journalFd < 0) {
+  if (!file.journalFile.Create(file.journal, 0600)) {
     file.journal.clear();
-    return false;
+    return platform::LastError();
   }
   // Held for the whole save: recovery in another program leaves a locked journal alone.
-  if (flock(file.journalFd, LOCK_EX) != 0 ||
-      !WriteAllAt(file.journalFd, reinterpret_cast<const uint8_t*>(record.data()), record.size(), 0,
-                  fileio_testing::Stage::kJournal) ||
-      fsync(file.journalFd) != 0) {
-    const int err = errno;
-    unlink(file.journal.c_str());
+  int err = file.journalFile.Lock(true) ? 0 : platform::LastError();
+  if (!err)
+    err = WriteAllAt(file.journalFile, reinterpret_cast<const uint8_t*>(record.data()), record.size(), 0,
+                     fileio_testing::Stage::kJournal);
+  if (!err && !file.journalFile.Flush()) err = platform::LastError();
+  if (err) {
+    platform::RemoveFile(file.journal);
     file.journal.clear();
-    errno = err;
-    return false;
+    return err;
   }
-  SyncFolder(FolderOf(file.journal));
-  return true;
+  platform::SyncFolder(platform::FolderOf(file.journal));
+  return 0;
 }
 
 // The in-place write is over, one way or the other: the journal and the backup go.
 void DiscardBackup(PendingFile& file) {
-  if (!file.journal.empty()) unlink(file.journal.c_str());
-  if (!file.backup.empty()) unlink(file.backup.c_str());
+  if (!file.journal.empty()) platform::RemoveFile(file.journal);
+  if (!file.backup.empty()) platform::RemoveFile(file.backup);
   file.journal.clear();
 }
 
 // Makes the old content's backup for an in-place write.
 bool PrepareBackup(PendingFile& file, Failure& error) {
-  const std::string folder = BackupFolder();
-  std::string name = folder + "/" + NameOf(file.target) + ".XXXXXX";
-  if (!MakeFolders(folder) || (file.backupFd = mkostemp(&name[0], O_CLOEXEC)) < 0) {
-    error = BackupError(folder, errno);
+  const wxString folder = BackupFolder();
+  if (!platform::MakeFolders(folder)) {
+    error = BackupError(folder, platform::LastError());
     return false;
   }
-  file.backup = name;
-  if (!CopyContent(file.fd, file.backupFd, file.old.st_size, fileio_testing::Stage::kBackup) ||
-      fsync(file.backupFd) != 0) {
-    error = BackupError(folder, errno);
-    unlink(file.backup.c_str());
-    file.backup.clear();
+  if (int err = CreateUnique(file.backupFile, platform::InFolder(folder, platform::NameOf(file.target) + "."), 0600,
+                             file.backup)) {
+    error = BackupError(folder, err);
     return false;
   }
-  if (!WriteJournal(file)) {
-    error = BackupError(folder, errno);
-    unlink(file.backup.c_str());
+  int err = CopyContent(file.file, file.backupFile, file.old.size, fileio_testing::Stage::kBackup);
+  if (!err && !file.backupFile.Flush()) err = platform::LastError();
+  if (!err) err = WriteJournal(file);
+  if (err) {
+    error = BackupError(folder, err);
+    platform::RemoveFile(file.backup);
     file.backup.clear();
     return false;
   }
   // Ask for the room now, so that a full disk refuses before the file is touched.
-  if (file.size > static_cast<size_t>(file.old.st_size) &&
-      fallocate(file.fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(file.size)) != 0 && errno == ENOSPC) {
-    error = WriteError(errno);
+  if (file.size > file.old.size && !file.file.Reserve(file.size)) {
+    error = WriteError(platform::LastError());
     return false;
   }
   return true;
 }
 
 // Writes the content to a temporary beside the target, to be renamed over it.
-// False when no temporary can be made there (errno set); `error` is set
-// only when one was made and writing it failed.
+// False when no temporary can be made there (noTemporary says why); `error`
+// is set only when one was made and writing it failed.
 bool PrepareTemporary(PendingFile& file, Failure& error) {
-  const mode_t mode = file.exists ? 0600 : 0666;  // a new file gets the umask from the system
-  int fd = -1;
-  if (int err = Fault(fileio_testing::Stage::kUnnamedTemporary)) {
-    errno = err;
-  } else {
-    fd = open(file.folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-  }
-  if (fd >= 0) {
+  const uint32_t mode = file.exists ? 0600 : 0666;  // a new file gets the umask from the system
+  int err = Fault(fileio_testing::Stage::kUnnamedTemporary);
+  if (!err && !file.file.CreateUnnamed(file.folder, mode)) err = platform::LastError();
+  if (!err) {
     file.unnamed = true;
-    flock(fd, LOCK_EX);  // held once it gets a name (see RemoveStaleTemporaries)
-  } else if (errno == EACCES || errno == EROFS || errno == EPERM || errno == ENOENT || errno == ENOTDIR) {
+    file.file.Lock(true);  // held once it gets a name (see RemoveStaleTemporaries)
+  } else if (platform::KindOfError(err) == ErrorKind::Refused) {
+    file.noTemporary = err;
     return false;
   } else {
     RemoveStaleTemporaries(file.folder);
-    fd = CreateNamedTemporary(file.folder, mode, file.tempName);
-    if (fd < 0) {
-      file.tempName.clear();
-      return false;
-    }
+    if ((file.noTemporary = CreateNamedTemporary(file.file, file.folder, mode, file.tempName)) != 0) return false;
   }
-  file.fd = fd;
-  if (file.exists) {
-    // Another user's group we may not give; then the file is written in place.
-    struct stat made;
-    if (fstat(fd, &made) != 0 || (made.st_gid != file.old.st_gid && fchown(fd, -1, file.old.st_gid) != 0)) {
-      close(fd);
-      file.fd = -1;
-      if (!file.tempName.empty()) unlink(file.tempName.c_str());
-      file.tempName.clear();
-      errno = EPERM;
-      return false;
-    }
-    // Some file systems keep no permission bits; that alone is no reason to fail.
-    (void)fchmod(fd, file.old.st_mode & 07777);
+  // Another user's group we may not give; then the file is written in place.
+  if (file.exists && !file.file.TakeOwnership(file.old)) {
+    file.file.Close();
+    if (!file.tempName.empty()) platform::RemoveFile(file.tempName);
+    file.tempName.clear();
+    file.unnamed = false;
+    file.noTemporary = platform::ErrorNumber(platform::Error::NotPermitted);
+    return false;
   }
-  if (!WriteAllAt(fd, file.data, file.size, 0, fileio_testing::Stage::kWriteTemporary) || fsync(fd) != 0) {
-    error = WriteError(errno);
+  err = WriteAllAt(file.file, file.data, file.size, 0, fileio_testing::Stage::kWriteTemporary);
+  if (!err && !file.file.Flush()) err = platform::LastError();
+  if (err) {
+    error = WriteError(err);
     return false;
   }
   return true;
 }
 
-std::vector<InterruptedSave> RecoverSaves(const std::string& only, bool canTell);
+std::vector<InterruptedSave> RecoverSaves(const wxString& only, bool canTell);
+
+// The file a save of path writes (the end of its links), or a failure for a
+// name that leads to no file that can be written: a loop of links, a folder,
+// a device.
+Failure Target(const wxString& path, wxString& target, FileInfo& info, bool& exists) {
+  target = platform::ResolveLinks(path);
+  if (target.empty()) return OpenError(platform::Error::NotFound);
+  // A chain of links that never ends at a file is no name to write to:
+  // replacing it would put a plain file where the user's link was.
+  if (platform::IsLink(target)) return OpenError(platform::Error::LinkLoop);
+  exists = platform::InfoOf(target, info);
+  if (exists && info.kind != PathKind::File)
+    return OpenError(info.kind == PathKind::Folder ? platform::Error::IsFolder : platform::Error::NotAFile);
+  return Failure();
+}
+
+// Whether the file may be replaced by renaming a new one over it: it has one
+// name, it is ours (a rename would make it so), and the folder takes new files.
+bool RenameSafe(const FileInfo& old, const wxString& folder) {
+  return old.links == 1 && old.ours && platform::MayAddFiles(folder);
+}
 
 bool Prepare(PendingFile& file, Failure& error) {
-  file.target = ResolveLinks(std::string(file.requested.fn_str()));
-  if (file.target.empty()) {
-    error = OpenError(ENOENT);
-    return false;
-  }
   // A save of this file that was cut short is settled before this one backs
   // anything up; what the user must hear of is left for the next start.
-  RecoverSaves(AbsolutePath(file.target), false);
-  file.folder = FolderOf(file.target);
-  if (EndsInALink(file.target)) {
-    error = OpenError(ELOOP);
-    return false;
-  }
-  file.exists = stat(file.target.c_str(), &file.old) == 0;
-  if (file.exists && !S_ISREG(file.old.st_mode)) {
-    error = OpenError(S_ISDIR(file.old.st_mode) ? EISDIR : EINVAL);
-    return false;
-  }
+  const wxString target = platform::ResolveLinks(file.requested);
+  if (!target.empty()) RecoverSaves(platform::AbsolutePath(target), false);
+  if ((error = Target(file.requested, file.target, file.old, file.exists))) return false;
+  file.folder = platform::FolderOf(file.target);
   bool renameSafe = true;
   if (file.exists) {
     // Whether this user may write the file at all, as an in-place open would tell.
-    int probe = open(file.target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (probe < 0) {
-      error = OpenError(errno);
+    File probe;
+    if (!probe.Open(file.target, platform::Access::ReadWrite)) {
+      error = OpenError(platform::LastError());
       return false;
     }
-    close(probe);
-    renameSafe = file.old.st_nlink == 1 && file.old.st_uid == geteuid() &&
-                 faccessat(AT_FDCWD, file.folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    renameSafe = RenameSafe(file.old, file.folder);
   }
   if (renameSafe) {
     if (PrepareTemporary(file, error)) return true;
     if (error) return false;
     if (!file.exists) {
-      error = OpenError(errno);
+      error = OpenError(file.noTemporary);
       return false;
     }
     // The folder takes no new file (read-only, or not ours): write in place.
   }
   file.inPlace = true;
-  file.fd = open(file.target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-  if (file.fd < 0) {
-    error = OpenError(errno);
+  if (!file.file.Open(file.target, platform::Access::ReadWrite)) {
+    error = OpenError(platform::LastError());
     return false;
   }
   return PrepareBackup(file, error);
 }
 
-// Puts the old content back after a failed in-place write.
-bool Restore(PendingFile& file) {
-  return CopyContent(file.backupFd, file.fd, file.old.st_size, fileio_testing::Stage::kRestore) &&
-         ftruncate(file.fd, file.old.st_size) == 0 && fsync(file.fd) == 0;
+// Copies the backup over the target and sets its length; false on any failure.
+bool PutBack(const File& backup, File& target, uint64_t size) {
+  return CopyContent(backup, target, size, fileio_testing::Stage::kRestore) == 0 && target.Resize(size) &&
+         target.Flush();
 }
+
+// Puts the old content back after a failed in-place write.
+bool Restore(PendingFile& file) { return PutBack(file.backupFile, file.file, file.old.size); }
 
 bool CommitInPlace(PendingFile& file, Failure& error) {
   file.written = true;
   constexpr size_t kChunk = size_t{1} << 20;
-  bool ok = true;
-  for (size_t at = 0; ok && at < file.size; at += kChunk)
-    ok = WriteAllAt(file.fd, file.data + at, std::min(kChunk, file.size - at), static_cast<off_t>(at),
-                    fileio_testing::Stage::kWriteInPlace);
-  if (ok && ftruncate(file.fd, static_cast<off_t>(file.size)) == 0 && fsync(file.fd) == 0) return true;
-  error = WriteError(errno);
+  int err = 0;
+  for (size_t at = 0; !err && at < file.size; at += kChunk)
+    err = WriteAllAt(file.file, file.data + at, std::min(kChunk, file.size - at), at,
+                     fileio_testing::Stage::kWriteInPlace);
+  if (!err && (!file.file.Resize(file.size) || !file.file.Flush())) err = platform::LastError();
+  if (!err) return true;
+  error = WriteError(err);
   return false;
 }
 
 bool CommitTemporary(PendingFile& file, Failure& error) {
-  if (file.unnamed && !file.exists && LinkUnnamed(file.fd, file.target)) {
-    SyncFolder(file.folder);
+  if (file.unnamed && !file.exists && file.file.LinkAs(file.target)) {
+    platform::SyncFolder(file.folder);
     return true;
   }
   if (file.unnamed) {
@@ -478,23 +391,34 @@ bool CommitTemporary(PendingFile& file, Failure& error) {
     RemoveStaleTemporaries(file.folder);
     bool linked = false;
     for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
-      file.tempName = file.folder + "/" + kTempPrefix + RandomSuffix();
-      linked = LinkUnnamed(file.fd, file.tempName);
-      if (!linked && errno != EEXIST) break;
+      file.tempName = platform::InFolder(file.folder, kTempPrefix + RandomSuffix());
+      linked = file.file.LinkAs(file.tempName);
+      if (!linked && platform::KindOfError(platform::LastError()) != ErrorKind::Exists) break;
     }
     if (!linked) {
+      error = OpenError(platform::LastError());
       file.tempName.clear();
-      error = OpenError(errno);
       return false;
     }
   }
-  if (rename(file.tempName.c_str(), file.target.c_str()) != 0) {
-    error = OpenError(errno);
+  if (!file.exists) {
+    // A file that appeared meanwhile is another program's: it is not replaced.
+    const platform::MoveResult moved = platform::MoveNewFile(file.tempName, file.target);
+    if (moved != platform::MoveResult::kMoved) {
+      error = OpenError(moved == platform::MoveResult::kExists ? platform::ErrorNumber(platform::Error::Exists)
+                                                               : platform::LastError());
+      return false;
+    }
+    file.tempName.clear();
+    return true;
+  }
+  if (!platform::ReplaceFile(file.tempName, file.target)) {
+    error = OpenError(platform::LastError());
     return false;
   }
   file.tempName.clear();
   // Make the rename itself durable; failing here loses nothing already written.
-  SyncFolder(file.folder);
+  platform::SyncFolder(file.folder);
   return true;
 }
 
@@ -543,20 +467,8 @@ bool ParseJournal(const std::string& in, Journal& journal) {
   return true;
 }
 
-bool ReadAt(int fd, uint8_t* data, size_t size, uint64_t offset) {
-  while (size > 0) {
-    ssize_t n = pread(fd, data, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-    offset += static_cast<uint64_t>(n);
-  }
-  return true;
-}
-
 // Whether bytes [from, to) of both files are the same.
-bool SameBytes(int a, int b, uint64_t from, uint64_t to) {
+bool SameBytes(const File& a, const File& b, uint64_t from, uint64_t to) {
   std::vector<uint8_t> left(kJournalBlock), right(kJournalBlock);
   for (uint64_t at = from; at < to;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kJournalBlock, to - at));
@@ -570,7 +482,7 @@ bool SameBytes(int a, int b, uint64_t from, uint64_t to) {
 
 // The number of whole blocks at the start of the target that hold the new
 // content, counting up to `limit` bytes.
-uint64_t NewBlocksAtStart(int target, const Journal& journal, uint64_t limit) {
+uint64_t NewBlocksAtStart(const File& target, const Journal& journal, uint64_t limit) {
   std::vector<uint8_t> block(kJournalBlock);
   uint64_t i = 0;
   for (; (i + 1) * kJournalBlock <= std::min(limit, journal.newSize); ++i)
@@ -587,7 +499,7 @@ enum class TargetState { Old, New, HalfWritten, Changed };
 // old after it), or anything else. A write in place goes from the start to the
 // end and only then sets the length, so its target is never longer than the
 // longer content nor shorter than the old one before the write is complete.
-TargetState StateOf(int target, uint64_t size, int backup, const Journal& journal) {
+TargetState StateOf(const File& target, uint64_t size, const File& backup, const Journal& journal) {
   if (size == journal.oldSize && SameBytes(target, backup, 0, size)) return TargetState::Old;
   const uint64_t wholeBlocks = journal.newSize / kJournalBlock;
   if (size == journal.newSize && NewBlocksAtStart(target, journal, size) == wholeBlocks) {
@@ -609,56 +521,42 @@ TargetState StateOf(int target, uint64_t size, int backup, const Journal& journa
   return TargetState::HalfWritten;
 }
 
-// Copies the backup over the target and sets its length; false on any failure.
-bool PutBack(int backup, int target, uint64_t size) {
-  return CopyContent(backup, target, static_cast<off_t>(size), fileio_testing::Stage::kRestore) &&
-         ftruncate(target, static_cast<off_t>(size)) == 0 && fsync(target) == 0;
-}
-
-wxString FileNameText(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
-
 // Settles one journal; true when the user is to be told what `save` says.
 // `only` limits recovery to the saves of that target.
-bool RecoverOne(const std::string& journalPath, const std::string& only, bool canTell, InterruptedSave& save) {
-  const int journalFd = open(journalPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (journalFd < 0) return false;
-  struct stat js;
+bool RecoverOne(const wxString& journalPath, const wxString& only, bool canTell, InterruptedSave& save) {
+  File journalFile;
+  FileInfo js;
   // A save under way holds its journal locked; a journal no save holds is a stopped one's.
-  if (fstat(journalFd, &js) != 0 || !S_ISREG(js.st_mode) || js.st_uid != geteuid() || js.st_size > (64 << 20) ||
-      flock(journalFd, LOCK_EX | LOCK_NB) != 0) {
-    close(journalFd);
+  if (!journalFile.Open(journalPath, platform::Access::Read, false) || !journalFile.Info(js) ||
+      js.kind != PathKind::File || !js.ours || js.size > (64 << 20) || !journalFile.Lock(false))
     return false;
-  }
-  std::string record(static_cast<size_t>(js.st_size), '\0');
-  const bool read = ReadAt(journalFd, reinterpret_cast<uint8_t*>(&record[0]), record.size(), 0);
+  std::string record(static_cast<size_t>(js.size), '\0');
+  const bool read = ReadAt(journalFile, reinterpret_cast<uint8_t*>(&record[0]), record.size(), 0);
   Journal journal;
-  const std::string backupPath = journalPath.substr(0, journalPath.size() - (sizeof kJournalSuffix - 1));
-  if (!read || !ParseJournal(record, journal) || journal.backup != backupPath) {
+  const wxString backupPath = journalPath.substr(0, journalPath.size() - (sizeof kJournalSuffix - 1));
+  if (!read || !ParseJournal(record, journal) || FromBytes(journal.backup) != backupPath) {
     // Cut short while it was written, before the target was touched.
     if (only.empty()) {
-      unlink(journalPath.c_str());
-      unlink(backupPath.c_str());
+      platform::RemoveFile(journalPath);
+      platform::RemoveFile(backupPath);
     }
-    close(journalFd);
     return false;
   }
-  if (!only.empty() && journal.target != only) {
-    close(journalFd);
-    return false;
-  }
-  save.target = FileNameText(journal.target);
+  const wxString targetPath = FromBytes(journal.target);
+  if (!only.empty() && targetPath != only) return false;
+  save.target = targetPath;
   save.restored = false;
-  save.keptAt = FileNameText(journal.backup);
-  int target = open(journal.target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (target < 0) target = open(journal.target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  const int backup = open(journal.backup.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat ts, bs;
+  save.keptAt = backupPath;
+  File target, backup;
+  if (!target.Open(targetPath, platform::Access::ReadWrite, false))
+    target.Open(targetPath, platform::Access::Read, false);
+  backup.Open(backupPath, platform::Access::Read, false);
+  FileInfo ts, bs;
   TargetState state = TargetState::Changed;
-  const bool same = target >= 0 && fstat(target, &ts) == 0 && S_ISREG(ts.st_mode) &&
-                    static_cast<uint64_t>(ts.st_dev) == journal.device &&
-                    static_cast<uint64_t>(ts.st_ino) == journal.inode;
-  const bool backupWhole = backup >= 0 && fstat(backup, &bs) == 0 && static_cast<uint64_t>(bs.st_size) == journal.oldSize;
-  if (same && backupWhole) state = StateOf(target, static_cast<uint64_t>(ts.st_size), backup, journal);
+  const bool same = target.IsOpen() && target.Info(ts) && ts.kind == PathKind::File && ts.device == journal.device &&
+                    ts.inode == journal.inode;
+  const bool backupWhole = backup.IsOpen() && backup.Info(bs) && bs.size == journal.oldSize;
+  if (same && backupWhole) state = StateOf(target, ts.size, backup, journal);
   bool tell = false;
   bool settled = true;
   if (state == TargetState::New) {
@@ -674,34 +572,27 @@ bool RecoverOne(const std::string& journalPath, const std::string& only, bool ca
     settled = false;
     tell = canTell;
   }
-  if (target >= 0) close(target);
-  if (backup >= 0) close(backup);
+  target.Close();
+  backup.Close();
   if (settled) {
-    unlink(journalPath.c_str());
-    unlink(journal.backup.c_str());
+    platform::RemoveFile(journalPath);
+    platform::RemoveFile(backupPath);
   } else if (canTell) {
-    unlink(journalPath.c_str());  // told once; the backup stays where the notice says
+    platform::RemoveFile(journalPath);  // told once; the backup stays where the notice says
   }
   if (!backupWhole && !settled) save.keptAt.clear();
-  close(journalFd);
   return tell;
 }
 
-std::vector<InterruptedSave> RecoverSaves(const std::string& only, bool canTell) {
+std::vector<InterruptedSave> RecoverSaves(const wxString& only, bool canTell) {
   std::vector<InterruptedSave> found;
-  const std::string folder = BackupFolder();
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return found;
-  std::vector<std::string> journals;
-  const size_t suffix = sizeof kJournalSuffix - 1;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.size() > suffix && name.compare(name.size() - suffix, suffix, kJournalSuffix) == 0)
-      journals.push_back(folder + "/" + name);
-  }
-  closedir(dir);
+  const wxString folder = BackupFolder();
+  std::vector<wxString> journals;
+  for (const wxString& name : platform::FolderEntries(folder))
+    if (name.length() > sizeof kJournalSuffix - 1 && name.EndsWith(kJournalSuffix))
+      journals.push_back(platform::InFolder(folder, name));
   std::sort(journals.begin(), journals.end());
-  for (const std::string& journal : journals) {
+  for (const wxString& journal : journals) {
     InterruptedSave save;
     if (RecoverOne(journal, only, canTell, save)) found.push_back(save);
   }
@@ -710,7 +601,7 @@ std::vector<InterruptedSave> RecoverSaves(const std::string& only, bool canTell)
 
 }  // namespace
 
-std::vector<InterruptedSave> RecoverInterruptedSaves(bool canTell) { return RecoverSaves(std::string(), canTell); }
+std::vector<InterruptedSave> RecoverInterruptedSaves(bool canTell) { return RecoverSaves(wxString(), canTell); }
 
 wxString InterruptedSaveNotice(const InterruptedSave& save) {
   if (save.restored)
@@ -721,22 +612,11 @@ wxString InterruptedSaveNotice(const InterruptedSave& save) {
          "that save is kept in " + save.keptAt + ".";
 }
 
-void ByteBuffer::Free::operator()(uint8_t* p) const { std::free(p); }
+void ByteBuffer::Free::operator()(uint8_t* p) const { platform::FreeBuffer(p); }
 
 bool ByteBuffer::Allocate(size_t size) {
   clear();
-  // A large file is read into huge pages where the system offers them: the
-  // read then waits on a few 2 MiB pages instead of thousands of small ones.
-  constexpr size_t kHuge = size_t{2} << 20;
-  void* memory = nullptr;
-  if (size >= 2 * kHuge) {
-    if (posix_memalign(&memory, kHuge, size) != 0) return false;
-#ifdef MADV_HUGEPAGE
-    madvise(memory, size & ~(kHuge - 1), MADV_HUGEPAGE);
-#endif
-  } else {
-    memory = std::malloc(size > 0 ? size : 1);
-  }
+  void* memory = platform::AllocateBuffer(size);
   if (!memory) return false;
   bytes.reset(static_cast<uint8_t*>(memory));
   length = size;
@@ -749,48 +629,38 @@ Failure ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, 
   Failure failure;
   // Opened without waiting, so that a named pipe or a device cannot block
   // the open, and checked to be a regular file before anything is read.
-  int fd = open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) {
-    if (fd >= 0) close(fd);
-    failure.code = FileError::CannotOpenForReading;
-    return failure;
+  File file;
+  FileInfo info;
+  if (!file.Open(path, platform::Access::Read) || !file.Info(info)) {
+    // Where a folder cannot be opened as a file, it is named as what it is.
+    info.kind = platform::KindOf(path) == PathKind::Folder ? PathKind::Folder : PathKind::Missing;
+    if (info.kind == PathKind::Missing) {
+      failure.code = FileError::CannotOpenForReading;
+      return failure;
+    }
   }
-  if (!S_ISREG(st.st_mode)) {
-    close(fd);
+  if (info.kind != PathKind::File) {
     failure.code = FileError::NotARegularFile;
-    failure.detail.what = S_ISDIR(st.st_mode)    ? "a folder"
-                          : S_ISFIFO(st.st_mode) ? "a named pipe"
-                          : S_ISSOCK(st.st_mode) ? "a socket"
-                                                 : "a device";
+    failure.detail.what = info.kind == PathKind::Folder   ? "a folder"
+                          : info.kind == PathKind::Pipe   ? "a named pipe"
+                          : info.kind == PathKind::Socket ? "a socket"
+                                                          : "a device";
     return failure;
   }
-  if (st.st_size <= 0) {
-    close(fd);
+  if (info.size == 0) {
     failure.code = FileError::FileEmpty;
     return failure;
   }
-  if (static_cast<uint64_t>(st.st_size) > limits::kMaxFileBytes) {
-    close(fd);
+  if (info.size > limits::kMaxFileBytes) {
     failure.code = FileError::FileTooLarge;
     return failure;
   }
-  fileSize = static_cast<uint64_t>(st.st_size);
+  fileSize = info.size;
   if (!bytes.Allocate(static_cast<size_t>(std::min(wanted, fileSize)))) {
-    close(fd);
     failure.code = FileError::OutOfMemoryReading;
     return failure;
   }
-  // One read normally; the system returns at most about 2 GiB per call.
-  size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  close(fd);
-  if (got != bytes.size()) {
+  if (!ReadAt(file, bytes.data(), bytes.size(), 0)) {
     bytes.clear();
     failure.code = FileError::ShortRead;
   }
@@ -798,10 +668,7 @@ Failure ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, 
 }
 
 bool ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, uint64_t& fileSize, wxString& error) {
-  const Failure failure = ReadFileStart(path, wanted, bytes, fileSize);
-  if (!failure) return true;
-  error = failure.Text();
-  return false;
+  return Succeeded(ReadFileStart(path, wanted, bytes, fileSize), error);
 }
 
 Failure ReadWholeFile(const wxString& path, ByteBuffer& bytes) {
@@ -810,8 +677,7 @@ Failure ReadWholeFile(const wxString& path, ByteBuffer& bytes) {
 }
 
 bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error) {
-  uint64_t fileSize = 0;
-  return ReadFileStart(path, UINT64_MAX, bytes, fileSize, error);
+  return Succeeded(ReadWholeFile(path, bytes), error);
 }
 
 Failure WriteWholeFiles(const std::vector<FileReplacement>& files) {
@@ -830,9 +696,9 @@ Failure WriteWholeFiles(const std::vector<FileReplacement>& files) {
       if (Restore(other)) {
         DiscardBackup(other);
       } else {
-        failure.detail.kept.push_back({other.requested, wxString::FromUTF8(other.backup)});
+        failure.detail.kept.push_back({other.requested, other.backup});
         // Said here, so no later start says it again.
-        if (!other.journal.empty()) unlink(other.journal.c_str());
+        if (!other.journal.empty()) platform::RemoveFile(other.journal);
       }
     }
     for (PendingFile& other : pending)
@@ -844,9 +710,9 @@ Failure WriteWholeFiles(const std::vector<FileReplacement>& files) {
   // Two contents for one file: whichever came last would silently win.
   for (size_t i = 0; i < pending.size(); ++i)
     for (size_t j = 0; j < i; ++j)
-      if (AbsolutePath(pending[i].target) == AbsolutePath(pending[j].target) ||
-          (pending[i].exists && pending[j].exists && pending[i].old.st_ino == pending[j].old.st_ino &&
-           pending[i].old.st_dev == pending[j].old.st_dev)) {
+      if (platform::AbsolutePath(pending[i].target) == platform::AbsolutePath(pending[j].target) ||
+          (pending[i].exists && pending[j].exists && pending[i].old.inode == pending[j].old.inode &&
+           pending[i].old.device == pending[j].old.device)) {
         failure.code = FileError::SaveNamesOneFile;
         failure.detail.what = pending[j].requested;
         return fail(pending[i]);
@@ -869,9 +735,7 @@ Failure WriteWholeFile(const wxString& path, const uint8_t* data, size_t size) {
   return WriteWholeFiles({FileReplacement{path, data, size}});
 }
 
-wxString ResolveSymbolicLinks(const wxString& path) {
-  return wxString(ResolveLinks(std::string(path.fn_str())).c_str(), *wxConvFileName);
-}
+wxString ResolveSymbolicLinks(const wxString& path) { return platform::ResolveLinks(path); }
 
 namespace fileio_testing {
 
@@ -882,69 +746,45 @@ void SetFaultHook(FaultHook hook) { faultHook = hook; }
 // ---------------------------------------------------------------- batches
 
 struct BatchFileWriter::Pending {
-  wxString requested;
-  std::string temp, target, folder;
-  int fd = -1;
-  dev_t device = 0;
+  wxString requested, temp, target, folder;
+  File file;
+  uint64_t device = 0;
 };
 
 namespace {
 
 void Discard(BatchFileWriter::Pending& file) {
-  if (file.fd >= 0) close(file.fd);
-  file.fd = -1;
-  if (!file.temp.empty()) unlink(file.temp.c_str());
+  file.file.Close();
+  if (!file.temp.empty()) platform::RemoveFile(file.temp);
   file.temp.clear();
 }
 
 }  // namespace
 
-BatchFileWriter::BatchFileWriter() {
-  // Each pending file holds its temporary open (and locked) until it is
-  // renamed; the descriptors the system allows bound how many wait at once.
-  struct rlimit limit;
-  maxOpen = 64;
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < 8192 && limit.rlim_cur < limit.rlim_max) {
-      struct rlimit raised = limit;
-      raised.rlim_cur = std::min<rlim_t>(limit.rlim_max, 8192);
-      if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
-    }
-    const rlim_t usable = limit.rlim_cur == RLIM_INFINITY ? 8192 : limit.rlim_cur;
-    maxOpen = std::max<size_t>(maxOpen, std::min<size_t>(usable / 2, 4096));
-  }
-}
+// Each pending file holds its temporary open (and locked) until it is
+// renamed; the descriptors the system allows bound how many wait at once.
+BatchFileWriter::BatchFileWriter() : maxOpen(platform::OpenFilesToHold()) {}
 
 BatchFileWriter::~BatchFileWriter() { Commit(); }
 
 Failure BatchFileWriter::Write(const wxString& path, const uint8_t* data, size_t size) {
   Pending file;
   file.requested = path;
-  file.target = ResolveLinks(std::string(path.fn_str()));
-  if (file.target.empty()) return OpenError(ENOENT);
-  if (EndsInALink(file.target)) return OpenError(ELOOP);
-  file.folder = FolderOf(file.target);
-  struct stat old;
-  const bool exists = stat(file.target.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) return OpenError(S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
-  const bool renameSafe = !exists || (old.st_nlink == 1 && old.st_uid == geteuid() &&
-                                      faccessat(AT_FDCWD, file.folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0);
-  if (renameSafe) {
+  FileInfo old;
+  bool exists = false;
+  if (const Failure failure = Target(path, file.target, old, exists)) return failure;
+  file.folder = platform::FolderOf(file.target);
+  if (!exists || RenameSafe(old, file.folder)) {
     RemoveStaleTemporaries(file.folder);
-    file.fd = CreateNamedTemporary(file.folder, exists ? 0600 : 0666, file.temp);
-    if (file.fd < 0) file.temp.clear();
+    CreateNamedTemporary(file.file, file.folder, exists ? 0600 : 0666, file.temp);
   }
-  struct stat made;
-  if (file.fd >= 0 &&
-      (fstat(file.fd, &made) != 0 || (exists && made.st_gid != old.st_gid && fchown(file.fd, -1, old.st_gid) != 0)))
+  FileInfo made;
+  if (file.file.IsOpen() && (!file.file.Info(made) || (exists && !file.file.TakeOwnership(old)))) Discard(file);
+  if (!file.file.IsOpen()) return WriteWholeFile(path, data, size);  // with its own guarantees
+  file.device = made.device;
+  if (int err = WriteAllAt(file.file, data, size, 0, fileio_testing::Stage::kWriteTemporary)) {
     Discard(file);
-  if (file.fd < 0) return WriteWholeFile(path, data, size);  // with its own guarantees
-  if (exists) (void)fchmod(file.fd, old.st_mode & 07777);
-  file.device = made.st_dev;
-  if (!WriteAllAt(file.fd, data, size, 0, fileio_testing::Stage::kWriteTemporary)) {
-    const Failure failure = WriteError(errno);
-    Discard(file);
-    return failure;
+    return WriteError(err);
   }
   pending.push_back(std::move(file));
   if (pending.size() >= maxOpen) return Commit();
@@ -962,27 +802,27 @@ Failure BatchFileWriter::Commit() {
   };
   // One sync per file system writes every temporary's content; where the
   // system cannot report a failed sync that way, each file is synced.
-  std::set<dev_t> synced;
+  std::set<uint64_t> synced;
   for (Pending& file : pending) {
     if (synced.count(file.device)) continue;
-    if (syncfs(file.fd) != 0) break;
+    if (!file.file.FlushFileSystem()) break;
     synced.insert(file.device);
   }
   for (Pending& file : pending) {
-    if (!synced.count(file.device) && fsync(file.fd) != 0) {
-      fail(file, WriteError(errno));
+    if (!synced.count(file.device) && !file.file.Flush()) {
+      fail(file, WriteError(platform::LastError()));
       continue;
     }
-    if (rename(file.temp.c_str(), file.target.c_str()) != 0) {
-      fail(file, OpenError(errno));
+    if (!platform::ReplaceFile(file.temp, file.target)) {
+      fail(file, OpenError(platform::LastError()));
       continue;
     }
     file.temp.clear();
     Discard(file);
   }
-  std::set<std::string> folders;
+  std::set<wxString> folders;
   for (Pending& file : pending)
-    if (folders.insert(file.folder).second) SyncFolder(file.folder);
+    if (folders.insert(file.folder).second) platform::SyncFolder(file.folder);
   pending.clear();
   return failure;
 }

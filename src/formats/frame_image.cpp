@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -23,17 +22,11 @@
 
 #include "formats/file_io.h"
 #include "formats/picture_probe.h"
-
-#ifdef __linux__
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 #include "parallel/parallel.h"
+#include "platform/memory.h"
 
 namespace {
 
-#ifdef MADV_POPULATE_WRITE
 // Asks the system for every page of [begin, end) at once: the blocks there are
 // written in full right away, and a request costs far less than a fault on
 // each 4 KiB page (most of the time of decoding into new frames). Spans of at
@@ -42,25 +35,24 @@ namespace {
 // pages for several requests at the same time. Pages already in use are left
 // as they are; where a request is refused, the pages fault in when written.
 void PopulateSpan(uintptr_t begin, uintptr_t end) {
-  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t page = platform::PageSize();
   constexpr uintptr_t kHuge = uintptr_t{2} << 20, kPiece = uintptr_t{1} << 20;
   begin = (begin + page - 1) & ~(page - 1);  // the partial pages at the ends may hold other blocks
   end &= ~(page - 1);
   if (end <= begin || end - begin < 4 * page) return;
   const uintptr_t hugeBegin = (begin + kHuge - 1) & ~(kHuge - 1), hugeEnd = end & ~(kHuge - 1);
-  if (hugeBegin < hugeEnd) madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
+  if (hugeBegin < hugeEnd) platform::AskForHugePages(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin);
   const size_t pieces = static_cast<size_t>((end - begin + kPiece - 1) / kPiece);
   parallel::ForEach(0, pieces, [&](size_t i) {
     const uintptr_t from = begin + i * kPiece, to = std::min(end, from + kPiece);
-    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    platform::PopulatePages(reinterpret_cast<void*>(from), to - from);
   });
 }
-#endif
 
 // Requests the pages of the given blocks, joining blocks that lie next to each
 // other (the allocator places consecutive blocks end to end) into one span.
 void PopulateBlocks(std::vector<std::pair<uintptr_t, uintptr_t>>& blocks) {
-#ifdef MADV_POPULATE_WRITE
+  if (!platform::PagesCanBePopulated()) return;
   constexpr uintptr_t kJoinGap = 4096;  // allocator headers and alignment between neighbours
   std::sort(blocks.begin(), blocks.end());
   size_t i = 0;
@@ -69,9 +61,6 @@ void PopulateBlocks(std::vector<std::pair<uintptr_t, uintptr_t>>& blocks) {
     for (++i; i < blocks.size() && blocks[i].first <= end + kJoinGap; ++i) end = std::max(end, blocks[i].second);
     PopulateSpan(begin, end);
   }
-#else
-  (void)blocks;
-#endif
 }
 
 bool MakeBlankFrame(int width, int height, wxImage& out) {
@@ -119,7 +108,6 @@ inline void Unpoison(const void*, uint64_t) {}
 // Each plane starts on a cache line of its own.
 inline uint64_t PlaneBytes(uint64_t bytes) { return (bytes + kRedZone + 63) & ~uint64_t{63}; }
 
-#ifdef __linux__
 // The frames of one batch in one block from the system. In one block the
 // system provides the memory in huge pages, which costs a small part of what
 // the same memory in 4 KiB pages costs (most of the time of decoding into
@@ -140,17 +128,6 @@ std::vector<SharedBlock>& SharedBlocks() {
   return *blocks;
 }
 
-// Whether the system gives huge pages to memory that asks for them.
-bool HugePagesOnRequest() {
-  static const bool offered = [] {
-    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string text;
-    std::getline(setting, text);
-    return text.find("[always]") != std::string::npos || text.find("[madvise]") != std::string::npos;
-  }();
-  return offered;
-}
-
 bool Unused(const SharedBlock& block) {
   for (const wxImage& frame : block.frames)
     if (frame.GetRefData()->GetRefCount() > 1) return false;
@@ -162,14 +139,12 @@ bool Unused(const SharedBlock& block) {
 bool AllocateSharedFrames(const FrameSize* sizes, size_t count, uint64_t bytes, std::vector<wxImage>& out) {
   constexpr size_t kHuge = size_t{2} << 20;
   const size_t length = (static_cast<size_t>(bytes) + kHuge - 1) & ~(kHuge - 1);
-  // Mapped with a huge page's worth to spare, so that the block can start on one.
-  void* mapped = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) return false;
-  const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-  const uintptr_t aligned = (start + kHuge - 1) & ~uintptr_t{kHuge - 1};
-  if (aligned > start) munmap(mapped, aligned - start);
-  if (start + kHuge > aligned) munmap(reinterpret_cast<void*>(aligned + length), start + kHuge - aligned);
-  SharedBlock block{reinterpret_cast<void*>(aligned), length, {}};
+  // Starting on a huge page (where the system maps no such blocks, the frames
+  // are ordinary blocks).
+  void* mapped = platform::MapMemory(length, kHuge);
+  if (!mapped) return false;
+  const uintptr_t aligned = reinterpret_cast<uintptr_t>(mapped);
+  SharedBlock block{mapped, length, {}};
   std::lock_guard<std::mutex> lock(sharedBlocksMutex);
   try {
     SharedBlocks().reserve(SharedBlocks().size() + 1);
@@ -189,28 +164,22 @@ bool AllocateSharedFrames(const FrameSize* sizes, size_t count, uint64_t bytes, 
   } catch (const std::bad_alloc&) {
     block.frames.clear();
     Unpoison(block.base, block.length);
-    munmap(block.base, block.length);
+    platform::UnmapMemory(block.base, block.length);
     return false;
   }
   // With huge pages each first write brings in 2 MiB, on whichever core
   // decodes there; without them the pages are requested at once.
-  const bool huge = madvise(block.base, length, MADV_HUGEPAGE) == 0 && HugePagesOnRequest();
-#ifdef MADV_POPULATE_WRITE
-  if (!huge) PopulateSpan(aligned, aligned + length);
-#else
-  (void)huge;
-#endif
+  const bool huge = platform::AskForHugePages(block.base, length);
+  if (!huge && platform::PagesCanBePopulated()) PopulateSpan(aligned, aligned + length);
   // Nothing below allocates: the room was reserved above.
   out.insert(out.end(), block.frames.begin(), block.frames.end());
   SharedBlocks().push_back(std::move(block));
   return true;
 }
-#endif
 
 }  // namespace
 
 void ReleaseUnusedFrameMemory() {
-#ifdef __linux__
   std::lock_guard<std::mutex> lock(sharedBlocksMutex);
   std::vector<SharedBlock>& blocks = SharedBlocks();
   for (size_t i = 0; i < blocks.size();) {
@@ -220,22 +189,19 @@ void ReleaseUnusedFrameMemory() {
     }
     blocks[i].frames.clear();
     Unpoison(blocks[i].base, blocks[i].length);  // the addresses may be mapped again
-    munmap(blocks[i].base, blocks[i].length);
+    platform::UnmapMemory(blocks[i].base, blocks[i].length);
     blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(i));
   }
-#endif
 }
 
 size_t AllocateFrames(const FrameSize* sizes, size_t count, std::vector<wxImage>& out) {
   ReleaseUnusedFrameMemory();
-#ifdef __linux__
   uint64_t bytes = 0;
   for (size_t i = 0; i < count; ++i) {
     const uint64_t pixels = uint64_t(sizes[i].width) * uint64_t(sizes[i].height);
     bytes += PlaneBytes(3 * pixels) + PlaneBytes(pixels);
   }
   if (bytes >= kSharedBlockMin && AllocateSharedFrames(sizes, count, bytes, out)) return count;
-#endif
   struct Planes {
     unsigned char *rgb, *alpha;
   };

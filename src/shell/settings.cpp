@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "formats/file_io.h"
-#include "platform/file_move.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -233,16 +233,16 @@ wxFileConfig* OpenSettingsFile(const wxString& path) {
     // whole, for the user to look at, and the store starts empty.
     const wxString aside = path + ".damaged-" + wxDateTime::Now().Format("%Y%m%d-%H%M%S");
     wxString name = aside;
-    MoveResult moved = MoveResult::kExists;
-    for (int n = 2; n < 100 && (moved = MoveFileNoReplace(path, name)) == MoveResult::kExists; ++n)
+    platform::MoveResult moved = platform::MoveResult::kExists;
+    for (int n = 2; n < 100 && (moved = platform::MoveNewFile(path, name)) == platform::MoveResult::kExists; ++n)
       name = wxString::Format("%s-%d", aside, n);
     settingsNotice =
-        moved == MoveResult::kMoved
+        moved == platform::MoveResult::kMoved
             ? "The settings file " + path + " could not be read as text. It was moved to " + name +
                   ", and Tessaloom starts with its default settings."
             : "The settings file " + path + " could not be read as text, and Tessaloom starts with its default "
                                             "settings. It could not be moved aside; changed settings will not be saved.";
-    if (moved != MoveResult::kMoved) {
+    if (moved != platform::MoveResult::kMoved) {
       wxMemoryInputStream none(nullptr, 0);
       return new SettingsFile(none, path, false);
     }

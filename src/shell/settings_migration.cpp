@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/file_move.h"
+#include "platform/files.h"
 #include "platform/legacy_store.h"
 #include "shell/settings.h"
 
@@ -73,13 +73,13 @@ bool EnsureFolder(const wxString& folder) {
 
 // Writes the settings to a private file beside path, verifies it and moves it
 // into place without replacing a file another instance may have made.
-MoveResult CopyToSettingsFile(const std::vector<LegacySetting>& settings, const wxString& path) {
-  if (!EnsureFolder(wxFileName(path).GetPath())) return MoveResult::kFailed;
+platform::MoveResult CopyToSettingsFile(const std::vector<LegacySetting>& settings, const wxString& path) {
+  if (!EnsureFolder(wxFileName(path).GetPath())) return platform::MoveResult::kFailed;
   const wxString temp = wxFileName::CreateTempFileName(path + ".");
-  if (temp.empty()) return MoveResult::kFailed;
-  MoveResult outcome = MoveResult::kFailed;
-  if (WriteSettings(temp, settings) && VerifySettings(temp, settings)) outcome = MoveFileNoReplace(temp, path);
-  if (outcome != MoveResult::kMoved) wxRemoveFile(temp);
+  if (temp.empty()) return platform::MoveResult::kFailed;
+  platform::MoveResult outcome = platform::MoveResult::kFailed;
+  if (WriteSettings(temp, settings) && VerifySettings(temp, settings)) outcome = platform::MoveNewFile(temp, path);
+  if (outcome != platform::MoveResult::kMoved) wxRemoveFile(temp);
   return outcome;
 }
 
@@ -122,9 +122,9 @@ wxConfigBase* MigrateLegacySettings(const wxString& path, LegacyStore& legacy) {
     return OpenSettingsFile(path);
   }
   switch (CopyToSettingsFile(settings, path)) {
-    case MoveResult::kMoved: legacy.Delete(); return OpenSettingsFile(path);
-    case MoveResult::kExists: return OpenSettingsFile(path);
-    case MoveResult::kFailed: break;
+    case platform::MoveResult::kMoved: legacy.Delete(); return OpenSettingsFile(path);
+    case platform::MoveResult::kExists: return OpenSettingsFile(path);
+    case platform::MoveResult::kFailed: break;
   }
   return FallBack(path, legacy);
 }

@@ -12,10 +12,7 @@
 #include <cstdio>
 
 #include "formats/file_io.h"
-
-#ifdef __UNIX__
-#include <unistd.h>
-#endif
+#include "platform/files.h"
 
 namespace {
 
@@ -28,14 +25,9 @@ wxString FolderOf(const wxString& path) {
 }
 
 bool Writable(const wxString& path, int& code) {
-#ifdef __UNIX__
-  if (access(path.fn_str(), W_OK) == 0) return true;
-  code = errno;
+  if (platform::MayWrite(path)) return true;
+  code = platform::LastError();
   return false;
-#else
-  code = EACCES;
-  return wxDirExists(path) ? wxFileName::IsDirWritable(path) : wxFileName::IsFileWritable(path);
-#endif
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ echo '#include <wx/frame.h>' >>"$work/src/document/document_names.cpp"
 echo '#include "platform/platform.h"' >>"$work/src/thumbnailer/thumbnail.cpp"
 # The core may ask platform which kernels to use, and nothing else of it.
 echo '#include "platform/platform.h"' >>"$work/src/tint/hsl.h"
+# System calls live in platform only.
+echo '#include <sys/stat.h>' >>"$work/src/formats/limits.cpp"
+echo '#include <windows.h>' >>"$work/src/ui/file_failure.cpp"
+echo '#include <unistd.h>' >>"$work/src/platform/cpu_features.cpp"
 out=$("$check" "$work/src" 2>&1)
 [ $? -eq 1 ] || fail "a broken tree passes"
 expect() { grep -qF "$1" <<<"$out" || fail "no report of $1"; }
@@ -29,6 +33,9 @@ expect "cli/cli_main.cpp:$(wc -l <"$work/src/cli/cli_main.cpp"): cli may not inc
 expect "platform/platform.h:$(wc -l <"$work/src/platform/platform.h"): platform may not include"
 expect "document/document_names.cpp:$(wc -l <"$work/src/document/document_names.cpp"): document runs without windows"
 expect "tint/hsl.h:$(wc -l <"$work/src/tint/hsl.h"): tint may not include \"platform/platform.h\""
+expect "formats/limits.cpp:$(wc -l <"$work/src/formats/limits.cpp"): formats may not include a system header"
+expect "ui/file_failure.cpp:$(wc -l <"$work/src/ui/file_failure.cpp"): ui may not include a system header"
 grep -q 'thumbnail.cpp' <<<"$out" && fail "the thumbnailer may use platform"
-[ "$(grep -c 'may not include' <<<"$out")" -eq 5 ] || fail "expected exactly 5 reports:"$'\n'"$out"
+grep -q 'cpu_features.cpp' <<<"$out" && fail "platform may use the system"
+[ "$(grep -c 'may not include' <<<"$out")" -eq 7 ] || fail "expected exactly 7 reports:"$'\n'"$out"
 exit $((failures > 0))

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_move.h"
+#include "platform/files.h"
 #include "platform/legacy_store.h"
 #include "shell/settings.h"
 #include "fixtures.h"
@@ -268,20 +268,20 @@ TEST(PlatformLegacyStore, NoneOutsideWindowsSoTheSettingsFileIsUsed) {
 #ifndef __WXMSW__
 
 // Both ways of moving keep the same promise.
-class FileMoveTest : public testing::TestWithParam<MoveResult (*)(const wxString&, const wxString&)> {
+class FileMoveTest : public testing::TestWithParam<platform::MoveResult (*)(const wxString&, const wxString&)> {
  protected:
   void SetUp() override {
     folder = testenv::MakeTempDir("move");
     from = folder + "/from";
     to = folder + "/to";
   }
-  MoveResult Move() { return GetParam()(from, to); }
+  platform::MoveResult Move() { return GetParam()(from, to); }
   std::string folder, from, to;
 };
 
 TEST_P(FileMoveTest, MovesTheFileWithItsData) {
   WriteText(from, "settings");
-  EXPECT_EQ(Move(), MoveResult::kMoved);
+  EXPECT_EQ(Move(), platform::MoveResult::kMoved);
   EXPECT_EQ(FileText(to), "settings");
   EXPECT_FALSE(wxFileName::FileExists(from));
 }
@@ -289,20 +289,20 @@ TEST_P(FileMoveTest, MovesTheFileWithItsData) {
 TEST_P(FileMoveTest, NeverReplacesAnExistingFile) {
   WriteText(from, "ours");
   WriteText(to, "theirs");
-  EXPECT_EQ(Move(), MoveResult::kExists);
+  EXPECT_EQ(Move(), platform::MoveResult::kExists);
   EXPECT_EQ(FileText(to), "theirs");
   EXPECT_EQ(FileText(from), "ours");
 }
 
 TEST_P(FileMoveTest, MissingSourceOrFolderFails) {
-  EXPECT_EQ(Move(), MoveResult::kFailed);
+  EXPECT_EQ(Move(), platform::MoveResult::kFailed);
   WriteText(from, "ours");
   to = folder + "/missing/to";
-  EXPECT_EQ(Move(), MoveResult::kFailed);
+  EXPECT_EQ(Move(), platform::MoveResult::kFailed);
   EXPECT_EQ(FileText(from), "ours");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, FileMoveTest, testing::Values(&MoveFileNoReplace, &MoveFileByLink),
+INSTANTIATE_TEST_SUITE_P(Ways, FileMoveTest, testing::Values(&platform::MoveNewFile, &platform::MoveNewFileByLink),
                          [](const auto& info) { return std::string(info.index == 0 ? "Rename" : "Link"); });
 
 #endif  // !__WXMSW__
