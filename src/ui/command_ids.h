@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Command identifiers of the main window. The toolkit's standard ids are used
 // where one exists (wxID_NEW, wxID_OPEN, ...); these are the program's own. A
-// menu item and the grid's context-menu item of one command share its id.
+// menu item and the grid's context-menu item of one command share its id;
+// what the id stands for is its entry in the table of commands (commands.cpp).
 #pragma once
 
 enum CommandId {
@@ -25,6 +26,7 @@ enum CommandId {
   ID_CLEAR_RECENT = 6018,
   ID_NO_RECENT = 6019,
   ID_HSL_TO_TINT = 6020,
+  ID_REVERSE_ORDER = 6021,
   ID_SPR_PALETTE_FILE = 6060,      // Options > Choose SPR Palette...
   ID_SPR_PALETTE_STANDARD = 6061,  // Options > Standard SPR Palette
   // Sharing and whole-frame geometry (Cut, Copy and Paste use wxID_CUT, ...).

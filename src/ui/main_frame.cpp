@@ -11,7 +11,8 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
-#include <iterator>
+#include <new>
+#include <vector>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -22,54 +23,20 @@
 #include "shell/spr_palette_setting.h"
 #include "ui/app_icon.h"
 #include "ui/command_ids.h"
+#include "ui/commands.h"
 #include "ui/creature_preview.h"
 #include "ui/plain_menu_item.h"
 #include "ui/preview_panel.h"
 #include "ui/sprite_grid_panel.h"
 #include "ui/theme/theme.h"
 
+// The commands are bound from their table (BindCommands); these are the
+// window's own events and the recent files, which are no commands.
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
-  EVT_MENU(wxID_NEW, MainFrame::OnNew)
-  EVT_MENU(wxID_OPEN, MainFrame::OnOpen)
-  EVT_MENU(wxID_SAVE, MainFrame::OnSave)
-  EVT_MENU(wxID_SAVEAS, MainFrame::OnSaveAs)
-  EVT_MENU(ID_EXPORT_SELECTED, MainFrame::OnExportSelected)
-  EVT_MENU(ID_EXPORT_ALL, MainFrame::OnExportAll)
-  EVT_MENU(ID_IMPORT_FRAMES, MainFrame::OnImportFrames)
-  EVT_MENU(ID_REPLACE_FRAME, MainFrame::OnReplaceFrame)
-  EVT_MENU(wxID_DELETE, MainFrame::OnDelete)
-  EVT_MENU(ID_DUPLICATE, MainFrame::OnDuplicate)
-  EVT_MENU(ID_MOVE_UP, MainFrame::OnMoveUp)
-  EVT_MENU(ID_MOVE_DOWN, MainFrame::OnMoveDown)
-  EVT_MENU(ID_SLICE, MainFrame::OnSlice)
-  EVT_MENU(ID_HSL_TO_TINT, MainFrame::OnHslToTint)
-  EVT_MENU_RANGE(ID_FLIP_HORIZONTAL, ID_TRIM_COMMON, MainFrame::OnTransform)
-  EVT_MENU(wxID_CUT, MainFrame::OnCut)
-  EVT_MENU(wxID_COPY, MainFrame::OnCopy)
-  EVT_MENU(wxID_PASTE, MainFrame::OnPaste)
-  EVT_MENU(ID_EXPORT_ANIMATION, MainFrame::OnExportAnimation)
-  EVT_MENU(ID_EXPORT_SHEET, MainFrame::OnExportSheet)
-  EVT_MENU(wxID_UNDO, MainFrame::OnUndo)
-  EVT_MENU(wxID_REDO, MainFrame::OnRedo)
-  EVT_MENU(wxID_SELECTALL, MainFrame::OnSelectAll)
-  EVT_MENU(ID_ZOOM_IN, MainFrame::OnZoomIn)
-  EVT_MENU(ID_ZOOM_OUT, MainFrame::OnZoomOut)
-  EVT_MENU(ID_ZOOM_FIT, MainFrame::OnZoomFit)
-  EVT_MENU(ID_PIXEL_565, MainFrame::OnPixelFormat)
-  EVT_MENU(ID_PIXEL_555, MainFrame::OnPixelFormat)
-  EVT_MENU_RANGE(ID_THEME_SYSTEM, ID_THEME_DARK, MainFrame::OnAppearance)
-  EVT_MENU(ID_SPR_PALETTE_FILE, MainFrame::OnSprPaletteFile)
-  EVT_MENU(ID_SPR_PALETTE_STANDARD, MainFrame::OnSprPaletteStandard)
   EVT_MENU_RANGE(ID_RECENT_FIRST, ID_RECENT_LAST, MainFrame::OnOpenRecent)
-  EVT_MENU(ID_CLEAR_RECENT, MainFrame::OnClearRecent)
-  EVT_MENU(ID_USER_GUIDE, MainFrame::OnUserGuide)
-  EVT_MENU(wxID_HELP, MainFrame::OnUserGuide)
-  EVT_MENU(wxID_ABOUT, MainFrame::OnAbout)
-  EVT_MENU(wxID_EXIT, MainFrame::OnExit)
   EVT_CLOSE(MainFrame::OnClose)
   EVT_ACTIVATE(MainFrame::OnActivate)
   EVT_SYS_COLOUR_CHANGED(MainFrame::OnSysColourChanged)
-  EVT_UPDATE_UI_RANGE(5000, 6064, MainFrame::OnUpdateUI)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -115,16 +82,11 @@ MainFrame::MainFrame()
 
   BuildMenuBar();
   BuildToolBar();
-  // Aliases the menu cannot show: Ctrl+= (Ctrl++ needs Shift on most
-  // layouts) and the keypad's plus and minus, with or without Ctrl.
-  wxAcceleratorEntry aliases[] = {
-      {wxACCEL_CTRL, '=', ID_ZOOM_IN},
-      {wxACCEL_NORMAL, WXK_NUMPAD_ADD, ID_ZOOM_IN},
-      {wxACCEL_CTRL, WXK_NUMPAD_ADD, ID_ZOOM_IN},
-      {wxACCEL_NORMAL, WXK_NUMPAD_SUBTRACT, ID_ZOOM_OUT},
-      {wxACCEL_CTRL, WXK_NUMPAD_SUBTRACT, ID_ZOOM_OUT},
-  };
-  SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(aliases)), aliases));
+  // The menu items carry their shortcuts; the keys they cannot show go here.
+  std::vector<wxAcceleratorEntry> aliases;
+  for (const EditorCommand& command : EditorCommands())
+    aliases.insert(aliases.end(), command.aliases.begin(), command.aliases.end());
+  SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(aliases.size()), aliases.data()));
 
   wxStatusBar* status = CreateStatusBar(3, wxSTB_DEFAULT_STYLE, 0, "status_line");
   const int widths[] = {-2, -1, -2};
@@ -137,6 +99,7 @@ MainFrame::MainFrame()
   splitter->SetMinimumPaneSize(FromDIP(160));
   splitter->SplitVertically(grid, preview, -FromDIP(560));
 
+  BindCommands();
   BindPanelCallbacks();
   BindBodyPartViews();
   BindPreviewCommands();
@@ -160,90 +123,72 @@ MainFrame::MainFrame()
 MainFrame::~MainFrame() = default;
 
 void MainFrame::BuildMenuBar() {
-  auto* file = new wxMenu;
-  AppendPlainItem(file, wxID_NEW, "&New\tCtrl+N");
-  AppendPlainItem(file, wxID_OPEN, "&Open...\tCtrl+O");
-  recentMenu = new wxMenu;
-  file->AppendSubMenu(recentMenu, "Open &Recent", "");
-  RebuildRecentMenu();
-  AppendPlainItem(file, wxID_SAVE, "&Save\tCtrl+S");
-  AppendPlainItem(file, wxID_SAVEAS, "Save &As...\tCtrl+Shift+S");
-  file->AppendSeparator();
-  AppendPlainItem(file, ID_IMPORT_FRAMES, "&Import Frames...\tCtrl+I");
-  AppendPlainItem(file, ID_EXPORT_SELECTED, "&Export Selected Frames...\tCtrl+E");
-  AppendPlainItem(file, ID_EXPORT_ALL, "Export A&ll Frames...");
-  AppendPlainItem(file, ID_EXPORT_ANIMATION, "Export Ani&mation...\tCtrl+Shift+E");
-  AppendPlainItem(file, ID_EXPORT_SHEET, "Export Shee&t...\tCtrl+Alt+E");
-  file->AppendSeparator();
-  AppendPlainItem(file, wxID_EXIT, "E&xit\tCtrl+Q");
-
-  auto* edit = new wxMenu;
-  AppendPlainItem(edit, wxID_UNDO, "&Undo\tCtrl+Z");
-  AppendPlainItem(edit, wxID_REDO, "&Redo\tCtrl+Shift+Z");
-  edit->AppendSeparator();
-  AppendPlainItem(edit, wxID_CUT, "Cu&t\tCtrl+X");
-  AppendPlainItem(edit, wxID_COPY, "&Copy\tCtrl+C");
-  AppendPlainItem(edit, wxID_PASTE, "&Paste\tCtrl+V");
-  edit->AppendSeparator();
-  AppendPlainItem(edit, ID_DUPLICATE, "&Duplicate\tCtrl+D");
-  AppendPlainItem(edit, wxID_DELETE, "De&lete\tDel");
-  AppendPlainItem(edit, wxID_SELECTALL, "Select &All\tCtrl+A");
-
-  auto* frame = new wxMenu;
-  AppendPlainItem(frame, ID_REPLACE_FRAME, "&Replace Frame Image...");
-  AppendPlainItem(frame, ID_MOVE_UP, "Move &Up\tCtrl+[");
-  AppendPlainItem(frame, ID_MOVE_DOWN, "Move &Down\tCtrl+]");
-  frame->AppendSeparator();
-  AppendPlainItem(frame, ID_FLIP_HORIZONTAL, "&Flip Horizontal\tCtrl+Shift+H");
-  AppendPlainItem(frame, ID_FLIP_VERTICAL, "Flip &Vertical\tCtrl+Shift+V");
-  AppendPlainItem(frame, ID_ROTATE_CLOCKWISE, L"R&otate 90\u00B0 Clockwise\tCtrl+R");
-  AppendPlainItem(frame, ID_ROTATE_ANTICLOCKWISE, L"Rotate 90\u00B0 &Anticlockwise\tCtrl+Shift+R");
-  AppendPlainItem(frame, ID_TRIM, "&Trim\tCtrl+T");
-  AppendPlainItem(frame, ID_TRIM_COMMON, "Trim to &Common Bounds\tCtrl+Shift+T");
-  frame->AppendSeparator();
-  AppendPlainItem(frame, ID_SLICE, "&Slice Into Frames...");
-  AppendPlainItem(frame, ID_HSL_TO_TINT, "&HSL to TINT...");
-  frame->AppendSeparator();
-  auto* pixel = new wxMenu;
-  AppendPlainItem(pixel, ID_PIXEL_565, "RGB 565 (default)", wxITEM_RADIO);
-  AppendPlainItem(pixel, ID_PIXEL_555, "RGB 555", wxITEM_RADIO);
-  frame->AppendSubMenu(pixel, "16-bit &Pixel Format", "");
-
-  auto* view = new wxMenu;
-  AppendPlainItem(view, ID_ZOOM_IN, "Zoom &In\tCtrl++");
-  AppendPlainItem(view, ID_ZOOM_OUT, "Zoom &Out\tCtrl+-");
-  AppendPlainItem(view, ID_ZOOM_FIT, "Zoom to &Fit\tCtrl+0");
-  view->AppendSeparator();
-  AppendPlainItem(view, ID_SHOW_POINTS, "Attachment &Points", wxITEM_CHECK);
-  AppendPlainItem(view, ID_CREATURE_PREVIEW, "&Creature Preview");
-  AppendPreviewItems(view);
-  view->AppendSeparator();
-  auto* appearance = new wxMenu;
-  AppendPlainItem(appearance, ID_THEME_SYSTEM, "Match &System", wxITEM_RADIO);
-  AppendPlainItem(appearance, ID_THEME_LIGHT, "&Light", wxITEM_RADIO);
-  AppendPlainItem(appearance, ID_THEME_DARK, "&Dark", wxITEM_RADIO);
-  int mode = static_cast<int>(Appearance().mode);
-  if (mode >= 0 && mode <= 2) appearance->Check(ID_THEME_SYSTEM + mode, true);
-  view->AppendSubMenu(appearance, "&Appearance", "");
-
-  auto* options = new wxMenu;
-  AppendPlainItem(options, ID_SPR_PALETTE_STANDARD, "&Standard SPR Palette", wxITEM_CHECK);
-  AppendPlainItem(options, ID_SPR_PALETTE_FILE, "Choose SPR &Palette...");
-
-  auto* help = new wxMenu;
-  AppendPlainItem(help, ID_USER_GUIDE, "&User Guide\tF1");
-  help->AppendSeparator();
-  AppendPlainItem(help, wxID_ABOUT, "&About Tessaloom");
-
+  wxMenu* menus[kCommandMenuCount];
+  for (wxMenu*& menu : menus) menu = new wxMenu;
+  // The submenu the last item went into, per menu, so a submenu's items
+  // follow each other.
+  wxString lastSubmenu[kCommandMenuCount];
+  wxMenu* submenu = nullptr;
+  for (const EditorCommand& command : EditorCommands()) {
+    const int m = static_cast<int>(command.menu);
+    wxMenu* into = menus[m];
+    if (!command.submenu.empty()) {
+      if (command.submenu != lastSubmenu[m]) {
+        if (command.separatorBefore) into->AppendSeparator();
+        submenu = new wxMenu;
+        into->AppendSubMenu(submenu, command.submenu, "");
+        if (command.id == ID_CLEAR_RECENT) recentMenu = submenu;
+      }
+      lastSubmenu[m] = command.submenu;
+      // The recent files are filled in, Clear Recent Files with them.
+      if (submenu != recentMenu) AppendPlainItem(submenu, command.id, command.MenuLabel(), command.kind);
+      continue;
+    }
+    lastSubmenu[m].clear();
+    if (command.separatorBefore) into->AppendSeparator();
+    AppendPlainItem(into, command.id, command.MenuLabel(), command.kind);
+  }
   auto* bar = new wxMenuBar;
-  bar->Append(file, "&File");
-  bar->Append(edit, "&Edit");
-  bar->Append(frame, "F&rame");
-  bar->Append(view, "&View");
-  bar->Append(BuildPlaybackMenu(), "&Playback");
-  bar->Append(options, "&Options");
-  bar->Append(help, "&Help");
+  for (int m = 0; m < kCommandMenuCount; ++m) bar->Append(menus[m], CommandMenuTitle(static_cast<CommandMenu>(m)));
   SetMenuBar(bar);
+  RebuildRecentMenu();
+  const int mode = static_cast<int>(Appearance().mode);
+  if (mode >= 0 && mode <= 2) bar->Check(ID_THEME_SYSTEM + mode, true);
+}
+
+void MainFrame::BindCommands() {
+  for (const EditorCommand& command : EditorCommands()) {
+    const auto run = [this, &command](wxCommandEvent& event) { RunCommand(command, event); };
+    Bind(wxEVT_MENU, run, command.id);
+    if (command.alsoId != wxID_NONE) Bind(wxEVT_MENU, run, command.alsoId);
+    if (command.enabled != CommandEnabled::Always || command.update)
+      Bind(
+          wxEVT_UPDATE_UI, [this, &command](wxUpdateUIEvent& event) { UpdateCommand(command, event); }, command.id);
+  }
+}
+
+void MainFrame::RunCommand(const EditorCommand& command, wxCommandEvent& event) {
+  // The one place a command's running out of memory is caught: an edit makes
+  // no change then, so the document is as it was.
+  try {
+    command.run(*this, event);
+  } catch (const std::bad_alloc&) {
+    wxMessageBox(OutOfMemoryText(), wxMenuItem::GetLabelText(command.label), wxOK | wxICON_ERROR, this);
+    RefreshAfterFrameChange(true);
+  }
+}
+
+void MainFrame::UpdateCommand(const EditorCommand& command, wxUpdateUIEvent& event) {
+  const size_t frames = document.FrameCount();
+  const size_t selected = SelectedCount();
+  switch (command.enabled) {
+    case CommandEnabled::Always: break;
+    case CommandEnabled::WithFrames: event.Enable(frames > 0); break;
+    case CommandEnabled::WithSeveralFrames: event.Enable(frames > 1); break;
+    case CommandEnabled::WithSelection: event.Enable(selected > 0); break;
+    case CommandEnabled::WithOneSelected: event.Enable(selected == 1); break;
+  }
+  if (command.update) command.update(*this, command, event);
 }
 
 void MainFrame::BuildToolBar() {
@@ -353,61 +298,6 @@ void MainFrame::UpdateStatus() {
     frames += wxString::Format("  |  frame %d: %d x %d", current, w, h);
   }
   status->SetStatusText(frames, 2);
-}
-
-namespace {
-
-// "&Undo Delete Frames\tCtrl+Z": the command, what it would undo or redo, and
-// its shortcut.
-wxString StepLabel(const wxString& command, wxString step, const wxString& shortcut) {
-  step.Replace("&", "&&");
-  return (step.empty() ? command : command + " " + step) + "\t" + shortcut;
-}
-
-}  // namespace
-
-void MainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
-  const bool hasFrames = document.FrameCount() > 0;
-  const size_t selected = SelectedCount();
-  if (event.GetId() == ID_SPR_PALETTE_STANDARD) {
-    event.Check(StoredSprPaletteFile().empty());
-    return;
-  }
-  switch (event.GetId()) {
-    case wxID_SAVE:
-    case wxID_SAVEAS:
-    case ID_EXPORT_ALL:
-    case ID_EXPORT_ANIMATION:
-    case ID_EXPORT_SHEET: event.Enable(hasFrames); break;
-    case wxID_PASTE:
-      pasteAvailable = ClipboardHasImage();
-      event.Enable(pasteAvailable);
-      break;
-    case wxID_UNDO:
-      event.Enable(document.CanUndo());
-      event.SetText(StepLabel("&Undo", document.UndoName(), "Ctrl+Z"));
-      break;
-    case wxID_REDO:
-      event.Enable(document.CanRedo());
-      event.SetText(StepLabel("&Redo", document.RedoName(), "Ctrl+Shift+Z"));
-      break;
-    case wxID_DELETE:
-    case ID_EXPORT_SELECTED:
-    case ID_DUPLICATE:
-    case wxID_CUT:
-    case wxID_COPY:
-    case ID_FLIP_HORIZONTAL:
-    case ID_FLIP_VERTICAL:
-    case ID_ROTATE_CLOCKWISE:
-    case ID_ROTATE_ANTICLOCKWISE:
-    case ID_TRIM:
-    case ID_TRIM_COMMON:
-    case ID_MOVE_UP:
-    case ID_MOVE_DOWN: event.Enable(selected > 0); break;
-    case ID_REPLACE_FRAME:
-    case ID_SLICE: event.Enable(selected == 1); break;
-    default: event.Skip(); break;
-  }
 }
 
 bool NativePartsAreDark() {

@@ -3,8 +3,9 @@
 // preview in a splitter, a three-field status bar, and every command.
 //
 // One class, several source files by concern:
-//   main_frame.cpp               construction, menus, toolbar, event table, enabling,
-//                                title and status bar
+//   commands.cpp                 the table of commands: menus, shortcuts, enabling, runs
+//   main_frame.cpp               construction, the menus, bindings and enabling made
+//                                from the table, toolbar, title and status bar
 //   main_frame_document.cpp      New/Open/Save, recent files, Exit and close
 //   main_frame_import_export.cpp import, replace, export
 //   main_frame_edit.cpp          frame editing, zoom, pixel format, context menu
@@ -27,6 +28,7 @@
 #include "document/edit_selection.h"
 #include "document/sprite_document.h"
 #include "ui/attachment_overlay.h"
+#include "ui/commands.h"
 #include "ui/file_chooser.h"
 
 class wxMenu;
@@ -106,20 +108,28 @@ class MainFrame : public wxFrame {
   std::function<void(wxMenu& menu, const wxPoint& clientPos)> showPopupMenu;
 
  private:
+  // The table's runs and updates call the handlers and views below.
+  friend const std::vector<EditorCommand>& EditorCommands();
+
   // Save and Save As; true when the document was written.
   bool Save();
   bool SaveAs();
   // After a save: the frames become what the file holds, as one undo step;
   // returns how many pixels changed.
   uint64_t TakeFramesAsSaved(const wxString& path, SpriteFormat format, const SpriteSaveOptions& options);
-  // The preview's View items and the Playback menu, and their commands.
-  void AppendPreviewItems(wxMenu* view);
-  wxMenu* BuildPlaybackMenu();
+  // What Play plays, and Space in the grid.
   void BindPreviewCommands();
+  // View > Preview as Saved on or off, and View > Preview Background.
+  void ShowPreviewAsSaved(bool shown);
   void ChoosePreviewBackground(int id);
   // A frame as a save in the document's format would hold it.
   wxImage FrameAsSaved(const wxImage& frame) const;
+  // The menu bar from the table of commands, and each command's bindings:
+  // its items and keys run it, and its enabling follows the document.
   void BuildMenuBar();
+  void BindCommands();
+  void RunCommand(const EditorCommand& command, wxCommandEvent& event);
+  void UpdateCommand(const EditorCommand& command, wxUpdateUIEvent& event);
   void BuildToolBar();
   void SetToolTips();
   void BindPanelCallbacks();
@@ -128,6 +138,7 @@ class MainFrame : public wxFrame {
   void BindBodyPartViews();
   void RefreshBodyPartViews();
   bool CreaturePreviewAvailable();
+  void ShowCreaturePreview();
   // The grid's current frame (-1 without a grid) and selection size.
   int CurrentFrameIndex() const;
   size_t SelectedCount() const;
@@ -145,16 +156,16 @@ class MainFrame : public wxFrame {
   // the first selected one; -1 when none.
   int ClipboardFrameIndex() const;
   bool CopyFrameToClipboard();
-  // The frames an export takes: the selected ones, or all when at most one
-  // is selected.
-  std::vector<size_t> ExportedIndices() const;
+  // The frames an export or Reverse Order takes: the selected ones, or all
+  // when at most one is selected.
+  std::vector<size_t> ChosenOrAllIndices() const;
   // The preview's playback rate in frames per second.
   int PreviewRate() const;
   // The file an export writes to, the extension added when the name has
   // none; empty when the user cancelled.
   wxString AskExportPath(const wxString& title, const wxString& wildcard, const wxString& extension);
 
-  // Command handlers (ids and event table in main_frame.cpp).
+  // Command handlers (ids, labels and keys in the table, commands.cpp).
   void OnNew(wxCommandEvent& event);
   void OnOpen(wxCommandEvent& event);
   void OnSave(wxCommandEvent& event);
@@ -167,6 +178,7 @@ class MainFrame : public wxFrame {
   void OnDuplicate(wxCommandEvent& event);
   void OnMoveUp(wxCommandEvent& event);
   void OnMoveDown(wxCommandEvent& event);
+  void OnReverseOrder(wxCommandEvent& event);
   void OnSlice(wxCommandEvent& event);
   void OnHslToTint(wxCommandEvent& event);
   void OnTransform(wxCommandEvent& event);
@@ -196,7 +208,6 @@ class MainFrame : public wxFrame {
   void OnExit(wxCommandEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnSysColourChanged(wxSysColourChangedEvent& event);
-  void OnUpdateUI(wxUpdateUIEvent& event);
   void OnActivate(wxActivateEvent& event);
 
   SpriteDocument document;

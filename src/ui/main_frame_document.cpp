@@ -281,7 +281,7 @@ void MainFrame::RebuildRecentMenu() {
   std::vector<wxString> labels = RecentFileLabels(paths);
   for (size_t i = 0; i < count; ++i) recentMenu->Append(ID_RECENT_FIRST + static_cast<int>(i), labels[i], paths[i]);
   recentMenu->AppendSeparator();
-  recentMenu->Append(ID_CLEAR_RECENT, "&Clear Recent Files", "");
+  recentMenu->Append(ID_CLEAR_RECENT, FindEditorCommand(ID_CLEAR_RECENT)->MenuLabel(), "");
 }
 
 void MainFrame::OnOpenRecent(wxCommandEvent& event) {

@@ -6,8 +6,10 @@
 #include <new>
 #include <vector>
 
+#include "document/edit_selection.h"
 #include "document/frame_order.h"
 #include "ui/command_ids.h"
+#include "ui/commands.h"
 #include "ui/main_frame.h"
 #include "ui/plain_menu_item.h"
 #include "ui/preview_panel.h"
@@ -57,6 +59,14 @@ void MainFrame::OnMoveUp(wxCommandEvent&) { MoveSelection(-1); }
 
 void MainFrame::OnMoveDown(wxCommandEvent&) { MoveSelection(+1); }
 
+void MainFrame::OnReverseOrder(wxCommandEvent&) {
+  const std::vector<size_t> order = ReversedOrder(document.FrameCount(), ChosenOrAllIndices());
+  // The selection goes with its frames.
+  const FrameSelection moved = SelectionAfterReorder(order, SelectedIndices(), CurrentFrameIndex());
+  if (!Applied(document.ReorderFrames(order, "Reverse Order"))) return;
+  RefreshAfterFrameChange(moved);
+}
+
 void MainFrame::OnSelectAll(wxCommandEvent&) {
   if (grid) grid->SelectAll();
 }
@@ -92,21 +102,24 @@ void MainFrame::OnPixelFormat(wxCommandEvent& event) {
 }
 
 void MainFrame::ShowFrameContextMenu(int index, const wxPoint& screenPos) {
-  wxMenu menu;
-  if (index >= 0) {
-    const bool single = SelectedCount() == 1;
-    if (single) AppendPlainItem(&menu, ID_REPLACE_FRAME, "Replace Image...");
-    AppendPlainItem(&menu, ID_EXPORT_SELECTED, "Export Selected Frames...");
-    AppendPlainItem(&menu, ID_HSL_TO_TINT, "HSL to TINT...");
-    AppendPlainItem(&menu, ID_DUPLICATE, "Duplicate");
-    AppendPlainItem(&menu, wxID_DELETE, "Delete");
-    if (single) {
-      menu.AppendSeparator();
-      AppendPlainItem(&menu, ID_SLICE, "Slice Into Frames...");
-    }
-    menu.AppendSeparator();
+  // The commands the table offers here, in their places; a separator between
+  // groups (the places' tens).
+  const bool overFrame = index >= 0;
+  const bool single = SelectedCount() == 1;
+  std::vector<const EditorCommand*> offered;
+  for (const EditorCommand& command : EditorCommands()) {
+    const bool shown = command.context == ContextOffer::Anywhere ||
+                       (command.context == ContextOffer::OverFrame && overFrame) ||
+                       (command.context == ContextOffer::OverOneFrame && overFrame && single);
+    if (shown) offered.push_back(&command);
   }
-  AppendPlainItem(&menu, ID_IMPORT_FRAMES, "Import Frames...");
+  std::sort(offered.begin(), offered.end(),
+            [](const EditorCommand* a, const EditorCommand* b) { return a->contextPlace < b->contextPlace; });
+  wxMenu menu;
+  for (size_t i = 0; i < offered.size(); ++i) {
+    if (i > 0 && offered[i]->contextPlace / 10 != offered[i - 1]->contextPlace / 10) menu.AppendSeparator();
+    AppendPlainItem(&menu, offered[i]->id, offered[i]->contextLabel);
+  }
   const wxPoint clientPos = ScreenToClient(screenPos);
   if (showPopupMenu) {
     showPopupMenu(menu, clientPos);

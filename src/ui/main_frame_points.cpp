@@ -34,34 +34,20 @@ void MainFrame::BindBodyPartViews() {
       status->SetStatusText(text, 0);
     }
   };
+}
 
-  Bind(wxEVT_MENU, [this](wxCommandEvent& event) { pointsOverlay->SetShown(event.IsChecked()); }, ID_SHOW_POINTS);
-  Bind(
-      wxEVT_UPDATE_UI,
-      [this](wxUpdateUIEvent& event) {
-        event.Enable(document.HasPoints());
-        event.Check(pointsOverlay->Shown());
-      },
-      ID_SHOW_POINTS);
-  Bind(
-      wxEVT_MENU,
-      [this](wxCommandEvent&) {
-        if (!CreaturePreviewAvailable()) return;
-        if (!creaturePreview) {
-          creaturePreview = new CreaturePreviewFrame(this, document.Path());
-          creaturePreview->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
-            if (event.GetEventObject() == creaturePreview) creaturePreview = nullptr;
-            event.Skip();
-          });
-        }
-        RefreshBodyPartViews();
-        creaturePreview->Show();
-        creaturePreview->Raise();
-      },
-      ID_CREATURE_PREVIEW);
-  Bind(
-      wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(CreaturePreviewAvailable()); },
-      ID_CREATURE_PREVIEW);
+void MainFrame::ShowCreaturePreview() {
+  if (!CreaturePreviewAvailable()) return;
+  if (!creaturePreview) {
+    creaturePreview = new CreaturePreviewFrame(this, document.Path());
+    creaturePreview->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+      if (event.GetEventObject() == creaturePreview) creaturePreview = nullptr;
+      event.Skip();
+    });
+  }
+  RefreshBodyPartViews();
+  creaturePreview->Show();
+  creaturePreview->Raise();
 }
 
 bool MainFrame::CreaturePreviewAvailable() {

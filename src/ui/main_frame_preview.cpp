@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The preview's commands: Preview as Saved, onion skin, the background behind
-// frames, and the Playback menu.
+// The preview's commands: Preview as Saved, the background behind frames, and
+// what Play plays (their items and keys are in the table of commands).
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -15,27 +15,6 @@
 #include "ui/preview_panel.h"
 #include "ui/sprite_grid_panel.h"
 
-void MainFrame::AppendPreviewItems(wxMenu* view) {
-  AppendPlainItem(view, ID_PREVIEW_AS_SAVED, "Preview as &Saved\tCtrl+Shift+P", wxITEM_CHECK);
-  AppendPlainItem(view, ID_ONION_SKIN, "O&nion Skin\tCtrl+Shift+O", wxITEM_CHECK);
-  auto* background = new wxMenu;
-  AppendPlainItem(background, ID_BACKGROUND_CHECKERBOARD, "&Checkerboard", wxITEM_RADIO);
-  AppendPlainItem(background, ID_BACKGROUND_COLOUR, "&Solid Colour...", wxITEM_RADIO);
-  AppendPlainItem(background, ID_BACKGROUND_PICTURE, "&Picture...", wxITEM_RADIO);
-  view->AppendSubMenu(background, "Preview &Background", "");
-}
-
-wxMenu* MainFrame::BuildPlaybackMenu() {
-  auto* playback = new wxMenu;
-  AppendPlainItem(playback, ID_PLAY_PAUSE, "&Play\tCtrl+P");
-  AppendPlainItem(playback, ID_PREVIOUS_FRAME, "Pre&vious Frame\tCtrl+Left");
-  AppendPlainItem(playback, ID_NEXT_FRAME, "&Next Frame\tCtrl+Right");
-  playback->AppendSeparator();
-  AppendPlainItem(playback, ID_PLAY_SLOWER, "&Slower\tCtrl+Down");
-  AppendPlainItem(playback, ID_PLAY_FASTER, "&Faster\tCtrl+Up");
-  return playback;
-}
-
 wxImage MainFrame::FrameAsSaved(const wxImage& frame) const {
   SpriteSaveOptions options;
   options.pixelFormat = document.PixelFormat();
@@ -44,53 +23,15 @@ wxImage MainFrame::FrameAsSaved(const wxImage& frame) const {
   return saved.frames.empty() ? frame : saved.frames.front();
 }
 
+void MainFrame::ShowPreviewAsSaved(bool shown) {
+  if (shown) {
+    preview->SetFrameFilter([this](const wxImage& frame) { return FrameAsSaved(frame); });
+  } else {
+    preview->SetFrameFilter({});
+  }
+}
+
 void MainFrame::BindPreviewCommands() {
-  Bind(
-      wxEVT_MENU,
-      [this](wxCommandEvent& event) {
-        if (event.IsChecked()) {
-          preview->SetFrameFilter([this](const wxImage& frame) { return FrameAsSaved(frame); });
-        } else {
-          preview->SetFrameFilter({});
-        }
-      },
-      ID_PREVIEW_AS_SAVED);
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent& event) { preview->SetOnionSkin(event.IsChecked()); }, ID_ONION_SKIN);
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { ChoosePreviewBackground(ID_BACKGROUND_CHECKERBOARD); },
-      ID_BACKGROUND_CHECKERBOARD);
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { ChoosePreviewBackground(ID_BACKGROUND_COLOUR); }, ID_BACKGROUND_COLOUR);
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { ChoosePreviewBackground(ID_BACKGROUND_PICTURE); }, ID_BACKGROUND_PICTURE);
-
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { preview->TogglePlayback(); }, ID_PLAY_PAUSE);
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { preview->StepFrame(-1); }, ID_PREVIOUS_FRAME);
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { preview->StepFrame(+1); }, ID_NEXT_FRAME);
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { preview->ChangeSpeed(-1); }, ID_PLAY_SLOWER);
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { preview->ChangeSpeed(+1); }, ID_PLAY_FASTER);
-  Bind(
-      wxEVT_UPDATE_UI,
-      [this](wxUpdateUIEvent& event) {
-        event.Enable(document.FrameCount() > 1);
-        event.SetText(preview->IsPlaying() ? "&Pause\tCtrl+P" : "&Play\tCtrl+P");
-      },
-      ID_PLAY_PAUSE);
-  for (int id : {ID_PREVIOUS_FRAME, ID_NEXT_FRAME})
-    Bind(
-        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(document.FrameCount() > 1); }, id);
-  Bind(
-      wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(preview->SpeedIndex() > 0); }, ID_PLAY_SLOWER);
-  Bind(
-      wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(preview->SpeedIndex() < kPreviewRateCount - 1); },
-      ID_PLAY_FASTER);
-
   // Several frames chosen in the grid: Play plays only those.
   preview->playableFrames = [this] { return SelectedIndices(); };
   grid->onPlayPauseRequested = [this] { preview->TogglePlayback(); };

@@ -152,7 +152,7 @@ void MainFrame::OnPaste(wxCommandEvent&) {
   if (grid) grid->SetSingleSelection(position, true);
 }
 
-std::vector<size_t> MainFrame::ExportedIndices() const {
+std::vector<size_t> MainFrame::ChosenOrAllIndices() const {
   std::vector<size_t> chosen = SelectedIndices();
   // One selected frame is where the grid's cursor stands, not a choice of
   // frames for an animation: then all of them go.
@@ -187,7 +187,7 @@ wxString MainFrame::AskExportPath(const wxString& title, const wxString& wildcar
 
 void MainFrame::OnExportAnimation(wxCommandEvent&) {
   if (document.FrameCount() == 0) return;
-  const std::vector<size_t> chosen = ExportedIndices();
+  const std::vector<size_t> chosen = ChosenOrAllIndices();
   const wxString wildcard = AnimationWildcard();
   const std::vector<wxString> extensions = FilterExtensions(wildcard);
   const wxString path =
@@ -215,7 +215,7 @@ void MainFrame::OnExportAnimation(wxCommandEvent&) {
 
 void MainFrame::OnExportSheet(wxCommandEvent&) {
   if (document.FrameCount() == 0) return;
-  const std::vector<size_t> chosen = ExportedIndices();
+  const std::vector<size_t> chosen = ChosenOrAllIndices();
   const int count = static_cast<int>(chosen.size());
   wxNumberEntryDialog ask(this, wxString::Format("The %d frames are placed in rows, left to right.", count),
                           "Columns:", "Export Sheet", DefaultSheetColumns(chosen.size()), 1, count);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in user guide: plain ASCII laid out for a monospaced font. Every
 // menu path and label it names must match the program, so edit it together
-// with the menus and dialogs it describes.
+// with the menus and dialogs it describes; its format table comes from the
+// registry and its shortcut table from the table of commands.
 #include "ui/user_guide.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "formats/registry.h"
+#include "ui/commands.h"
 
 namespace {
 
@@ -43,7 +45,8 @@ BUILD AN ANIMATED SPRITE FROM SEVERAL IMAGES
   1. Choose File > Import Frames... with several images, or drag several
      files onto the grid. Each image becomes a frame.
   2. Reorder the frames by dragging them in the grid, or with
-     Frame > Move Up and Frame > Move Down.
+     Frame > Move Up and Frame > Move Down. Frame > Reverse Order turns
+     the selected frames round, or all when one or none is selected.
   3. Duplicate or delete frames with Edit > Duplicate and Edit > Delete.
   4. Choose File > Save As...
 
@@ -260,44 +263,10 @@ and window borders, while the frame grid and preview update at once.
 
 KEYBOARD SHORTCUTS
 ------------------
-  Shortcut      Command                   Menu
-  Ctrl+N        New                       File
-  Ctrl+O        Open                      File
-  Ctrl+S        Save                      File
-  Ctrl+Shift+S  Save As                   File
-  Ctrl+I        Import Frames             File
-  Ctrl+E        Export Selected Frames    File
-  Ctrl+Shift+E  Export Animation          File
-  Ctrl+Alt+E    Export Sheet              File
-  Ctrl+Q        Exit                      File
-  Ctrl+Z        Undo                      Edit
-  Ctrl+Shift+Z  Redo                      Edit
-  Ctrl+X        Cut                       Edit
-  Ctrl+C        Copy                      Edit
-  Ctrl+V        Paste                     Edit
-  Ctrl+A        Select All                Edit
-  Ctrl+D        Duplicate                 Edit
-  Del           Delete                    Edit
-  Ctrl+[        Move Up                   Frame
-  Ctrl+]        Move Down                 Frame
-  Ctrl+Shift+H  Flip Horizontal           Frame
-  Ctrl+Shift+V  Flip Vertical             Frame
-  Ctrl+R        Rotate 90 Clockwise       Frame
-  Ctrl+Shift+R  Rotate 90 Anticlockwise   Frame
-  Ctrl+T        Trim                      Frame
-  Ctrl+Shift+T  Trim to Common Bounds     Frame
-  Ctrl++        Zoom In                   View
-  Ctrl+-        Zoom Out                  View
-  Ctrl+0        Zoom to Fit               View
-  Ctrl+Shift+P  Preview as Saved          View
-  Ctrl+Shift+O  Onion Skin                View
-  Ctrl+P        Play                      Playback
-  Ctrl+Left     Previous Frame            Playback
-  Ctrl+Right    Next Frame                Playback
-  Ctrl+Down     Slower                    Playback
-  Ctrl+Up       Faster                    Playback
-  F1            User Guide                Help
+)guide";
 
+// After the shortcut table, which is made from the table of commands.
+const char* const kAfterShortcuts = R"guide(
 In the frame grid, Space also plays and pauses.
 
 (On macOS, use Cmd in place of Ctrl.)
@@ -370,6 +339,7 @@ std::string FormatTableText() {
 const char* UserGuideText() {
   // Rebuilt on each call, so a format added to the registry appears at once.
   static std::string text;
-  text = std::string(kBeforeFormats) + FormatTableText() + kAfterFormats;
+  text = std::string(kBeforeFormats) + FormatTableText() + kAfterFormats + ShortcutTableText().ToStdString() +
+         kAfterShortcuts;
   return text.c_str();
 }

@@ -19,6 +19,7 @@
 #include "gui_test.h"
 #include "ui/about_dialog.h"
 #include "ui/command_ids.h"
+#include "ui/commands.h"
 #include "ui/help_dialog.h"
 #include "ui/main_frame.h"
 #include "ui/user_guide.h"
@@ -289,7 +290,8 @@ TEST(UserGuideText, SectionsStateTheirFacts) {
        "BLK32 keeps full color and alpha", "16-bit BLK is smaller and uses a transparent color key",
        "Opening a BLK or BLK32 file shows the whole background"},
       {"File > Import Frames... with several images", "drag several files onto the grid", "becomes a frame",
-       "dragging them in the grid", "Move Up", "Move Down", "Duplicate", "Delete", "File > Save As..."},
+       "dragging them in the grid", "Move Up", "Move Down", "Frame > Reverse Order turns the selected frames round",
+       "or all when one or none is selected", "Duplicate", "Delete", "File > Save As..."},
       {"Select the frame that holds the sheet", "Frame > Slice Into Frames...", "frame size",
        "number of columns and rows", "Check the frame count", "OK"},
       {"Open any supported format", "Save As", "Converting S32 to a 16-bit format", "reduces color precision",
@@ -395,13 +397,11 @@ TEST(UserGuideText, MenuPathsAndShortcutsMatchTheMainWindow) {
     }
     EXPECT_TRUE(found) << line;
   }
-  const std::vector<std::string> expected = {"Ctrl+N", "Ctrl+O",       "Ctrl+S", "Ctrl+Shift+S", "Ctrl+I", "Ctrl+E",
-                                             "Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+A", "Ctrl+D",       "Del",    "Ctrl+[",
-                                             "Ctrl+]", "Ctrl++",       "Ctrl+-", "Ctrl+0",
-                                             "Ctrl+Shift+E", "Ctrl+Alt+E", "Ctrl+X", "Ctrl+C", "Ctrl+V",
-                                             "Ctrl+Shift+H", "Ctrl+Shift+V", "Ctrl+T", "Ctrl+Shift+T"};
-  for (const std::string& key : expected) {
-    EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+  // Every command's shortcut is in it, with the command and its menu.
+  for (const EditorCommand& command : EditorCommands()) {
+    if (command.shortcut.empty()) continue;
+    EXPECT_NE(std::find(keys.begin(), keys.end(), std::string(command.shortcut.utf8_str())), keys.end())
+        << command.MenuLabel();
   }
   // Complete: every shortcut of the menus is in the table.
   for (size_t m = 0; m < bar->GetMenuCount(); ++m)

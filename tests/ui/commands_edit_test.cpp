@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Delete, Duplicate, Move Up and Down, Select All, Undo and Redo, zoom, the
-// pixel format and the grid's context menu.
+// Delete, Duplicate, Move Up and Down, Reverse Order, Select All, Undo and
+// Redo, zoom, the pixel format, the grid's context menu, and every command's
+// enabling as its entry in the table says.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/menu.h>
@@ -8,6 +9,7 @@
 #include "command_test_support.h"
 #include "fixtures.h"
 #include "ui/command_ids.h"
+#include "ui/commands.h"
 #include "ui/preview_panel.h"
 
 namespace {
@@ -230,6 +232,69 @@ TEST_F(EditCommands, ZoomKeysAndTheirAliasesReachTheZoomCommands) {
     EXPECT_EQ(canvas->Zoom(), before + c.change);
   }
   EXPECT_FALSE(canvas->FitToWindow());
+}
+
+// Reverse Order: the selected frames, or all of them when one or none is
+// selected, as one undo step; the selection goes with its frames.
+TEST_F(EditCommands, ReverseOrderTurnsTheChosenFramesRoundAndTheSelectionFollows) {
+  Grid()->SetSingleSelection(1, true);
+  Send(ID_REVERSE_ORDER);
+  EXPECT_EQ(Order(), "EDCBA");
+  EXPECT_EQ(Selected(), (std::vector<uint64_t>{3})) << "B, now fourth";
+  EXPECT_EQ(Grid()->Current(), 3);
+  EXPECT_EQ(frame->GetTitle(), "Untitled * - Tessaloom");
+  Send(wxID_UNDO);
+  EXPECT_EQ(Order(), "ABCDE") << "one step";
+
+  SelectFrames({0, 2, 3});
+  Send(ID_REVERSE_ORDER);
+  EXPECT_EQ(Order(), "DBCAE") << "only the chosen frames change places";
+  EXPECT_EQ(Selected(), (std::vector<uint64_t>{0, 2, 3}));
+  EXPECT_EQ(Grid()->Current(), 0) << "D, chosen last, is first now";
+  EXPECT_TRUE(guitest::IsCommandEnabled(frame, wxID_UNDO));
+  wxUpdateUIEvent undo(wxID_UNDO);
+  frame->GetEventHandler()->ProcessEvent(undo);
+  EXPECT_EQ(undo.GetText(), "&Undo Reverse Order\tCtrl+Z");
+
+  Grid()->SetSingleSelection(-1, true);
+  Send(ID_REVERSE_ORDER);
+  EXPECT_EQ(Order(), "EACBD") << "nothing selected: all of them";
+}
+
+// Each command is enabled as its entry says: with no frames, with one frame
+// chosen of several, and with two.
+TEST_F(EditCommands, EveryCommandIsEnabledAsItsEntrySays) {
+  struct State {
+    const char* name;
+    std::function<void()> set;
+    bool frames, several, selection, one;
+  };
+  const State states[] = {
+      {"no frames", [] {}, false, false, false, false},
+      {"one of five chosen", [this] { SetFrames(letters), Grid()->SetSingleSelection(2, true); }, true, true, true,
+       true},
+      {"two of five chosen", [this] { SetFrames(letters), SelectFrames({1, 3}); }, true, true, true, false},
+      {"a single frame", [this] { SetFrames({letters[0]}), Grid()->SetSingleSelection(0, true); }, true, false, true,
+       true},
+  };
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    Doc().Reset();
+    Grid()->RefreshFrames(false);
+    state.set();
+    for (const EditorCommand& command : EditorCommands()) {
+      if (command.update) continue;  // an enabling of its own, tested with its command
+      bool expected = true;
+      switch (command.enabled) {
+        case CommandEnabled::Always: break;
+        case CommandEnabled::WithFrames: expected = state.frames; break;
+        case CommandEnabled::WithSeveralFrames: expected = state.several; break;
+        case CommandEnabled::WithSelection: expected = state.selection; break;
+        case CommandEnabled::WithOneSelected: expected = state.one; break;
+      }
+      EXPECT_EQ(guitest::IsCommandEnabled(frame, command.id), expected) << command.MenuLabel();
+    }
+  }
 }
 
 TEST_F(EditCommands, PixelFormatChoiceIsNoEditButDecidesTheNextSave) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "shell/appearance.h"
 #include "test_env.h"
 #include "ui/command_ids.h"
+#include "ui/commands.h"
 #include "ui/main_frame.h"
 #include "ui/preview_panel.h"
 #include "ui/sprite_grid_panel.h"
@@ -52,96 +54,92 @@ void ExpectPassesInAFreshRun(const std::string& setting, const std::string& test
 
 }  // namespace
 
-TEST(MainFrameMenus, LabelsAcceleratorsAndIdsInOrder) {
+// The menu bar is the table of commands: each entry's item stands in its
+// menu (and submenu), with its label and shortcut, its kind and no help
+// text, after the entries before it and after a separator where it says so;
+// nothing else is in the menus but the recent files.
+TEST(MainFrameMenus, EveryCommandStandsWhereItsEntrySays) {
   FramePtr frame = MakeFrame();
+  for (const char* name : {"/tmp/a.c16", "/tmp/b.s16"}) frame->AddRecentFile(name);
   wxMenuBar* bar = frame->GetMenuBar();
-  ASSERT_EQ(bar->GetMenuCount(), 7u);
+  ASSERT_EQ(bar->GetMenuCount(), static_cast<size_t>(kCommandMenuCount));
   const char* titles[] = {"&File", "&Edit", "F&rame", "&View", "&Playback", "&Options", "&Help"};
-  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
+  for (int m = 0; m < kCommandMenuCount; ++m) {
+    EXPECT_EQ(bar->GetMenuLabel(m), titles[m]);
+    EXPECT_EQ(CommandMenuTitle(static_cast<CommandMenu>(m)), titles[m]);
+  }
 
-  struct Item {
-    int id;  // wxID_SEPARATOR for a separator, wxID_ANY for a submenu
-    const char* label;
+  // Where each item stands: its top menu, the submenu item holding it (or
+  // none) and its position among its menu's items.
+  struct Place {
+    int menu;
+    wxMenuItem* parent;
+    size_t position;
   };
-  const std::vector<std::vector<Item>> menus = {
-      {{wxID_NEW, "&New\tCtrl+N"},
-       {wxID_OPEN, "&Open...\tCtrl+O"},
-       {wxID_ANY, "Open &Recent"},
-       {wxID_SAVE, "&Save\tCtrl+S"},
-       {wxID_SAVEAS, "Save &As...\tCtrl+Shift+S"},
-       {wxID_SEPARATOR, ""},
-       {ID_IMPORT_FRAMES, "&Import Frames...\tCtrl+I"},
-       {ID_EXPORT_SELECTED, "&Export Selected Frames...\tCtrl+E"},
-       {ID_EXPORT_ALL, "Export A&ll Frames..."},
-       {ID_EXPORT_ANIMATION, "Export Ani&mation...\tCtrl+Shift+E"},
-       {ID_EXPORT_SHEET, "Export Shee&t...\tCtrl+Alt+E"},
-       {wxID_SEPARATOR, ""},
-       {wxID_EXIT, "E&xit\tCtrl+Q"}},
-      {{wxID_UNDO, "&Undo\tCtrl+Z"},
-       {wxID_REDO, "&Redo\tCtrl+Shift+Z"},
-       {wxID_SEPARATOR, ""},
-       {wxID_CUT, "Cu&t\tCtrl+X"},
-       {wxID_COPY, "&Copy\tCtrl+C"},
-       {wxID_PASTE, "&Paste\tCtrl+V"},
-       {wxID_SEPARATOR, ""},
-       {ID_DUPLICATE, "&Duplicate\tCtrl+D"},
-       {wxID_DELETE, "De&lete\tDel"},
-       {wxID_SELECTALL, "Select &All\tCtrl+A"}},
-      {{ID_REPLACE_FRAME, "&Replace Frame Image..."},
-       {ID_MOVE_UP, "Move &Up\tCtrl+["},
-       {ID_MOVE_DOWN, "Move &Down\tCtrl+]"},
-       {wxID_SEPARATOR, ""},
-       {ID_FLIP_HORIZONTAL, "&Flip Horizontal\tCtrl+Shift+H"},
-       {ID_FLIP_VERTICAL, "Flip &Vertical\tCtrl+Shift+V"},
-       {ID_ROTATE_CLOCKWISE, "R&otate 90\u00B0 Clockwise\tCtrl+R"},
-       {ID_ROTATE_ANTICLOCKWISE, "Rotate 90\u00B0 &Anticlockwise\tCtrl+Shift+R"},
-       {ID_TRIM, "&Trim\tCtrl+T"},
-       {ID_TRIM_COMMON, "Trim to &Common Bounds\tCtrl+Shift+T"},
-       {wxID_SEPARATOR, ""},
-       {ID_SLICE, "&Slice Into Frames..."},
-       {ID_HSL_TO_TINT, "&HSL to TINT..."},
-       {wxID_SEPARATOR, ""},
-       {wxID_ANY, "16-bit &Pixel Format"}},
-      {{ID_ZOOM_IN, "Zoom &In\tCtrl++"},
-       {ID_ZOOM_OUT, "Zoom &Out\tCtrl+-"},
-       {ID_ZOOM_FIT, "Zoom to &Fit\tCtrl+0"},
-       {wxID_SEPARATOR, ""},
-       {ID_SHOW_POINTS, "Attachment &Points"},
-       {ID_CREATURE_PREVIEW, "&Creature Preview"},
-       {ID_PREVIEW_AS_SAVED, "Preview as &Saved\tCtrl+Shift+P"},
-       {ID_ONION_SKIN, "O&nion Skin\tCtrl+Shift+O"},
-       {wxID_ANY, "Preview &Background"},
-       {wxID_SEPARATOR, ""},
-       {wxID_ANY, "&Appearance"}},
-      {{ID_PLAY_PAUSE, "&Play\tCtrl+P"},
-       {ID_PREVIOUS_FRAME, "Pre&vious Frame\tCtrl+Left"},
-       {ID_NEXT_FRAME, "&Next Frame\tCtrl+Right"},
-       {wxID_SEPARATOR, ""},
-       {ID_PLAY_SLOWER, "&Slower\tCtrl+Down"},
-       {ID_PLAY_FASTER, "&Faster\tCtrl+Up"}},
-      {{ID_SPR_PALETTE_STANDARD, "&Standard SPR Palette"}, {ID_SPR_PALETTE_FILE, "Choose SPR &Palette..."}},
-      {{ID_USER_GUIDE, "&User Guide\tF1"}, {wxID_SEPARATOR, ""}, {wxID_ABOUT, "&About Tessaloom"}},
+  std::map<int, Place> places;
+  std::vector<wxMenuItem*> unclaimed;
+  std::function<void(wxMenu*, int, wxMenuItem*)> walk = [&](wxMenu* menu, int m, wxMenuItem* parent) {
+    size_t position = 0;
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+      if (item->IsSubMenu()) {
+        walk(item->GetSubMenu(), m, item);
+      } else if (!item->IsSeparator()) {
+        places[item->GetId()] = {m, parent, position};
+        unclaimed.push_back(item);
+      }
+      ++position;
+    }
   };
-  for (size_t m = 0; m < menus.size(); ++m) {
-    wxMenu* menu = bar->GetMenu(m);
-    ASSERT_EQ(menu->GetMenuItemCount(), menus[m].size()) << titles[m];
-    for (size_t i = 0; i < menus[m].size(); ++i) {
-      wxMenuItem* item = menu->FindItemByPosition(i);
-      const Item& want = menus[m][i];
-      SCOPED_TRACE(want.label);
-      if (want.id == wxID_SEPARATOR) {
-        EXPECT_TRUE(item->IsSeparator());
-        continue;
-      }
-      EXPECT_EQ(item->GetItemLabel(), wxString::FromUTF8(want.label));
-      EXPECT_EQ(item->GetHelp(), "");
-      if (want.id == wxID_ANY) {
-        EXPECT_TRUE(item->IsSubMenu());
-      } else {
-        EXPECT_EQ(item->GetId(), want.id);
-      }
+  for (int m = 0; m < kCommandMenuCount; ++m) walk(bar->GetMenu(m), m, nullptr);
+
+  // The item, or the submenu it stands in, and what stands before it.
+  const auto itemBefore = [](wxMenu* menu, wxMenuItem* item) -> wxMenuItem* {
+    const wxMenuItemList& items = menu->GetMenuItems();
+    wxMenuItem* before = nullptr;
+    for (wxMenuItem* each : items) {
+      if (each == item) return before;
+      before = each;
+    }
+    return nullptr;
+  };
+  std::map<std::pair<int, wxMenuItem*>, size_t> lastPosition;
+  for (const EditorCommand& command : EditorCommands()) {
+    SCOPED_TRACE(std::string(command.MenuLabel().utf8_str()));
+    wxMenuItem* item = bar->FindItem(command.id);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetItemLabel(), command.MenuLabel());
+    EXPECT_EQ(item->GetHelp(), "");
+    EXPECT_EQ(item->GetKind(), command.kind);
+    const Place place = places.at(command.id);
+    EXPECT_EQ(place.menu, static_cast<int>(command.menu));
+    if (command.submenu.empty()) {
+      EXPECT_EQ(place.parent, nullptr);
+    } else {
+      ASSERT_NE(place.parent, nullptr);
+      EXPECT_EQ(place.parent->GetItemLabel(), command.submenu);
+    }
+    unclaimed.erase(std::remove(unclaimed.begin(), unclaimed.end(), item), unclaimed.end());
+    if (command.id == ID_CLEAR_RECENT) continue;  // after the recent files, which come and go
+    // In table order within its menu or submenu.
+    const auto key = std::make_pair(place.menu, place.parent);
+    if (lastPosition.count(key)) EXPECT_GT(place.position, lastPosition[key]);
+    const bool firstOfSubmenu = place.parent && !lastPosition.count(key);
+    lastPosition[key] = place.position;
+    // The separator before it, or before its submenu.
+    wxMenuItem* standing = place.parent ? place.parent : item;
+    if (place.parent && !firstOfSubmenu) standing = item;
+    wxMenuItem* before = itemBefore(standing->GetMenu(), standing);
+    if (place.parent && !firstOfSubmenu) {
+      EXPECT_FALSE(before && before->IsSeparator());
+    } else {
+      EXPECT_EQ(before && before->IsSeparator(), command.separatorBefore);
     }
   }
+  // What no entry claims is the recent files, newest first.
+  ASSERT_EQ(unclaimed.size(), 2u);
+  EXPECT_EQ(unclaimed[0]->GetId(), ID_RECENT_FIRST);
+  EXPECT_EQ(unclaimed[1]->GetId(), ID_RECENT_FIRST + 1);
+  EXPECT_EQ(places.at(ID_RECENT_FIRST).parent->GetItemLabel(), "Open &Recent");
 }
 
 // The mnemonic letter of a label, lower case; 0 for none ("&&" is a literal &).
