@@ -6,8 +6,8 @@ include(GNUInstallDirs)
 
 find_program(TESSALOOM_HELP2MAN help2man)
 if(NOT TESSALOOM_HELP2MAN)
-  message(WARNING "help2man not found: no manual pages (scripts/deps.sh installs it)")
-  return()
+  message(FATAL_ERROR "help2man not found: it makes the manual pages (scripts/deps.sh --runtime installs it); "
+                      "-DTESSALOOM_MAN_PAGES=OFF builds without them")
 endif()
 
 set(_tessaloom_man_names

@@ -33,6 +33,28 @@ add_custom_command(OUTPUT ${_tessaloom_changelog}
 add_custom_target(tessaloom_changelog ALL DEPENDS ${_tessaloom_changelog})
 install(FILES ${_tessaloom_changelog} DESTINATION ${_tessaloom_docdir})
 
+# The rest is the package's own, when it is asked for.
+if(NOT TESSALOOM_PACKAGE)
+  return()
+endif()
+
+# The XML files the package ships are checked to be well-formed as they are
+# made, so no package holds one that the desktop would refuse.
+find_program(TESSALOOM_XMLLINT xmllint)
+if(NOT TESSALOOM_XMLLINT)
+  message(FATAL_ERROR "xmllint not found: the package's XML files are checked with it "
+                      "(scripts/deps.sh --package installs it); -DTESSALOOM_PACKAGE=OFF builds without the package")
+endif()
+set(_tessaloom_xml_checked ${PROJECT_BINARY_DIR}/package/xml-checked)
+set(_tessaloom_xml_files ${TESSALOOM_MIME_PACKAGE} ${TESSALOOM_METAINFO} ${PROJECT_SOURCE_DIR}/data/tessaloom.svg)
+add_custom_command(OUTPUT ${_tessaloom_xml_checked}
+  COMMAND ${TESSALOOM_XMLLINT} --noout ${_tessaloom_xml_files}
+  COMMAND ${CMAKE_COMMAND} -E touch ${_tessaloom_xml_checked}
+  DEPENDS ${_tessaloom_xml_files} tessaloom_data_files
+  COMMENT "Checking the package's XML files"
+  VERBATIM)
+add_custom_target(tessaloom_package_xml ALL DEPENDS ${_tessaloom_xml_checked})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessaloom)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

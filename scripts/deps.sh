@@ -18,9 +18,10 @@ PACKAGES=(
   libdeflate-dev python3-pil
 )
 if [ "${1:-}" = "--runtime" ] || [ "${1:-}" = "--package" ]; then
-  # Enough to build and start the program.
+  # Enough to build, install and start the program, its manual pages (help2man)
+  # included.
   PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev libbenchmark-dev libtbb-dev libspng-dev zlib1g-dev
-    libstb-dev libgif-dev libtiff-dev libwebp-dev nlohmann-json3-dev libdeflate-dev)
+    libstb-dev libgif-dev libtiff-dev libwebp-dev nlohmann-json3-dev libdeflate-dev help2man)
 fi
 # Making the Debian package and checking it (scripts/package.sh, ctest -R package).
 PACKAGING=(help2man libxml2-utils dpkg-dev lintian appstream desktop-file-utils man-db bash-completion)

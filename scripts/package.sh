@@ -20,7 +20,7 @@ CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS | sed 's/-g //') $CPPFLAGS"
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 export CFLAGS CXXFLAGS LDFLAGS
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTESSALOOM_TESTS=OFF -DTESSALOOM_BENCH=OFF
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTESSALOOM_TESTS=OFF -DTESSALOOM_BENCH=OFF -DTESSALOOM_PACKAGE=ON
 cmake --build "$build" -j"${JOBS:-$(nproc)}"
 rm -f "$build"/tessaloom_*.deb
 (cd "$build" && cpack -G DEB)
