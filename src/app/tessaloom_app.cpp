@@ -13,6 +13,7 @@
 #include "formats/file_io.h"
 #include "formats/picture_decode.h"
 #include "formats/registry.h"
+#include "platform/toolkit.h"
 #include "shell/appearance.h"
 #include "shell/settings.h"
 #include "ui/file_failure.h"
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
   // machines with a compiler, and a good part of the start-up time. A choice
   // the user made stands; ours is taken back once the toolkit has read it, so
   // that programs started from the editor do not inherit it.
-  if (!std::getenv("GDK_GL") && setenv("GDK_GL", "disable", 0) == 0) glDisabledForToolkit = true;
+  glDisabledForToolkit = platform::KeepToolkitFromGl();
   return wxEntry(argc, argv);
 }
 #endif
@@ -119,7 +120,7 @@ bool TessaloomApp::OnCmdLineParsed(wxCmdLineParser& parser) {
 
 bool TessaloomApp::OnInit() {
 #ifndef __WXMSW__
-  if (glDisabledForToolkit) unsetenv("GDK_GL");
+  if (glDisabledForToolkit) platform::ForgetToolkitGlChoice();
 #endif
   if (!wxApp::OnInit()) return false;
   wxInitAllImageHandlers();  // the exports write PNG, BMP and TIFF

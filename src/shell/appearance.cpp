@@ -5,9 +5,7 @@
 #include <wx/config.h>
 #include <wx/settings.h>
 
-#if !wxCHECK_VERSION(3, 3, 0) && defined(__WXGTK__)
-#include <gtk/gtk.h>
-#endif
+#include "platform/toolkit.h"
 
 AppearanceState& Appearance() {
   static AppearanceState state;
@@ -23,19 +21,10 @@ AppearanceResult SetToolkitAppearance(ThemeMode mode) {
     case wxApp::AppearanceResult::CannotChange: return AppearanceResult::CannotChange;
     default: return AppearanceResult::Failure;
   }
-#elif defined(__WXGTK__)
-  // GTK restyles native widgets at once when prefer-dark changes.
-  GtkSettings* settings = gtk_settings_get_default();
-  if (!settings) return AppearanceResult::Failure;
-  if (mode == ThemeMode::System) {
-    gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
-  } else {
-    g_object_set(settings, "gtk-application-prefer-dark-theme", mode == ThemeMode::Dark ? TRUE : FALSE, nullptr);
-  }
-  return AppearanceResult::Ok;
 #else
-  (void)mode;
-  return AppearanceResult::Failure;
+  static const platform::DarkPreference kinds[] = {platform::DarkPreference::System, platform::DarkPreference::Light,
+                                                   platform::DarkPreference::Dark};
+  return platform::SetDarkPreference(kinds[static_cast<int>(mode)]) ? AppearanceResult::Ok : AppearanceResult::Failure;
 #endif
 }
 

@@ -14,11 +14,9 @@
 #include <new>
 #include <vector>
 
-#ifdef __WXGTK__
-#include <gtk/gtk.h>
-#endif
 
 #include "document/document_names.h"
+#include "platform/toolkit.h"
 #include "shell/appearance.h"
 #include "shell/spr_palette_setting.h"
 #include "ui/app_icon.h"
@@ -109,14 +107,12 @@ MainFrame::MainFrame()
   // Every part laid out at the window's size before GTK first allocates it,
   // not at the few pixels the panes and their scroll bars were created with.
   SendSizeEvent();
-#ifdef __WXGTK__
   // Under a window manager wx 3.2 holds back the first show of an unrealized
   // window until the decoration sizes are known and then shows it through a
   // size of a few pixels, where GTK lays out the toolbar and the scroll bars
   // at negative widths (criticals at every start). A window realized now is
   // shown once, at its size.
-  gtk_widget_realize(GetHandle());
-#endif
+  platform::RealizeWindow(GetHandle());
   ApplyStoredPalette();
 }
 
