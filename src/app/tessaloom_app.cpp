@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
+#include "document/document_names.h"
 #include "formats/file_io.h"
 #include "formats/picture_decode.h"
 #include "formats/registry.h"
@@ -156,4 +158,15 @@ bool TessaloomApp::OnInit() {
 int TessaloomApp::OnExit() {
   delete wxConfigBase::Set(nullptr);
   return wxApp::OnExit();
+}
+
+bool TessaloomApp::OnExceptionInMainLoop() {
+  // Called inside the toolkit's catch: rethrown, whatever is not caught here
+  // leaves as it came, which ends the program as the toolkit would.
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    wxMessageBox(OutOfMemoryText(), "Tessaloom", wxOK | wxICON_ERROR, mainFrame);
+    return true;
+  }
 }

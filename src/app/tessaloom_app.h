@@ -15,6 +15,9 @@ class TessaloomApp : public wxApp {
   int OnExit() override;
   void OnInitCmdLine(wxCmdLineParser& parser) override;
   bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+  // Running out of memory outside a command (a drag in the grid, a paint):
+  // said once, and the editor goes on. Anything else ends it as before.
+  bool OnExceptionInMainLoop() override;
 
  private:
   MainFrame* mainFrame = nullptr;

@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
+#include "document/document_names.h"
 #include "document/text_input.h"
 #include "formats/file_io.h"
 #include "formats/picture_decode.h"
@@ -56,9 +58,7 @@ bool ParseSize(const char* text, int& size) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   int size = 0;
   const char* paths[2] = {nullptr, nullptr};
   int pathCount = 0;
@@ -97,4 +97,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Running out of memory where the file doors do not catch it: one line, and
+  // the file manager shows no thumbnail.
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "tessaloom-thumbnailer: %s\n", OutOfMemoryText());
+    return 1;
+  }
 }

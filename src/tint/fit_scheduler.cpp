@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tint/fit_scheduler.h"
 
+#include <exception>
+
 namespace tint {
 
 FitScheduler::FitScheduler(std::chrono::milliseconds debounce)
@@ -40,7 +42,9 @@ FitScheduler::Report FitScheduler::Poll() {
         report.found = true;
         report.values = result.values;
       }
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The search ran out of memory or failed in its own way: the values
+      // stay and the owner says so.
       task = {};
       if (current) report.failed = true;
     }
@@ -60,7 +64,8 @@ bool FitScheduler::Start() {
     });
     ++started;
     return true;
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No thread (std::system_error) or no memory for the task.
     task = {};
     return false;
   }

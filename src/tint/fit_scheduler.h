@@ -41,7 +41,8 @@ class FitScheduler {
 
   // What one poll saw: the current request's search finished (found, with
   // its values), or a search of the current request could not run or threw
-  // (failed). Both may be set when a result came in and the next search
+  // a std::exception (failed); anything else thrown is no failure of the
+  // search and goes on to the caller. Both may be set when a result came in and the next search
   // could not start.
   struct Report {
     bool found = false;

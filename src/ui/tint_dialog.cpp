@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "document/frame_tint.h"
@@ -408,7 +409,8 @@ void TintDialog::RefreshTint() {
       controls.status->SetLabel(wxString::Format(kDifferenceText, manualTint ? "Manual TINT. " : "",
                                                  tint::ColourDifferenceScore(samples, hsl, tint)));
     }
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
+    // No memory for the tinted previews: the values stay and the status says so.
     controls.status->SetLabel(kSearchFailedText);
   }
   UpdateEnabling();
