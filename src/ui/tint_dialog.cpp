@@ -62,18 +62,30 @@ TintDialog::TintDialog(wxWindow* parent, const SpriteDocument& document, int cur
 TintDialog::~TintDialog() { timer.Stop(); }
 
 void TintDialog::BuildLayout(int currentFrame) {
+  // Built top to bottom: the order of creation is the order of Tab.
   const int b = FromDIP(8);
-  const int half = b / 2;
-  const int frameCount = static_cast<int>(std::min<size_t>(document.FrameCount(), INT32_MAX));
-  const int highest = std::max(0, frameCount - 1);
-  auto* top = new wxBoxSizer(wxVERTICAL);
   const int rowFlags = wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM;
-
+  auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(
       new wxStaticText(this, wxID_ANY, "Adjust hue, saturation, and lightness to find the closest CAOS TINT settings."),
       0, wxALL, b);
+  top->Add(BuildSourceRow(currentFrame, b), 0, rowFlags, b);
+  top->Add(BuildPreviewRow(b), 1, rowFlags, b);
+  top->Add(BuildHslBox(b), 0, rowFlags, b);
+  top->Add(BuildTintBox(b), 0, rowFlags, b);
+  top->Add(BuildStatusLine(), 0, rowFlags, b);
+  top->Add(BuildCommandRow(b), 0, rowFlags, b);
+  top->Add(BuildApplyRow(b), 0, rowFlags, b);
+  SetSizerAndFit(top);
+  SetMinSize(GetSize());
+  Centre();
+}
 
-  // The picture to preview.
+// The picture to preview: the document frame or the colour chart, and which
+// frame.
+wxSizer* TintDialog::BuildSourceRow(int currentFrame, int b) {
+  const int frameCount = static_cast<int>(std::min<size_t>(document.FrameCount(), INT32_MAX));
+  const int highest = std::max(0, frameCount - 1);
   auto* sourceRow = new wxBoxSizer(wxHORIZONTAL);
   sourceRow->Add(new wxStaticText(this, wxID_ANY, "&Preview:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
   controls.previewChoice = new wxChoice(this, wxID_ANY);
@@ -88,9 +100,15 @@ void TintDialog::BuildLayout(int currentFrame) {
   controls.frameRange = new wxStaticText(
       this, wxID_ANY, HasFrames() ? wxString::Format("(0 to %d)", highest) : wxString("(no document frames)"));
   sourceRow->Add(controls.frameRange, 0, wxALIGN_CENTER_VERTICAL);
-  top->Add(sourceRow, 0, rowFlags, b);
+  controls.previewChoice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { UpdateSource(); });
+  controls.frameSpin->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { UpdateSource(); });
+  controls.frameSpin->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) { OnFrameText(e.GetString()); });
+  return sourceRow;
+}
 
-  // Three previews side by side, each with its hue strip.
+// Three previews side by side, each with its hue strip.
+wxSizer* TintDialog::BuildPreviewRow(int b) {
+  const int half = b / 2;
   auto* previewRow = new wxBoxSizer(wxHORIZONTAL);
   const char* const captions[3] = {"Original", "HSL target", "Engine TINT"};
   for (int i = 0; i < 3; ++i) {
@@ -105,9 +123,13 @@ void TintDialog::BuildLayout(int currentFrame) {
     column->Add(controls.strips[i], 0, wxEXPAND | wxTOP, half);
     previewRow->Add(column, 1, wxEXPAND | (i < 2 ? wxRIGHT : 0), b);
   }
-  top->Add(previewRow, 1, rowFlags, b);
+  return previewRow;
+}
 
-  // The HSL target.
+// The HSL target: a slider and a field for each of hue, saturation and
+// lightness, and Reset.
+wxSizer* TintDialog::BuildHslBox(int b) {
+  const int half = b / 2;
   auto* hslBox = new wxStaticBoxSizer(wxVERTICAL, this, "HSL target");
   wxWindow* hslParent = hslBox->GetStaticBox();
   auto* hslGrid = new wxFlexGridSizer(3, half, b);
@@ -131,9 +153,12 @@ void TintDialog::BuildLayout(int currentFrame) {
   controls.resetButton = new wxButton(hslParent, wxID_ANY, "&Reset");
   controls.resetButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReset(); });
   hslBox->Add(controls.resetButton, 0, wxLEFT | wxRIGHT | wxBOTTOM, half);
-  top->Add(hslBox, 0, rowFlags, b);
+  return hslBox;
+}
 
-  // The engine's five values.
+// The engine's five values.
+wxSizer* TintDialog::BuildTintBox(int b) {
+  const int half = b / 2;
   auto* tintBox = new wxStaticBoxSizer(wxVERTICAL, this, "Engine TINT (0 to 255; 128 is neutral)");
   wxWindow* tintParent = tintBox->GetStaticBox();
   auto* tintGrid = new wxFlexGridSizer(2, 5, half, b);
@@ -153,10 +178,12 @@ void TintDialog::BuildLayout(int currentFrame) {
     controls.tintSpins[k]->Bind(wxEVT_TEXT, [this, k](wxCommandEvent& e) { OnTintText(k, e.GetString()); });
   }
   tintBox->Add(tintGrid, 0, wxEXPAND | wxALL, half);
-  top->Add(tintBox, 0, rowFlags, b);
+  return tintBox;
+}
 
-  // The line is as wide as its longest text, so no message is ever cut off:
-  // the dialog fits it at its default size and cannot be made narrower.
+// The line is as wide as its longest text, so no message is ever cut off:
+// the dialog fits it at its default size and cannot be made narrower.
+wxWindow* TintDialog::BuildStatusLine() {
   controls.status = new wxStaticText(this, wxID_ANY, " ");
   int widest = 0;
   for (const wxString& text :
@@ -165,8 +192,11 @@ void TintDialog::BuildLayout(int currentFrame) {
     widest = std::max(widest, controls.status->GetTextExtent(text).x);
   }
   controls.status->SetMinSize(wxSize(widest + FromDIP(4), -1));
-  top->Add(controls.status, 0, rowFlags, b);
+  return controls.status;
+}
 
+// The CAOS command and its Copy button.
+wxSizer* TintDialog::BuildCommandRow(int b) {
   auto* commandRow = new wxBoxSizer(wxHORIZONTAL);
   controls.command = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
   controls.command->SetFont(wxFont(wxFontInfo().Family(wxFONTFAMILY_TELETYPE)));
@@ -174,8 +204,11 @@ void TintDialog::BuildLayout(int currentFrame) {
   controls.copyButton = new wxButton(this, wxID_ANY, "&Copy command");
   controls.copyButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCopy(); });
   commandRow->Add(controls.copyButton, 0, wxALIGN_CENTER_VERTICAL);
-  top->Add(commandRow, 0, rowFlags, b);
+  return commandRow;
+}
 
+// Which frames Apply TINT recolours, Apply TINT and Close.
+wxSizer* TintDialog::BuildApplyRow(int b) {
   auto* applyRow = new wxBoxSizer(wxHORIZONTAL);
   applyRow->Add(new wxStaticText(this, wxID_ANY, "Apply &to:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
   controls.applyChoice = new wxChoice(this, wxID_ANY);
@@ -194,15 +227,7 @@ void TintDialog::BuildLayout(int currentFrame) {
   applyRow->Add(controls.applyButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, b);
   controls.closeButton = new wxButton(this, wxID_CANCEL, "Clos&e");
   applyRow->Add(controls.closeButton, 0, wxALIGN_CENTER_VERTICAL);
-  top->Add(applyRow, 0, rowFlags, b);
-
-  controls.previewChoice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { UpdateSource(); });
-  controls.frameSpin->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { UpdateSource(); });
-  controls.frameSpin->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) { OnFrameText(e.GetString()); });
-
-  SetSizerAndFit(top);
-  SetMinSize(GetSize());
-  Centre();
+  return applyRow;
 }
 
 bool TintDialog::AppliesToAllFrames() const { return controls.applyChoice->GetSelection() == 1; }

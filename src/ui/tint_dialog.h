@@ -86,7 +86,15 @@ class TintDialog : public wxDialog {
   const Controls& GetControls() const { return controls; }
 
  private:
+  // The layout, and its parts top to bottom (b is the border between them).
   void BuildLayout(int currentFrame);
+  wxSizer* BuildSourceRow(int currentFrame, int b);
+  wxSizer* BuildPreviewRow(int b);
+  wxSizer* BuildHslBox(int b);
+  wxSizer* BuildTintBox(int b);
+  wxWindow* BuildStatusLine();
+  wxSizer* BuildCommandRow(int b);
+  wxSizer* BuildApplyRow(int b);
   bool HasFrames() const { return document.FrameCount() > 0; }
 
   void OnHslSlider(int index);
