@@ -51,6 +51,33 @@ inline wxImage FigureFrame(int side, int f) {
   return image;
 }
 
+// Frame f of the walk bench/peers.py exports: an ellipse on a transparent
+// surround, each row one colour shading from top to bottom, in the colours
+// a C16 (RGB565) holds.
+inline wxImage RowShadedFrame(int side, int f) {
+  wxImage image(side, side, true);
+  image.InitAlpha();
+  unsigned char* rgb = image.GetData();
+  unsigned char* alpha = image.GetAlpha();
+  const int cx = side / 2 + (f % 7) - 3, cy = side / 2, r = side * 15 / 32, half = r / 2;
+  const auto q = [](int v, int bits) {
+    const int k = v >> (8 - bits);
+    return static_cast<unsigned char>((k << (8 - bits)) | (k >> (2 * bits - 8)));
+  };
+  for (int y = 0; y < side; ++y) {
+    const int shade = 60 + 120 * y / side;
+    for (int x = 0; x < side; ++x) {
+      const int dx = x - cx, dy = y - cy, i = y * side + x;
+      if (dx * dx * r * r + dy * dy * half * half > half * half * r * r) continue;
+      alpha[i] = 255;
+      rgb[3 * i + 0] = q(shade, 5);
+      rgb[3 * i + 1] = q(80 + (f * 7) % 40, 6);
+      rgb[3 * i + 2] = q(200 - shade / 2, 5);
+    }
+  }
+  return image;
+}
+
 // A painted-looking opaque background: broad gradients, shaded boulders and
 // a little grain, in the colours a 16-bit (RGB565) BLK holds.
 inline wxImage PaintedBackground(int width, int height) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The PNG encoder's settings side by side on the pictures it writes: 2,000
-// sprite frames of 64 x 64 and 1,000 of 128 x 128 (RGBA, as in an S32, and
+// sprite frames of 64 x 64 and 1,000 of 128 x 128, and the 2,000 frames of the
+// walk bench/peers.py exports (RGBA, as in an S32, and
 // fitted, as exported), and an 8192 x 4096 opaque background. Each benchmark
 // reports the bytes written ("out") beside its time; the first settings of
 // each group are the ones the writers use.
@@ -18,14 +19,17 @@
 
 namespace {
 
+// The frames benchmarked: the figure of 64 or 128 pixels, or (side 65) the
+// row-shaded walk of 64 that bench/peers.py exports.
 const std::vector<wxImage>& Frames(int side) {
-  static const auto make = [](int s, int count) {
+  static const auto make = [](wxImage (*frame)(int, int), int s, int count) {
     std::vector<wxImage> frames;
-    for (int f = 0; f < count; ++f) frames.push_back(FigureFrame(s, f));
+    for (int f = 0; f < count; ++f) frames.push_back(frame(s, f));
     return frames;
   };
-  static const std::vector<wxImage> small = make(64, 2000), large = make(128, 1000);
-  return side == 64 ? small : large;
+  static const std::vector<wxImage> small = make(FigureFrame, 64, 2000), large = make(FigureFrame, 128, 1000),
+                                    walk = make(RowShadedFrame, 64, 2000);
+  return side == 64 ? small : side == 65 ? walk : large;
 }
 
 const wxImage& Background() {
@@ -93,11 +97,12 @@ const int kRegistered = [] {
       {"libdeflate7sub", {F::kSub, 7, true, D::kLibdeflate}},
       {"libdeflate6none", {F::kNone, 6, true, D::kLibdeflate}},
   };
-  for (int side : {64, 128})
+  for (int side : {64, 65, 128})
     for (bool rgba : {true, false})
       for (const Choice& c : frameChoices)
         for (bool all : {true, false}) {
-          const std::string name = "BM_PngFrames" + std::to_string(side) + (rgba ? "Rgba/" : "Fitted/") + c.name +
+          const std::string set = side == 65 ? "Walk64" : std::to_string(side);
+          const std::string name = "BM_PngFrames" + set + (rgba ? "Rgba/" : "Fitted/") + c.name +
                                    (all ? "/all_cores" : "/one_thread");
           benchmark::RegisterBenchmark(name.c_str(), EncodeBench, side, all,
                                        rgba ? PngColour::kRgba : PngColour::kFitted, c.settings)

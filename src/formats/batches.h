@@ -21,6 +21,17 @@ namespace batches {
 // first item is reported at once and a run cancelled early does little.
 constexpr uint64_t kMaxPixels = uint64_t{1} << 23;
 
+// The end of the batch that starts at `first`: items until their pixels
+// reach batchPixels, which then grows for the next batch.
+template <typename Pixels>
+size_t NextBatchEnd(size_t first, size_t count, Pixels pixels, uint64_t& batchPixels) {
+  size_t end = first;
+  uint64_t sum = 0;
+  while (end < count && sum < batchPixels) sum += pixels(end++);
+  batchPixels = std::min(2 * batchPixels + sum, kMaxPixels);
+  return end;
+}
+
 // Runs work(i) -> bool for the items [0, count), a batch at a time, the items
 // of a batch in parallel; pixels(i) weighs item i. After each batch its items
 // are reported in order (progress with `message`) and the first one whose
@@ -35,9 +46,7 @@ bool RunInOrder(size_t count, Pixels pixels, Work work, Failure failure, Finish 
   std::vector<uint8_t> done;
   uint64_t batchPixels = 1;
   for (size_t first = 0; first < count;) {
-    size_t end = first;
-    uint64_t sum = 0;
-    while (end < count && sum < batchPixels) sum += pixels(end++);
+    const size_t end = NextBatchEnd(first, count, pixels, batchPixels);
     done.assign(end - first, 0);
     parallel::ForEach(first, end, [&](size_t i) { done[i - first] = work(i) ? 1 : 0; });
     for (size_t i = first; i < end; ++i) {
@@ -49,7 +58,6 @@ bool RunInOrder(size_t count, Pixels pixels, Work work, Failure failure, Finish 
       if (!finish(i)) return false;
     }
     first = end;
-    batchPixels = std::min(2 * batchPixels + sum, kMaxPixels);
   }
   return true;
 }

@@ -18,9 +18,10 @@ struct PngFilesResult {
 };
 
 // Writes *frames[i] as a PNG to paths[i], in order, stopping at the first
-// failure or when progress(i) (called before file i) returns false. The PNGs
-// are encoded a batch at a time on every core, so only the encoded files in
-// flight are held, and written as one BatchFileWriter batch: no file is left
-// partly written, and the files written before a stop stay.
+// failure or when progress(i) (called before file i, on the caller's thread)
+// returns false. The PNGs are encoded on every core a batch ahead of the
+// batch being written, so only the encoded files in flight are held, and
+// written as one BatchFileWriter batch: no file is left partly written, and
+// the files written before a stop stay.
 PngFilesResult ExportPngFiles(const std::vector<const wxImage*>& frames, const std::vector<wxString>& paths,
                               const std::function<bool(size_t)>& progress);
