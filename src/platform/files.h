@@ -48,9 +48,9 @@ class File {
     return *this;
   }
 
-  // An existing file. Opening never waits (a named pipe or a device cannot
-  // block it) and others may go on reading, writing or renaming the file
-  // meanwhile. With followLinks false a symbolic link is refused.
+  // An existing file; others may go on reading, writing or renaming it
+  // meanwhile. Opening for reading, or with followLinks false (which refuses
+  // a symbolic link), never waits: a named pipe or a device cannot block it.
   bool Open(const wxString& path, Access access, bool followLinks = true);
   // A new file with the permission bits mode (less the umask); fails when
   // something exists at path.

@@ -62,8 +62,11 @@ bool SyncFolderNamed(const std::string& folder) {
 
 bool File::Open(const wxString& path, Access access, bool followLinks) {
   Close();
-  const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
-                    (followLinks ? 0 : O_NOFOLLOW);
+  // Without waiting: a reader may be handed a named pipe or a device, and
+  // recovery (which follows no links) whatever is at a recorded name now.
+  const bool nonBlocking = access == Access::Read || !followLinks;
+  const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY |
+                    (nonBlocking ? O_NONBLOCK : 0) | (followLinks ? 0 : O_NOFOLLOW);
   handle = open(path.fn_str(), flags);
   return IsOpen();
 }
