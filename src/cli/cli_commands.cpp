@@ -364,7 +364,9 @@ int RunExport(const std::vector<wxString>& args, const CliConsole& console) {
   std::vector<wxString> targets;
   for (size_t index : chosen) {
     targets.push_back(wxFileName(folder, background ? base + ".png" : ExportFrameFileName(base, index)).GetFullPath());
-    if (SameFile(targets.back(), input))
+    // Only a name that exists can be the input: one look at each of
+    // thousands of new names instead of comparing their full paths.
+    if (wxFileExists(targets.back()) && SameFile(targets.back(), input))
       return FileError(console, targets.back(),
                        "This is the input file; exporting would replace it. Choose another --name or folder.");
   }
