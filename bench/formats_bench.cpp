@@ -111,7 +111,7 @@ void BM_C16Encode(benchmark::State& state) {
   std::vector<uint8_t> out;
   wxString error;
   for (auto _ : state) {
-    WriteC16(Sprite(), PixelFormat16::RGB565, out, error, {});
+    WriteC16(Sprite(), PixelFormat16::RGB565, out, {});
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(state.iterations() * kSpriteBytes);
@@ -121,8 +121,7 @@ BENCHMARK(BM_C16Encode)->Unit(benchmark::kMillisecond);
 void DecodeBench(benchmark::State& state, bool c16, bool parallel) {
   std::unique_ptr<OneThread> one(parallel ? nullptr : new OneThread);
   std::vector<uint8_t> file;
-  wxString error;
-  (c16 ? WriteC16 : WriteS16)(Sprite(), PixelFormat16::RGB565, file, error, {});
+  (c16 ? WriteC16 : WriteS16)(Sprite(), PixelFormat16::RGB565, file, {});
   for (auto _ : state) {
     SpriteLoadResult r = ReadS16C16(file.data(), file.size(), {});
     if (!r.ok) state.SkipWithError("decode failed");
@@ -150,7 +149,7 @@ const std::vector<uint8_t>& Background(bool blk32) {
     std::vector<uint8_t> file;
     wxString error;
     SpriteSaveOptions options;
-    WriteBlk(thirtyTwo, {image}, PixelFormat16::RGB565, options, file, error, {});
+    WriteBlk(thirtyTwo, {image}, PixelFormat16::RGB565, options, file, {});
     return file;
   };
   static const std::vector<uint8_t> sixteen = make(false), thirtyTwo = make(true);
@@ -179,7 +178,7 @@ void S32EncodeBench(benchmark::State& state, bool parallel) {
   std::vector<uint8_t> out;
   wxString error;
   for (auto _ : state) {
-    WriteS32(Sprite(), out, error, {});
+    WriteS32(Sprite(), out, {});
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(state.iterations() * kSpriteBytes);
@@ -193,7 +192,7 @@ void S32DecodeBench(benchmark::State& state, bool parallel) {
   std::unique_ptr<OneThread> one(parallel ? nullptr : new OneThread);
   std::vector<uint8_t> file;
   wxString error;
-  WriteS32(Sprite(), file, error, {});
+  WriteS32(Sprite(), file, {});
   for (auto _ : state) {
     SpriteLoadResult r = ReadS32(file.data(), file.size(), {});
     if (!r.ok) state.SkipWithError("decode failed");

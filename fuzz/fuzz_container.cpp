@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size = listing.unpacked.size();
   }
   if (!listing.ok) {
-    if (listing.error.empty() || !listing.entries.empty()) __builtin_trap();
+    if (!listing.failure || !listing.entries.empty()) __builtin_trap();
     return 0;
   }
   SpriteLoadResult first;
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SpriteLoadResult r = ReadContainerEntry(data, size, entry, options);
     if (!r.ok) {
       // Listing reads records only; damaged pixels show when decoding.
-      if (r.error.empty()) __builtin_trap();
+      if (!r.failure) __builtin_trap();
       continue;
     }
     for (const wxImage& frame : r.frames)
@@ -34,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!first.ok || first.frames.empty()) return 0;
   SpriteSaveOptions save;
   std::vector<uint8_t> out;
-  wxString error;
-  if (!ReplaceContainerEntry(data, size, listing.entries.front(), first.frames, save, out, error, {})) return 0;
+  if (ReplaceContainerEntry(data, size, listing.entries.front(), first.frames, save, out, {})) return 0;
   const ContainerListing again = ListContainer(out.data(), out.size(), options);
   if (!again.ok || again.entries.size() != listing.entries.size()) __builtin_trap();
   return 0;

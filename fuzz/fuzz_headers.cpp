@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       uint64_t needed = 0;
       // A finished header read is either a success or one failure.
       const bool done = format.readHeader(data, size, fileSize, header, needed);
-      if (done && header.ok != header.error.empty()) __builtin_trap();
+      if (done && header.ok == static_cast<bool>(header.failure)) __builtin_trap();
     }
   }
   return 0;

@@ -10,7 +10,7 @@
 namespace {
 
 bool SameHeader(const SpriteHeader& a, const SpriteHeader& b) {
-  return a.ok == b.ok && a.error == b.error && a.format == b.format && a.pixelFormat == b.pixelFormat &&
+  return a.ok == b.ok && a.Text() == b.Text() && a.format == b.format && a.pixelFormat == b.pixelFormat &&
          a.frameSizes == b.frameSizes;
 }
 

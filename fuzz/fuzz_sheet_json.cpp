@@ -9,10 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::InitOnce();
   constexpr int kWidth = 64, kHeight = 48;
   std::vector<wxRect> rects;
-  wxString error;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  if (!ParseSheetJson(text, "sheet.json", kWidth, kHeight, rects, error)) {
-    if (error.empty() || !rects.empty()) __builtin_trap();
+  if (ParseSheetJson(text, "sheet.json", kWidth, kHeight, rects)) {
+    if (!rects.empty()) __builtin_trap();
     return 0;
   }
   if (rects.empty()) __builtin_trap();
@@ -27,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return image;
   }();
   FrameList frames;
-  if (!CutSheet(picture, rects, frames, error) || frames.size() != rects.size()) __builtin_trap();
+  if (CutSheet(picture, rects, frames) || frames.size() != rects.size()) __builtin_trap();
   for (size_t i = 0; i < frames.size(); ++i)
     if (frames[i].GetSize() != rects[i].GetSize()) __builtin_trap();
   return 0;

@@ -8,16 +8,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::InitOnce();
   SprPalette palette = StandardSprPalette();
-  wxString error;
-  const bool paletteRead = ReadPaletteDta(data, size, palette, error);
-  if (!paletteRead && error.empty()) __builtin_trap();
+  ReadPaletteDta(data, size, palette);
   // Within the fuzzer's memory limit: larger claims are refused from the
   // records, as the unit tests check.
   LoadOptions options([](int, int, const wxString&) { return true; });
   options.maxPixels = uint64_t{1} << 24;
   SpriteLoadResult result = ReadSpr(data, size, palette, options);
   if (!result.ok) {
-    if (result.error.empty()) __builtin_trap();
+    if (!result.failure) __builtin_trap();
     return 0;
   }
   for (const wxImage& frame : result.frames)
@@ -28,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   colours.nearest = [](uint8_t, uint8_t, uint8_t) { return uint8_t{1}; };
   std::vector<uint8_t> out;
   size_t mapped = 0;
-  if (!WriteSpr(result.frames, colours, out, mapped, error, {}) || mapped != 0) __builtin_trap();
+  if (WriteSpr(result.frames, colours, out, mapped, {}) || mapped != 0) __builtin_trap();
   SpriteLoadResult again = ReadSpr(out.data(), out.size(), palette, {});
   if (!again.ok || again.frames.size() != result.frames.size()) __builtin_trap();
   return 0;

@@ -220,7 +220,7 @@ int RunInfo(const std::vector<wxString>& args, const CliConsole& console) {
     }
     const ContainerListing listing = LoadContainerListing(path);
     if (!listing.ok) {
-      exitCode = FileError(console, path, listing.error);
+      exitCode = PrintFileError(console, path, listing.Text());
       continue;
     }
     for (const ContainerEntry& entry : listing.entries) paths.push_back(JoinContainerPath(path, entry.name));
@@ -234,7 +234,7 @@ int RunInfo(const std::vector<wxString>& args, const CliConsole& console) {
     SpriteHeader result = LoadSpriteHeader(path, progress.Callback(ImportFileLabel(i, count, path)));
     progress.Clear();
     if (!result.ok) {
-      exitCode = FileError(console, path, result.error);
+      exitCode = PrintFileError(console, path, result.Text());
       continue;
     }
     // The games' backgrounds are named as such, between format and pixel format.
@@ -282,7 +282,7 @@ int RunConvert(const std::vector<wxString>& args, const CliConsole& console) {
     SpriteLoadResult result = LoadInput(inputs[i], i, inputs.size(), progress);
     if (!result.ok) {
       progress.Clear();
-      exitCode = FileError(console, inputs[i], result.error);
+      exitCode = PrintFileError(console, inputs[i], InputFailureText(result));
       continue;
     }
     if (!pixelFormatGiven && !sixteenBitSeen && IsSixteenBit(result.format)) {
@@ -341,14 +341,15 @@ int RunExport(const std::vector<wxString>& args, const CliConsole& console) {
   TerminalProgress progress(console);
   SpriteLoadResult result = LoadInput(input, 0, 1, progress);
   progress.Clear();
-  if (!result.ok) return FileError(console, input, result.error);
+  if (!result.ok) return PrintFileError(console, input, InputFailureText(result));
   if (background) {
     const std::optional<BackgroundLayout> layout = BackgroundTilesLayout(result.format, result.frames);
     if (!layout)
-      return FileError(console, input,
-                       "This file is not a background: an SPR of 464 or an S16 of 928 frames of 144 x 150.");
+      return PrintFileError(console, input,
+                            "This file is not a background: an SPR of 464 or an S16 of 928 frames of 144 x 150.");
     wxImage picture = JoinBackgroundTiles(result.frames, *layout);
-    if (!picture.IsOk()) return FileError(console, input, "There is not enough memory to put the background together.");
+    if (!picture.IsOk())
+      return PrintFileError(console, input, "There is not enough memory to put the background together.");
     result.frames = {std::move(picture)};
   }
   std::vector<size_t> chosen;
@@ -360,15 +361,15 @@ int RunExport(const std::vector<wxString>& args, const CliConsole& console) {
   }
 
   if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-    return FileError(console, folder, "Could not create the folder.");
+    return PrintFileError(console, folder, "Could not create the folder.");
   std::vector<wxString> targets;
   for (size_t index : chosen) {
     targets.push_back(wxFileName(folder, background ? base + ".png" : ExportFrameFileName(base, index)).GetFullPath());
     // Only a name that exists can be the input: one look at each of
     // thousands of new names instead of comparing their full paths.
     if (wxFileExists(targets.back()) && SameFile(targets.back(), input))
-      return FileError(console, targets.back(),
-                       "This is the input file; exporting would replace it. Choose another --name or folder.");
+      return PrintFileError(console, targets.back(),
+                            "This is the input file; exporting would replace it. Choose another --name or folder.");
   }
 
   std::vector<const wxImage*> pictures;
@@ -379,7 +380,7 @@ int RunExport(const std::vector<wxString>& args, const CliConsole& console) {
   });
   if (!exported.ok()) {
     progress.Clear();
-    FileError(console, exported.failedPath, exported.error);
+    PrintFileError(console, exported.failedPath, exported.failure.Text());
     const size_t i = exported.written;
     console.err(i == 0 ? wxString("note: no frame was exported\n")
                        : wxString::Format("note: %zu of %zu frames were exported before this one\n", i, chosen.size()));

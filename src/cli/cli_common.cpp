@@ -55,7 +55,7 @@ int UsageError(const CliConsole& console, const wxString& command, const wxStrin
   return kExitUsage;
 }
 
-int FileError(const CliConsole& console, const wxString& file, const wxString& reason) {
+int PrintFileError(const CliConsole& console, const wxString& file, const wxString& reason) {
   console.err(file + ": " + reason + "\n");
   return kExitFileError;
 }
@@ -79,9 +79,11 @@ bool ParseCommand(CommandParser& parser, const wxString& command, const wxString
   switch (ParseArguments(parser, "tessaloom-cli " + command, args, error)) {
     case ParseOutcome::Ok:
       parser.Found("palette", &palette);
-      if (UseSprPalette(palette, error)) return true;
-      exitCode = FileError(console, palette, error);
-      return false;
+      if (const Failure failure = UseSprPalette(palette)) {
+        exitCode = PrintFileError(console, palette, failure.Text());
+        return false;
+      }
+      return true;
     case ParseOutcome::Help: {
       // The parser's usage line first, then what the command does, then the options.
       wxString usage = parser.GetUsageString();
@@ -125,20 +127,24 @@ void SetLoadPixelLimit(uint64_t pixels) { loadPixelLimit = pixels; }
 SpriteLoadResult LoadInput(const wxString& path, size_t position, size_t count, TerminalProgress& progress) {
   LoadOptions options(progress.Callback(ImportFileLabel(position, count, path)));
   options.maxPixels = loadPixelLimit;
-  SpriteLoadResult result = LoadSpriteFile(path, options);
-  if (!result.ok && result.neededPixels > options.maxPixels && result.neededPixels <= limits::kMaxTotalPixels)
-    result.error += " --max-memory raises the limit.";
-  return result;
+  return LoadSpriteFile(path, options);
+}
+
+wxString InputFailureText(const SpriteLoadResult& result) {
+  wxString text = result.Text();
+  if (!result.ok && result.neededPixels > loadPixelLimit && result.neededPixels <= limits::kMaxTotalPixels)
+    text += " --max-memory raises the limit.";
+  return text;
 }
 
 int SaveOutput(const OutputTarget& target, const FrameList& frames, PixelFormat16 pixelFormat,
                const std::vector<wxString>& inputs, const CliConsole& console,
                std::vector<CompanionFile> companions) {
-  if (frames.empty()) return FileError(console, target.path, "There are no frames to save.");
+  if (frames.empty()) return PrintFileError(console, target.path, "There are no frames to save.");
   for (const wxString& written : FilesWrittenBy(target)) {
     for (const wxString& input : inputs) {
       if (SameFile(input, target.path) || !SameFile(input, written)) continue;
-      return FileError(console, written, "This is an input file; saving would replace it. Choose another output.");
+      return PrintFileError(console, written, "This is an input file; saving would replace it. Choose another output.");
     }
   }
   if (target.extensionAdded) console.err(wxString::Format("note: saving as %s\n", target.path));
@@ -149,13 +155,12 @@ int SaveOutput(const OutputTarget& target, const FrameList& frames, PixelFormat1
   options.sheetColumns = 0;
   options.padded = false;
   options.companions = std::move(companions);
-  wxString error;
-  bool saved;
+  Failure failure;
   {
     TerminalProgress progress(console);
-    saved = SaveSpriteFile(target.path, target.format, frames, options, error, progress.Callback());
+    failure = SaveSpriteFile(target.path, target.format, frames, options, progress.Callback());
   }
-  if (!saved) return FileError(console, target.path, error);
+  if (failure) return PrintFileError(console, target.path, failure.Text());
   if (options.padded) console.err("warning: " + PaddingNoticeFor(target.format).text + "\n");
   if (options.mappedColours > 0) console.err(MappedColoursNotice(options.mappedColours) + "\n");
   return kExitOk;

@@ -20,7 +20,7 @@ namespace cli {
 int UsageError(const CliConsole& console, const wxString& command, const wxString& message);
 
 // "<file>: <reason>"; exit 1.
-int FileError(const CliConsole& console, const wxString& file, const wxString& reason);
+int PrintFileError(const CliConsole& console, const wxString& file, const wxString& reason);
 
 // Parses a command's arguments. Returns true when the command should run;
 // otherwise exitCode is set (0 after printing the help, 2 after a usage error).
@@ -51,6 +51,9 @@ void SetLoadPixelLimit(uint64_t pixels);
 // label before each message. One bar serves all inputs, as one progress
 // dialog serves a whole import.
 SpriteLoadResult LoadInput(const wxString& path, size_t position, size_t count, TerminalProgress& progress);
+// What failed, for stderr; for an input refused only for the pixel limit,
+// with the option that raises it.
+wxString InputFailureText(const SpriteLoadResult& result);
 
 // Saves frames to the target through the editor's save, with progress;
 // padding notices become warnings. inputs are the files this run read: none

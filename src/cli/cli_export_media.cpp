@@ -72,26 +72,27 @@ int RunMediaExport(const CommandParser& parser, const CliConsole& console) {
   const wxString json = sheet.empty() ? wxString() : SheetJsonPath(ResolveSymbolicLinks(sheet));
   for (const wxString& target : {gif, sheet, json}) {
     if (!target.empty() && SameFile(target, input))
-      return FileError(console, target, "This is the input file; exporting would replace it.");
+      return PrintFileError(console, target, "This is the input file; exporting would replace it.");
   }
   if (!sheet.empty() && SameFile(sheet, json))
-    return FileError(console, sheet, "The sheet and its frame list would both be written here. Name the sheet with .png.");
+    return PrintFileError(console, sheet,
+                          "The sheet and its frame list would both be written here. Name the sheet with .png.");
   if (!gif.empty() && !sheet.empty() && (SameFile(gif, sheet) || SameFile(gif, json)))
-    return FileError(console, gif, "--gif and --sheet would both write this file.");
+    return PrintFileError(console, gif, "--gif and --sheet would both write this file.");
   if (!parser.Found("force")) {
     const std::pair<wxString, PictureType> outputs[] = {{gif, PictureType::GIF}, {sheet, PictureType::PNG}};
     for (const auto& [target, type] : outputs) {
       const wxString held = OtherFormatHeldBy(target, type);
       if (!held.empty())
-        return FileError(console, target,
-                         "This holds " + held + "; exporting would replace it. Give --force to replace it.");
+        return PrintFileError(console, target,
+                              "This holds " + held + "; exporting would replace it. Give --force to replace it.");
     }
   }
 
   TerminalProgress progress(console);
   SpriteLoadResult loaded = LoadInput(input, 0, 1, progress);
   progress.Clear();
-  if (!loaded.ok) return FileError(console, input, loaded.error);
+  if (!loaded.ok) return PrintFileError(console, input, InputFailureText(loaded));
   FrameList frames = loaded.frames;
   if (parser.Found("frames", &text)) {
     std::vector<size_t> chosen;
@@ -101,18 +102,17 @@ int RunMediaExport(const CommandParser& parser, const CliConsole& console) {
     for (size_t k : chosen) frames.push_back(loaded.frames[k]);
   }
 
-  wxString error;
   if (!gif.empty()) {
-    const bool saved =
-        SaveAnimation(gif, frames, GifFrameDelay(static_cast<int>(fps)), error, progress.Callback("Animation"));
+    const Failure failure =
+        SaveAnimation(gif, frames, GifFrameDelay(static_cast<int>(fps)), progress.Callback("Animation"));
     progress.Clear();
-    if (!saved) return FileError(console, gif, error);
+    if (failure) return PrintFileError(console, gif, failure.Text());
   }
   if (!sheet.empty()) {
-    const bool saved = SaveSheet(sheet, frames, static_cast<int>(columns), base,
-                                 static_cast<int>((1000 + fps / 2) / fps), error, progress.Callback("Sheet"));
+    const Failure failure = SaveSheet(sheet, frames, static_cast<int>(columns), base,
+                                      static_cast<int>((1000 + fps / 2) / fps), progress.Callback("Sheet"));
     progress.Clear();
-    if (!saved) return FileError(console, sheet, error);
+    if (failure) return PrintFileError(console, sheet, failure.Text());
   }
   return kExitOk;
 }

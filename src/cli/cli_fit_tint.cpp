@@ -76,8 +76,8 @@ int RunFitTint(const std::vector<wxString>& args, const CliConsole& console) {
     wxString input = parser.GetParam(0);
     TerminalProgress progress(console);
     SpriteLoadResult result = LoadInput(input, 0, 1, progress);
-    if (!result.ok) return FileError(console, input, result.error);
-    if (result.frames.empty()) return FileError(console, input, "The file has no frames.");
+    if (!result.ok) return PrintFileError(console, input, InputFailureText(result));
+    if (result.frames.empty()) return PrintFileError(console, input, "The file has no frames.");
     if (frameIndex < 0 || static_cast<size_t>(frameIndex) >= result.frames.size())
       return UsageError(
           console, "fit-tint",

@@ -51,8 +51,8 @@ int RunTint(const std::vector<wxString>& args, const CliConsole& console) {
   SpriteDocument document;
   {
     TerminalProgress progress(console);
-    if (!document.Load(input, error, progress.Callback(ImportFileLabel(0, 1, input))))
-      return FileError(console, input, error);
+    if (const Failure failure = document.Load(input, progress.Callback(ImportFileLabel(0, 1, input))))
+      return PrintFileError(console, input, failure.Text());
   }
   std::vector<size_t> frames;
   if (parser.Found("frames", &framesText)) {

@@ -66,7 +66,7 @@ int RunTransform(const std::vector<wxString>& args, const CliConsole& console) {
   TerminalProgress progress(console);
   SpriteLoadResult loaded = LoadInput(input, 0, 1, progress);
   progress.Clear();
-  if (!loaded.ok) return FileError(console, input, loaded.error);
+  if (!loaded.ok) return PrintFileError(console, input, InputFailureText(loaded));
   std::vector<size_t> indices;
   if (parser.Found("frames", &framesText)) {
     if (!ParseFrameList(framesText, loaded.frames.size(), indices, error))

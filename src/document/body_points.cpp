@@ -21,9 +21,8 @@ BodyPoints LoadPointsBeside(const wxString& spritePath, const std::vector<wxSize
   const wxString name = wxFileName(points.path).GetFullName();
   ByteBuffer bytes;
   uint64_t fileSize = 0;
-  wxString error;
-  if (!ReadFileStart(points.path, kMaxAttBytes + 1, bytes, fileSize, error)) {
-    points.notice = name + ": " + error;
+  if (const Failure failure = ReadFileStart(points.path, kMaxAttBytes + 1, bytes, fileSize)) {
+    points.notice = name + ": " + failure.Text();
     return points;
   }
   // A file larger than any attachment file arrives one byte too long, and is refused.

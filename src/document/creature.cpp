@@ -102,7 +102,7 @@ CreatureParts LoadCreatureParts(const wxString& partPath) {
     options.maxPixels = uint64_t{1} << 26;  // far more than any body part
     SpriteLoadResult loaded = LoadSpriteFile(it->second, options);
     if (!loaded.ok) {
-      result.missing.push_back(stem + " (" + joint.name + "): " + loaded.error);
+      result.missing.push_back(stem + " (" + joint.name + "): " + loaded.Text());
       continue;
     }
     CreaturePart part;

@@ -7,18 +7,18 @@
 #include "formats/limits.h"
 
 std::vector<wxImage> SliceFrames(const wxImage& sheet, int frameWidth, int frameHeight, int count,
-                                 const ProgressCallback& progress, wxString* error) {
+                                 const ProgressCallback& progress, Failure* failure) {
   std::vector<wxImage> frames;
   if (count <= 0 || frameWidth <= 0 || frameHeight <= 0 || !sheet.IsOk()) return frames;
 
   // The whole cut is charged up front, so a mistaken count cannot run the
   // machine out of memory one cell at a time.
-  wxString message;
+  Failure tooLarge;
   limits::PixelBudget budget;
   for (int i = 0; i < count; ++i) {
     if (!budget.Take(static_cast<uint64_t>(frameWidth), static_cast<uint64_t>(frameHeight),
-                     wxString::Format("Slice %d", i), message)) {
-      if (error) *error = message;
+                     wxString::Format("Slice %d", i), tooLarge)) {
+      if (failure) *failure = tooLarge;
       return frames;
     }
   }
@@ -32,7 +32,7 @@ std::vector<wxImage> SliceFrames(const wxImage& sheet, int frameWidth, int frame
     const int y = frameHeight * (i / columns);
     wxImage cell = CropFrame(sheet, x, y, frameWidth, frameHeight);
     if (!cell.IsOk()) {
-      if (error) *error = limits::OutOfMemoryReading();
+      if (failure) *failure = {FileError::OutOfMemoryReading, {}};
       frames.clear();
       return frames;
     }

@@ -14,10 +14,10 @@
 // one); cells beyond the sheet's edge come out transparent. Calls progress with
 // (i, count, "Slicing frames") before cell i and returns the cells made so far
 // when it answers false. Returns nothing for an invalid sheet or a size or
-// count below 1; and nothing, with `error` set when given, when the cells would
-// exceed the picture limits or memory runs out.
+// count below 1; and nothing, with `failure` set when given, when the cells
+// would exceed the picture limits or memory runs out.
 std::vector<wxImage> SliceFrames(const wxImage& sheet, int frameWidth, int frameHeight, int count,
-                                 const ProgressCallback& progress, wxString* error = nullptr);
+                                 const ProgressCallback& progress, Failure* failure = nullptr);
 
 // The grid the slice dialog describes: the cell size and how many cells fit
 // across and down. Sizes and counts are at least 1.

@@ -28,15 +28,16 @@ std::shared_ptr<const SprColours> MakeSprColours(const SprPalette& palette) {
   return colours;
 }
 
-bool ReadPaletteFile(const wxString& path, SprPalette& palette, wxString& error) {
+Failure ReadPaletteFile(const wxString& path, SprPalette& palette) {
   ByteBuffer bytes;
-  if (!ReadWholeFile(path, bytes, error)) return false;
-  return ReadPaletteDta(bytes.data(), bytes.size(), palette, error);
+  if (Failure failure = ReadWholeFile(path, bytes)) return failure;
+  return ReadPaletteDta(bytes.data(), bytes.size(), palette);
 }
 
-bool UseSprPalette(const wxString& path, wxString& error) {
+Failure UseSprPalette(const wxString& path) {
   SprPalette palette = StandardSprPalette();
-  if (!path.empty() && !ReadPaletteFile(path, palette, error)) return false;
+  if (!path.empty())
+    if (Failure failure = ReadPaletteFile(path, palette)) return failure;
   UseSprColours(MakeSprColours(palette));
-  return true;
+  return {};
 }

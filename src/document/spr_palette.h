@@ -15,8 +15,8 @@
 std::shared_ptr<const SprColours> MakeSprColours(const SprPalette& palette);
 
 // Reads a palette.dta file. On failure `palette` is untouched.
-bool ReadPaletteFile(const wxString& path, SprPalette& palette, wxString& error);
+Failure ReadPaletteFile(const wxString& path, SprPalette& palette);
 
 // Makes the file's palette (the standard one when `path` is empty) the one in
-// use. On failure nothing changes and `error` says why.
-bool UseSprPalette(const wxString& path, wxString& error);
+// use. On failure nothing changes.
+Failure UseSprPalette(const wxString& path);

@@ -34,14 +34,10 @@ wxString SpriteDocument::DisplayName() const {
   return wxFileName(path).GetFullName();
 }
 
-bool SpriteDocument::Load(const wxString& filePath, wxString& error, const LoadOptions& options,
-                          uint64_t* neededPixels) {
+Failure SpriteDocument::Load(const wxString& filePath, const LoadOptions& options, uint64_t* neededPixels) {
   SpriteLoadResult result = LoadSpriteFile(filePath, options);
   if (neededPixels) *neededPixels = result.neededPixels;
-  if (!result.ok) {
-    error = result.error;
-    return false;
-  }
+  if (!result.ok) return result.failure;
   frames = std::move(result.frames);
   path = filePath;
   format = result.format;
@@ -54,7 +50,7 @@ bool SpriteDocument::Load(const wxString& filePath, wxString& error, const LoadO
   points = LoadPointsBeside(filePath, FrameSizes(frames));
   savedPoints = points.frames;
   ReleaseUnusedFrameMemory();  // the frames of the file before
-  return true;
+  return {};
 }
 
 bool SpriteDocument::LooksLikeBackground() const { return BackgroundTilesLayout(format, frames).has_value(); }

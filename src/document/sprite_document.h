@@ -35,7 +35,7 @@ class SpriteDocument {
   // Replaces the contents with the file's frames; on failure nothing changes.
   // `neededPixels`, when given, receives what the file needs by its headers
   // (above options.maxPixels when it was refused for its size).
-  bool Load(const wxString& path, wxString& error, const LoadOptions& options, uint64_t* neededPixels = nullptr);
+  Failure Load(const wxString& path, const LoadOptions& options, uint64_t* neededPixels = nullptr);
 
   // True when the frames are the tiles of one of the games' backgrounds
   // (GameBackgroundLayout), which can be opened as one picture.

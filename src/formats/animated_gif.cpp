@@ -338,27 +338,19 @@ int GifFrameDelay(int fps) {
   return std::max(1, (200 + fps) / (2 * fps));
 }
 
-bool EncodeAnimatedGif(const FrameList& frames, int delayHundredths, std::vector<uint8_t>& out, wxString& error,
-                       const ProgressCallback& progress) {
+Failure EncodeAnimatedGif(const FrameList& frames, int delayHundredths, std::vector<uint8_t>& out,
+                          const ProgressCallback& progress) {
   out.clear();
-  if (frames.empty()) {
-    error = "There are no frames to export.";
-    return false;
-  }
+  if (frames.empty()) return {FileError::NoFramesToExport, {}};
   int canvasWidth = 0, canvasHeight = 0;
   for (const wxImage& frame : frames) {
-    if (!frame.IsOk()) {
-      error = "A frame has no picture.";
-      return false;
-    }
+    if (!frame.IsOk()) return {FileError::GifFrameMissing, {}};
     canvasWidth = std::max(canvasWidth, frame.GetWidth());
     canvasHeight = std::max(canvasHeight, frame.GetHeight());
   }
-  if (canvasWidth > kMaxGifSide || canvasHeight > kMaxGifSide) {
-    error = wxString::Format("A GIF is at most %d pixels wide and high; the largest frame is %d x %d.", kMaxGifSide,
-                             canvasWidth, canvasHeight);
-    return false;
-  }
+  if (canvasWidth > kMaxGifSide || canvasHeight > kMaxGifSide)
+    return {FileError::GifTooLarge,
+            Numbers(kMaxGifSide, static_cast<uint64_t>(canvasWidth), static_cast<uint64_t>(canvasHeight))};
   const size_t n = frames.size();
 
   // One global table when all the frames' exact colours fit in it together.
@@ -408,7 +400,9 @@ bool EncodeAnimatedGif(const FrameList& frames, int delayHundredths, std::vector
                     kClear);
   };
   for (size_t i = 0; i < n; ++i) {
-    if (!ReportProgress(progress, i, n, wxString::Format("Encoding frame %zu of %zu", i + 1, n), error)) return false;
+    Failure cancelled;
+    if (!ReportProgress(progress, i, n, wxString::Format("Encoding frame %zu of %zu", i + 1, n), cancelled))
+      return cancelled;
     Canvas target = Shown(IndexFrame(frames[i], canvasWidth, canvasHeight));
     if (i == 0) {
       first = target;
@@ -444,5 +438,5 @@ bool EncodeAnimatedGif(const FrameList& frames, int delayHundredths, std::vector
   bytes.insert(bytes.end(), body.begin(), body.end());
   bytes.push_back(0x3B);
   out = std::move(bytes);
-  return true;
+  return {};
 }

@@ -19,8 +19,7 @@ int GifFrameDelay(int fps);
 // one per frame); pixels with alpha below 128 and the canvas outside a
 // smaller frame are transparent. Each frame after the first stores only the
 // rectangle that changed, with unchanged pixels left transparent where that
-// is smaller. False with error set when
-// there are no frames, the canvas is too large for a GIF, progress cancels, or
-// the encoder fails.
-bool EncodeAnimatedGif(const FrameList& frames, int delayHundredths, std::vector<uint8_t>& out, wxString& error,
-                       const ProgressCallback& progress);
+// is smaller. Fails when there are no frames, the canvas is too large for a
+// GIF, progress cancels, or the encoder fails.
+Failure EncodeAnimatedGif(const FrameList& frames, int delayHundredths, std::vector<uint8_t>& out,
+                          const ProgressCallback& progress);

@@ -35,14 +35,14 @@ size_t NextBatchEnd(size_t first, size_t count, Pixels pixels, uint64_t& batchPi
 // Runs work(i) -> bool for the items [0, count), a batch at a time, the items
 // of a batch in parallel; pixels(i) weighs item i. After each batch its items
 // are reported in order (progress with `message`) and the first one whose
-// work failed ends the run with failure(i) as the error; each item that
-// succeeded is then handed to finish(i) -> bool, in order on the caller's
-// thread (to append it to the file and release it), which sets `error` when
-// it returns false. False with `error` set ("Cancelled." when the caller
-// cancelled). `work` must not touch wx objects that other items share.
-template <typename Pixels, typename Work, typename Failure, typename Finish>
-bool RunInOrder(size_t count, Pixels pixels, Work work, Failure failure, Finish finish,
-                const ProgressCallback& progress, const wxString& message, wxString& error) {
+// work failed ends the run with failureOf(i) -> Failure; each item that
+// succeeded is then handed to finish(i) -> Failure, in order on the caller's
+// thread (to append it to the file and release it), whose failure ends the
+// run too. Returns the failure that ended the run (Cancelled when the caller
+// cancelled), or none. `work` must not touch wx objects that other items share.
+template <typename Pixels, typename Work, typename FailureOf, typename Finish>
+Failure RunInOrder(size_t count, Pixels pixels, Work work, FailureOf failureOf, Finish finish,
+                   const ProgressCallback& progress, const wxString& message) {
   std::vector<uint8_t> done;
   uint64_t batchPixels = 1;
   for (size_t first = 0; first < count;) {
@@ -50,19 +50,17 @@ bool RunInOrder(size_t count, Pixels pixels, Work work, Failure failure, Finish 
     done.assign(end - first, 0);
     parallel::ForEach(first, end, [&](size_t i) { done[i - first] = work(i) ? 1 : 0; });
     for (size_t i = first; i < end; ++i) {
-      if (!ReportProgress(progress, i, count, message, error)) return false;
-      if (!done[i - first]) {
-        error = failure(i);
-        return false;
-      }
-      if (!finish(i)) return false;
+      Failure failure;
+      if (!ReportProgress(progress, i, count, message, failure)) return failure;
+      if (!done[i - first]) return failureOf(i);
+      if ((failure = finish(i))) return failure;
     }
     first = end;
   }
-  return true;
+  return {};
 }
 
 // Nothing to do for an item once it is reported.
-inline bool KeepAsIs(size_t) { return true; }
+inline Failure KeepAsIs(size_t) { return {}; }
 
 }  // namespace batches

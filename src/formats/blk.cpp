@@ -248,15 +248,14 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const LoadOptions& 
 }  // namespace
 
 SpriteLoadResult ReadBlk(const uint8_t* data, size_t size, const LoadOptions& options) {
-  return ReadTiles(data, size, options).Finish();
+  return ReadTiles(data, size, options);
 }
 
 bool ReadBlkHeader(const uint8_t* data, size_t size, SpriteHeader& header) {
   BlkFields f;
   bool known = false;
   Failure failure;
-  const bool whole = ReadFields(data, size, f, known, failure);
-  header.error = failure.Text();
+  const bool whole = ReadFields(data, size, f, known, header.failure);
   if (known) {
     header.format = f.blk32 ? SpriteFormat::BLK32 : SpriteFormat::BLK;
     header.pixelFormat = f.pixelFormat;
@@ -272,18 +271,18 @@ bool ReadBlkHeader(const uint8_t* data, size_t size, SpriteHeader& header) {
       const uint8_t* record = data + kHeader + 8 * t;
       const unsigned width = byteio::U16(record + 4), height = byteio::U16(record + 6);
       if (width == 0 || height == 0) {
-        header.error = ErrorText(FileError::TileSizeInvalid, Numbers(t, width, height));
+        header.failure = {FileError::TileSizeInvalid, Numbers(t, width, height)};
         return true;
       }
       const uint32_t start = byteio::U32(record);
       const uint32_t end = t + 1 < f.count ? byteio::U32(record + 8) : static_cast<uint32_t>(size);
       if (end <= start || end > size) {
-        header.error = ErrorText(FileError::TilePngRangeInvalid, Numbers(t));
+        header.failure = {FileError::TilePngRangeInvalid, Numbers(t)};
         return true;
       }
       uint64_t w = 0, h = 0;
       if (!ProbePngSize(data + start, end - start, "Background tile %u", t, w, h, failure)) {
-        header.error = failure ? failure.Text() : ErrorText(FileError::TilePngUnreadable, Numbers(t));
+        header.failure = failure ? failure : Failure{FileError::TilePngUnreadable, Numbers(t)};
         return true;
       }
       needed += w * h;
@@ -292,10 +291,7 @@ bool ReadBlkHeader(const uint8_t* data, size_t size, SpriteHeader& header) {
   } else {
     std::vector<TileSize> sizes;
     std::vector<uint64_t> starts;
-    if (CheckTiles(data, size, f.count, budget, sizes, starts, failure) < f.count) {
-      header.error = failure.Text();
-      return true;
-    }
+    if (CheckTiles(data, size, f.count, budget, sizes, starts, header.failure) < f.count) return true;
     w0 = sizes[0].width, h0 = sizes[0].height;
   }
   const uint64_t width = uint64_t{f.columns} * w0, height = uint64_t{f.rows} * h0;
@@ -304,7 +300,7 @@ bool ReadBlkHeader(const uint8_t* data, size_t size, SpriteHeader& header) {
                             : budget.Take(width, height, "The background", failure) &&
                                   limits::CheckLoadSize(width * height, limits::kMaxTotalPixels, failure);
   if (!fits) {
-    header.error = failure.Text();
+    header.failure = failure;
     return true;
   }
   header.frameSizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
@@ -312,33 +308,22 @@ bool ReadBlkHeader(const uint8_t* data, size_t size, SpriteHeader& header) {
   return true;
 }
 
-bool WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteSaveOptions& options,
-              std::vector<uint8_t>& out, wxString& error, const ProgressCallback& progress) {
-  if (frames.empty()) {
-    error = ErrorText(FileError::BackgroundNeedsAFrame);
-    return false;
-  }
-  if (frames.size() > 1) {
-    error = ErrorText(FileError::BackgroundNeedsOneFrame);
-    return false;
-  }
+Failure WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteSaveOptions& options,
+                 std::vector<uint8_t>& out, const ProgressCallback& progress) {
+  if (frames.empty()) return {FileError::BackgroundNeedsAFrame, {}};
+  if (frames.size() > 1) return {FileError::BackgroundNeedsOneFrame, {}};
   const wxImage& frame = frames[0];
   const int w = frame.IsOk() ? frame.GetWidth() : 0, h = frame.IsOk() ? frame.GetHeight() : 0;
-  if (w <= 0 || h <= 0) {
-    error = ErrorText(FileError::BackgroundEmpty);
-    return false;
-  }
+  if (w <= 0 || h <= 0) return {FileError::BackgroundEmpty, {}};
   const unsigned columns = (static_cast<unsigned>(w) + kBlkTileSide - 1) / kBlkTileSide;
   const unsigned rows = (static_cast<unsigned>(h) + kBlkTileSide - 1) / kBlkTileSide;
   const uint64_t count = uint64_t{columns} * rows;
-  if (count >= 65536) {
-    error = ErrorText(FileError::BackgroundTooManyTiles);
-    return false;
-  }
+  if (count >= 65536) return {FileError::BackgroundTooManyTiles, {}};
   // What is written must open again: the padded background is one picture.
+  Failure tooLarge;
   if (!limits::CheckPictureSize(uint64_t{columns} * kBlkTileSide, uint64_t{rows} * kBlkTileSide,
-                                "The background padded to whole tiles", error))
-    return false;
+                                "The background padded to whole tiles", tooLarge))
+    return tooLarge;
   options.padded = w % kBlkTileSide != 0 || h % kBlkTileSide != 0;
 
   out.clear();
@@ -388,26 +373,24 @@ bool WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteS
     }
     return true;
   };
-  const auto failure = [](size_t t) { return ErrorText(FileError::TilePngUnwritable, Numbers(t)); };
+  const auto failure = [](size_t t) { return Failure{FileError::TilePngUnwritable, Numbers(t)}; };
   // BLK32 tiles are appended in tile order as soon as each is reported, and
   // released.
   const auto append = [&](size_t t) {
-    if (!blk32) return true;
-    if (out.size() > 0xFFFFFFFFu) {
-      error = ErrorText(FileError::TilesBeyondOffsets);
-      return false;
-    }
+    if (!blk32) return Failure();
+    if (out.size() > 0xFFFFFFFFu) return Failure{FileError::TilesBeyondOffsets, {}};
     byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(out.size()));
     out.insert(out.end(), pngs[t].begin(), pngs[t].end());
     std::vector<uint8_t>().swap(pngs[t]);
-    return true;
+    return Failure();
   };
-  if (!batches::RunInOrder(count, tilePixels, encode, failure, append, progress, "Encoding tiles", error)) return false;
+  if (Failure failed = batches::RunInOrder(count, tilePixels, encode, failure, append, progress, "Encoding tiles"))
+    return failed;
   if (!blk32) {
     // The game's files hold each tile's offset minus 4, and the tools that
     // seek by the record add the 4 back; our reader ignores it.
     for (size_t t = 0; t < count; ++t)
       byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(dataStart + kTileBytes * t - 4));
   }
-  return true;
+  return {};
 }

@@ -20,5 +20,5 @@ SpriteLoadResult ReadBlk(const uint8_t* data, size_t size, const LoadOptions& op
 bool ReadBlkHeader(const uint8_t* data, size_t size, SpriteHeader& header);
 
 // Sets options.padded when the frame is not whole tiles.
-bool WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteSaveOptions& options,
-              std::vector<uint8_t>& out, wxString& error, const ProgressCallback& progress);
+Failure WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteSaveOptions& options,
+                 std::vector<uint8_t>& out, const ProgressCallback& progress);

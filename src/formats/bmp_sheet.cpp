@@ -104,12 +104,9 @@ int CeilSqrt(size_t n) {
   return c;
 }
 
-bool EncodeSheet(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& bmp,
-                 std::vector<uint8_t>& hed, wxString& error, const ProgressCallback& progress) {
-  if (frames.empty()) {
-    error = ErrorText(FileError::NoFramesToSave);
-    return false;
-  }
+Failure EncodeSheet(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& bmp,
+                    std::vector<uint8_t>& hed, const ProgressCallback& progress) {
+  if (frames.empty()) return {FileError::NoFramesToSave, {}};
   int cellWidth = 0, cellHeight = 0;
   for (const wxImage& f : frames) {
     if (!f.IsOk()) continue;
@@ -119,25 +116,20 @@ bool EncodeSheet(const FrameList& frames, SpriteSaveOptions& options, std::vecto
   options.padded = std::any_of(frames.begin(), frames.end(), [&](const wxImage& f) {
     return !f.IsOk() || f.GetWidth() != cellWidth || f.GetHeight() != cellHeight;
   });
-  if (cellWidth <= 0 || cellHeight <= 0) {
-    error = ErrorText(FileError::FramesHaveNoPixels);
-    return false;
-  }
+  if (cellWidth <= 0 || cellHeight <= 0) return {FileError::FramesHaveNoPixels, {}};
   const size_t count = frames.size();
   const uint64_t columns = options.sheetColumns > 0 ? static_cast<uint64_t>(options.sheetColumns) : CeilSqrt(count);
   const uint64_t rows = (count + columns - 1) / columns;
   const uint64_t sheetWidth = columns * cellWidth, sheetHeight = rows * cellHeight;
-  if (!limits::CheckPictureSize(sheetWidth, sheetHeight, "The sprite sheet", error)) return false;
+  Failure failure;
+  if (!limits::CheckPictureSize(sheetWidth, sheetHeight, "The sprite sheet", failure)) return failure;
 
   const size_t sheetPixels = static_cast<size_t>(sheetWidth * sheetHeight);
   auto* data = static_cast<unsigned char*>(std::calloc(sheetPixels, 3));
-  if (!data) {
-    error = limits::OutOfMemoryWriting();
-    return false;
-  }
+  if (!data) return {FileError::OutOfMemoryWriting, {}};
   wxImage sheet(static_cast<int>(sheetWidth), static_cast<int>(sheetHeight), data, false);  // black, no alpha
   for (size_t i = 0; i < count; ++i) {
-    if (!ReportProgress(progress, i, count, "Building sheet", error)) return false;
+    if (!ReportProgress(progress, i, count, "Building sheet", failure)) return failure;
     const wxImage& f = frames[i];
     if (!f.IsOk()) continue;
     const size_t left = (i % columns) * cellWidth, top = (i / columns) * cellHeight;
@@ -160,10 +152,7 @@ bool EncodeSheet(const FrameList& frames, SpriteSaveOptions& options, std::vecto
     wxLogNull quiet;
     wxMemoryOutputStream stream;
     sheet.SetOption(wxIMAGE_OPTION_BMP_FORMAT, wxBMP_24BPP);
-    if (!sheet.SaveFile(stream, wxBITMAP_TYPE_BMP) || stream.GetSize() <= 0) {
-      error = ErrorText(FileError::BmpUnwritable);
-      return false;
-    }
+    if (!sheet.SaveFile(stream, wxBITMAP_TYPE_BMP) || stream.GetSize() <= 0) return {FileError::BmpUnwritable, {}};
     bmp.resize(static_cast<size_t>(stream.GetSize()));
     stream.CopyTo(bmp.data(), bmp.size());
   }
@@ -171,7 +160,7 @@ bool EncodeSheet(const FrameList& frames, SpriteSaveOptions& options, std::vecto
   byteio::AppendU32(hed, static_cast<uint32_t>(cellWidth));
   byteio::AppendU32(hed, static_cast<uint32_t>(cellHeight));
   byteio::AppendU32(hed, static_cast<uint32_t>(count));
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -184,12 +173,12 @@ wxString HedPathFor(const wxString& path) {
 
 SpriteLoadResult DecodeBmpSheet(const uint8_t* data, size_t size, const std::vector<uint8_t>& hed,
                                 const LoadOptions& options) {
-  return DecodeSheet(data, size, hed, options).Finish();
+  return DecodeSheet(data, size, hed, options);
 }
 
-bool EncodeBmpSheet(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& bmp,
-                    std::vector<uint8_t>& hed, wxString& error, const ProgressCallback& progress) {
-  return EncodeSheet(frames, options, bmp, hed, error, progress);
+Failure EncodeBmpSheet(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& bmp,
+                       std::vector<uint8_t>& hed, const ProgressCallback& progress) {
+  return EncodeSheet(frames, options, bmp, hed, progress);
 }
 
 SpriteLoadResult ReadBmpSheet(const wxString& path, const LoadOptions& options) {
@@ -202,7 +191,7 @@ SpriteLoadResult ReadBmpSheet(const wxString& path, const LoadOptions& options) 
       SpriteLoadResult result;
       result.format = SpriteFormat::BMP;
       result.Fail(failure.code, failure.detail);
-      return result.Finish();
+      return result;
     }
     bytes.clear();
   }
@@ -210,22 +199,16 @@ SpriteLoadResult ReadBmpSheet(const wxString& path, const LoadOptions& options) 
   return DecodeBmpSheet(bytes.data(), bytes.size(), ReadHedFile(HedPathFor(ResolveSymbolicLinks(path))), options);
 }
 
-bool WriteBmpSheet(const wxString& path, const FrameList& frames, SpriteSaveOptions& options, wxString& error,
-                   const ProgressCallback& progress) {
+Failure WriteBmpSheet(const wxString& path, const FrameList& frames, SpriteSaveOptions& options,
+                      const ProgressCallback& progress) {
   std::vector<uint8_t> bmp, hed;
-  if (!EncodeBmpSheet(frames, options, bmp, hed, error, progress)) return false;
+  if (Failure failure = EncodeBmpSheet(frames, options, bmp, hed, progress)) return failure;
   // One save: both are written out before either replaces its file.
   const wxString hedPath = HedPathFor(ResolveSymbolicLinks(path));
-  if (!options.companions.empty())
-    return WriteWithCompanions({{path, bmp.data(), bmp.size()}, {hedPath, hed.data(), hed.size()}}, options.companions,
-                               error);
-  if (const Failure failure = WriteWholeFiles({{path, bmp.data(), bmp.size()}, {hedPath, hed.data(), hed.size()}})) {
-    if (failure.detail.path == hedPath) {
-      error = "Could not save the companion .hed frame layout file " + hedPath + ". " + failure.Text();
-    } else {
-      error = "Failed to write the BMP file. " + failure.Text();
-    }
-    return false;
-  }
-  return true;
+  const std::vector<FileReplacement> files{{path, bmp.data(), bmp.size()}, {hedPath, hed.data(), hed.size()}};
+  if (!options.companions.empty()) return WriteWithCompanions(files, options.companions);
+  Failure failure = WriteWholeFiles(files);
+  if (!failure) return failure;
+  if (failure.detail.path == hedPath) return {FileError::HedFileUnwritable, Because(hedPath, failure)};
+  return {FileError::BmpFileUnwritable, Because(wxString(), failure)};
 }

@@ -19,13 +19,13 @@ SpriteLoadResult DecodeBmpSheet(const uint8_t* data, size_t size, const std::vec
                                 const LoadOptions& options);
 
 // The BMP and HED files' bytes. Sets options.padded when frames differ in size.
-bool EncodeBmpSheet(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& bmp,
-                    std::vector<uint8_t>& hed, wxString& error, const ProgressCallback& progress);
+Failure EncodeBmpSheet(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& bmp,
+                       std::vector<uint8_t>& hed, const ProgressCallback& progress);
 
 // Reads the BMP at path and the HED beside it.
 SpriteLoadResult ReadBmpSheet(const wxString& path, const LoadOptions& options);
 
 // Writes the BMP and its HED as one save: neither file changes unless both
 // could be written out. Sets options.padded when frames differ in size.
-bool WriteBmpSheet(const wxString& path, const FrameList& frames, SpriteSaveOptions& options, wxString& error,
-                   const ProgressCallback& progress);
+Failure WriteBmpSheet(const wxString& path, const FrameList& frames, SpriteSaveOptions& options,
+                      const ProgressCallback& progress);

@@ -72,10 +72,6 @@ struct Cursor {
 
 wxString Latin1(const std::string& bytes) { return wxString::From8BitData(bytes.data(), bytes.size()); }
 
-ErrorDetail Named(const wxString& what, uint64_t a = 0, uint64_t b = 0) {
-  return ErrorDetail{what, {a, b, 0}};
-}
-
 // The game format a file of this name is read as, when it is a picture this
 // program opens from bytes.
 const FileFormat* PictureFormatFor(const wxString& name) {
@@ -165,7 +161,7 @@ bool DescribeEntry(const uint8_t* data, size_t size, ContainerEntry& entry, cons
   uint64_t needed = 0;
   bool known = false;
   if (format.readHeader) {
-    known = format.readHeader(file.data(), file.size(), file.size(), header, needed) && header.error.empty();
+    known = format.readHeader(file.data(), file.size(), file.size(), header, needed) && !header.failure;
   }
   if (!known) {
     LoadOptions decode = options;
@@ -353,42 +349,37 @@ wxString JoinContainerPath(const wxString& container, const wxString& entry) {
 
 ContainerListing ListContainer(const uint8_t* data, size_t size, const LoadOptions& options) {
   ContainerListing listing;
-  try {
-    bool ok = false;
-    if (Magic(data, size, "PRAY")) {
-      listing.kind = ContainerKind::Pray;
-      ok = ListPray(data, size, options, listing);
-    } else if (Magic(data, size, "cob2")) {
-      listing.kind = ContainerKind::Cob2;
-      ok = ListCob2(data, size, options, listing);
-    } else if (IsGzip(data, size)) {
-      // A packed COB, unpacked to the size its trailer gives, within the budget.
-      const uint64_t unpacked = byteio::U32(data + size - 4);
-      listing.kind = ContainerKind::Cob2;
-      listing.packed = true;
-      if (unpacked > MaxBlockBytes(options)) {
-        listing.failure = {FileError::ContainerBlockTooLarge, Named("COB", unpacked, MaxBlockBytes(options))};
-      } else if (Inflate(data, size, unpacked, "COB", listing.unpacked, listing.failure, kGzip)) {
-        if (Magic(listing.unpacked.data(), listing.unpacked.size(), "cob2"))
-          ok = ListCob2(listing.unpacked.data(), listing.unpacked.size(), options, listing);
-        else
-          listing.failure = {FileError::ContainerUnknown, {}};
-      }
-    } else if (size >= 2 && byteio::U16(data) == 1) {
-      listing.kind = ContainerKind::Cob1;
-      ok = ListCob1(data, size, options, listing);
-    } else {
-      listing.failure = {FileError::ContainerUnknown, {}};
+  bool ok = false;
+  if (Magic(data, size, "PRAY")) {
+    listing.kind = ContainerKind::Pray;
+    ok = ListPray(data, size, options, listing);
+  } else if (Magic(data, size, "cob2")) {
+    listing.kind = ContainerKind::Cob2;
+    ok = ListCob2(data, size, options, listing);
+  } else if (IsGzip(data, size)) {
+    // A packed COB, unpacked to the size its trailer gives, within the budget.
+    const uint64_t unpacked = byteio::U32(data + size - 4);
+    listing.kind = ContainerKind::Cob2;
+    listing.packed = true;
+    if (unpacked > MaxBlockBytes(options)) {
+      listing.failure = {FileError::ContainerBlockTooLarge, Named("COB", unpacked, MaxBlockBytes(options))};
+    } else if (Inflate(data, size, unpacked, "COB", listing.unpacked, listing.failure, kGzip)) {
+      if (Magic(listing.unpacked.data(), listing.unpacked.size(), "cob2"))
+        ok = ListCob2(listing.unpacked.data(), listing.unpacked.size(), options, listing);
+      else
+        listing.failure = {FileError::ContainerUnknown, {}};
     }
-    if (ok && listing.entries.empty()) listing.failure = {FileError::ContainerNoPictures, {}};
-    listing.ok = ok && !listing.entries.empty();
-  } catch (const std::bad_alloc&) {
-    listing.failure = {FileError::OutOfMemoryReading, {}};
+  } else if (size >= 2 && byteio::U16(data) == 1) {
+    listing.kind = ContainerKind::Cob1;
+    ok = ListCob1(data, size, options, listing);
+  } else {
+    listing.failure = {FileError::ContainerUnknown, {}};
   }
+  if (ok && listing.entries.empty()) listing.failure = {FileError::ContainerNoPictures, {}};
+  listing.ok = ok && !listing.entries.empty();
   if (!listing.ok) {
     listing.entries.clear();
     listing.unpacked.clear();
-    listing.error = listing.failure.Text();
   }
   return listing;
 }
@@ -454,35 +445,29 @@ SpriteLoadResult ReadContainerEntry(const uint8_t* data, size_t size, const Cont
   std::vector<uint8_t> file;
   if (!format || !format->read) {
     result.Fail(FileError::ContainerBlockDamaged, Named(entry.name));
-    return result.Finish();
+    return result;
   }
-  if (!EntryFileBytes(data, size, entry, MaxBlockBytes(options), file, result.failure)) return result.Finish();
-  return format->read(file.data(), file.size(), options).Finish();
+  if (!EntryFileBytes(data, size, entry, MaxBlockBytes(options), file, result.failure)) return result;
+  return format->read(file.data(), file.size(), options);
 }
 
-bool ReplaceContainerEntry(const uint8_t* data, size_t size, const ContainerEntry& entry, const FrameList& frames,
-                           SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
-                           const ProgressCallback& progress) {
+Failure ReplaceContainerEntry(const uint8_t* data, size_t size, const ContainerEntry& entry, const FrameList& frames,
+                              SpriteSaveOptions& options, std::vector<uint8_t>& out, const ProgressCallback& progress) {
   const FileFormat* format = FindFormat(entry.format);
-  if (!format || !format->write || !byteio::InRange(entry.dataStart, entry.dataSize, size)) {
-    error = ErrorText(FileError::UnsupportedOutput);
-    return false;
-  }
+  if (!format || !format->write || !byteio::InRange(entry.dataStart, entry.dataSize, size))
+    return {FileError::UnsupportedOutput, {}};
   const bool oneFrame = entry.kind == EntryKind::Thumbnail || entry.kind == EntryKind::Picture;
-  if (oneFrame && frames.size() != 1) {
-    error = ErrorText(frames.empty() ? FileError::NoFramesToSave : FileError::ContainerNeedsOneFrame);
-    return false;
-  }
+  if (oneFrame && frames.size() != 1)
+    return {frames.empty() ? FileError::NoFramesToSave : FileError::ContainerNeedsOneFrame, {}};
   options.pixelFormat = entry.pixelFormat;
   // A thumbnail or picture is one frame of its own size: written by the
   // writers themselves, never cut into a background's tiles.
   std::vector<uint8_t> file;
-  const bool written =
-      entry.kind == EntryKind::Thumbnail ? WriteS16(frames, PixelFormat16::RGB565, file, error, progress)
-      : entry.kind == EntryKind::Picture
-          ? WriteSpr(frames, *SprColoursInUse(), file, options.mappedColours, error, progress)
-          : format->write(frames, options, file, error, progress);
-  if (!written) return false;
+  const Failure written = entry.kind == EntryKind::Thumbnail ? WriteS16(frames, PixelFormat16::RGB565, file, progress)
+                          : entry.kind == EntryKind::Picture
+                              ? WriteSpr(frames, *SprColoursInUse(), file, options.mappedColours, progress)
+                              : format->write(frames, options, file, progress);
+  if (written) return written;
   const uint64_t unpacked = file.size();
 
   // The block's new stored bytes.
@@ -491,10 +476,7 @@ bool ReplaceContainerEntry(const uint8_t* data, size_t size, const ContainerEntr
     case EntryKind::File:
     case EntryKind::Photo:
       if (entry.compressed) {
-        if (!Deflate(file, stored)) {
-          error = ErrorText(FileError::OutOfMemoryWriting);
-          return false;
-        }
+        if (!Deflate(file, stored)) return {FileError::OutOfMemoryWriting, {}};
       } else {
         stored.swap(file);
       }
@@ -546,17 +528,25 @@ bool ReplaceContainerEntry(const uint8_t* data, size_t size, const ContainerEntr
   }
   if (!fits) {
     out.clear();
-    error = ErrorText(FileError::ContainerBlockOverflow);
-    return false;
+    return {FileError::ContainerBlockOverflow, {}};
   }
-  return true;
+  return {};
 }
 
 ContainerListing LoadContainerListing(const wxString& containerPath, const LoadOptions& options) {
   ContainerListing listing;
-  ByteBuffer bytes;
-  if (!ReadWholeFile(containerPath, bytes, listing.error)) return listing;
-  return ListContainer(bytes.data(), bytes.size(), options);
+  // A door of its own (the windows and the tool list an agent's pictures
+  // through it), so running out of memory is caught here as LoadSpriteFile
+  // catches it.
+  try {
+    ByteBuffer bytes;
+    if ((listing.failure = ReadWholeFile(containerPath, bytes))) return listing;
+    return ListContainer(bytes.data(), bytes.size(), options);
+  } catch (const std::bad_alloc&) {
+    listing = ContainerListing();
+    listing.failure = {FileError::OutOfMemoryReading, {}};
+    return listing;
+  }
 }
 
 SpriteLoadResult LoadContainerEntry(const wxString& path, const LoadOptions& options) {
@@ -564,48 +554,40 @@ SpriteLoadResult LoadContainerEntry(const wxString& path, const LoadOptions& opt
   ContainerPath where;
   if (!SplitContainerPath(path, where)) where.container = path;
   ByteBuffer bytes;
-  if (!ReadWholeFile(where.container, bytes, result.error)) return result;
+  if ((result.failure = ReadWholeFile(where.container, bytes))) return result;
   const ContainerListing listing = ListContainer(bytes.data(), bytes.size(), options);
   if (!listing.ok) {
     result.failure = listing.failure;
-    result.error = listing.error;
     return result;
   }
   const ContainerEntry* entry = where.entry.empty() ? &listing.entries.front() : FindEntry(listing, where.entry);
   if (!entry) {
     result.Fail(FileError::ContainerEntryMissing, Named(where.entry));
-    return result.Finish();
+    return result;
   }
   if (listing.packed) return ReadContainerEntry(listing.unpacked.data(), listing.unpacked.size(), *entry, options);
   return ReadContainerEntry(bytes.data(), bytes.size(), *entry, options);
 }
 
-bool SaveContainerEntry(const ContainerPath& where, const FrameList& frames, SpriteSaveOptions& options,
-                        wxString& error, const ProgressCallback& progress) {
+Failure SaveContainerEntry(const ContainerPath& where, const FrameList& frames, SpriteSaveOptions& options,
+                           const ProgressCallback& progress) {
   ByteBuffer bytes;
-  if (!ReadWholeFile(where.container, bytes, error)) return false;
+  if (Failure failure = ReadWholeFile(where.container, bytes)) return failure;
   const ContainerListing listing = ListContainer(bytes.data(), bytes.size());
-  if (!listing.ok) {
-    error = listing.error;
-    return false;
-  }
+  if (!listing.ok) return listing.failure;
   const ContainerEntry* entry = FindEntry(listing, where.entry);
-  if (!entry) {
-    error = ErrorText(FileError::ContainerEntryMissing, Named(where.entry));
-    return false;
-  }
+  if (!entry) return {FileError::ContainerEntryMissing, Named(where.entry)};
   std::vector<uint8_t> out;
-  if (!listing.packed)
-    return ReplaceContainerEntry(bytes.data(), bytes.size(), *entry, frames, options, out, error, progress) &&
-           Succeeded(WriteWholeFile(where.container, out), error);
-  // A packed COB is packed again as a whole.
-  std::vector<uint8_t> packed;
-  if (!ReplaceContainerEntry(listing.unpacked.data(), listing.unpacked.size(), *entry, frames, options, out, error,
-                             progress))
-    return false;
-  if (!Deflate(out, packed, kGzip)) {
-    error = ErrorText(FileError::OutOfMemoryWriting);
-    return false;
+  if (!listing.packed) {
+    if (Failure failure = ReplaceContainerEntry(bytes.data(), bytes.size(), *entry, frames, options, out, progress))
+      return failure;
+    return WriteWholeFile(where.container, out);
   }
-  return Succeeded(WriteWholeFile(where.container, packed), error);
+  // A packed COB is packed again as a whole.
+  if (Failure failure = ReplaceContainerEntry(listing.unpacked.data(), listing.unpacked.size(), *entry, frames, options,
+                                              out, progress))
+    return failure;
+  std::vector<uint8_t> packed;
+  if (!Deflate(out, packed, kGzip)) return {FileError::OutOfMemoryWriting, {}};
+  return WriteWholeFile(where.container, packed);
 }

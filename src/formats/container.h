@@ -53,13 +53,14 @@ struct ContainerEntry {
 struct ContainerListing {
   bool ok = false;
   Failure failure;
-  wxString error;
   ContainerKind kind = ContainerKind::Pray;
   std::vector<ContainerEntry> entries;
   // A COB packed whole: its entries lie in these unpacked bytes, which are
   // packed again when one is replaced.
   bool packed = false;
   std::vector<uint8_t> unpacked;
+
+  wxString Text() const { return failure.Text(); }
 };
 
 // A path naming one entry: "agent.agents::ball.c16".
@@ -95,13 +96,12 @@ SpriteLoadResult ReadContainerEntry(const uint8_t* data, size_t size, const Cont
 
 // The whole container with the entry's block holding `frames`, encoded in the
 // entry's own format and packed when it was; every other byte as it was.
-bool ReplaceContainerEntry(const uint8_t* data, size_t size, const ContainerEntry& entry, const FrameList& frames,
-                           SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
-                           const ProgressCallback& progress);
+Failure ReplaceContainerEntry(const uint8_t* data, size_t size, const ContainerEntry& entry, const FrameList& frames,
+                              SpriteSaveOptions& options, std::vector<uint8_t>& out, const ProgressCallback& progress);
 
 // The file doors: a "CONTAINER::NAME" path, or a container's path alone for
 // its first picture.
 SpriteLoadResult LoadContainerEntry(const wxString& path, const LoadOptions& options);
 ContainerListing LoadContainerListing(const wxString& containerPath, const LoadOptions& options = {});
-bool SaveContainerEntry(const ContainerPath& where, const FrameList& frames, SpriteSaveOptions& options,
-                        wxString& error, const ProgressCallback& progress);
+Failure SaveContainerEntry(const ContainerPath& where, const FrameList& frames, SpriteSaveOptions& options,
+                           const ProgressCallback& progress);

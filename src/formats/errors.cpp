@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/errors.h"
 
+#include <string>
+
 #include "formats/limits.h"
 #include "platform/system.h"
 
@@ -86,6 +88,31 @@ const char* Template(FileError code) {
     case FileError::BmpUnwritable: return "Failed to write the BMP file.";
     case FileError::HedUnwritable: return "The BMP was saved. Its companion .hed frame layout file could not be saved.";
     case FileError::FramesHaveNoPixels: return "Frames have no pixels.";
+    case FileError::BmpFileUnwritable: return "Failed to write the BMP file. {cause}";
+    case FileError::HedFileUnwritable: return "Could not save the companion .hed frame layout file {what}. {cause}";
+    case FileError::CompanionUnwritable: return "Could not save the companion file {what}. {cause}";
+    case FileError::PictureTypeUnknown: return "No picture format is known for this file name.";
+    case FileError::PictureUnencodable: return "Could not encode the frame in this picture format.";
+    case FileError::NoFramesToExport: return "There are no frames to export.";
+    case FileError::SheetNamesClash:
+      return "The sheet and its frame list would both be written to {what}. Name the sheet with .png.";
+    case FileError::SheetOutOfMemory: return "Not enough memory for the sheet.";
+    case FileError::SheetPngUnwritable: return "Could not encode the sheet as PNG.";
+    case FileError::SheetFileUnwritable: return "Could not write {what}. {cause}";
+    case FileError::SheetCutOutOfMemory: return "Not enough memory to cut the picture.";
+    case FileError::FrameListTooDeep: return "{what} is too large or too deeply nested to be a frame list.";
+    case FileError::FrameListNotJson: return "{what} is not valid JSON.";
+    case FileError::FrameListNoFrames: return "{what} has no \"frames\" list.";
+    case FileError::FrameListTooLong: return "{what} lists {0} frames; at most {1} are read.";
+    case FileError::FrameListNoRectangle:
+      return "Frame {0} in {what} has no \"frame\" with whole numbers x, y, w and h.";
+    case FileError::FrameListRotated: return "Frame {0} in {what} is stored rotated, which Tessaloom does not read.";
+    case FileError::FrameListOutside:
+      return "Frame {0} in {what} ({s1}, {s2}, {s3} x {s4}) lies outside the {5} x {6} picture.";
+    case FileError::FrameListTooLarge: return "{what} is too large to be a frame list.";
+    case FileError::FrameListUnreadable: return "{what} could not be read: {cause}";
+    case FileError::GifFrameMissing: return "A frame has no picture.";
+    case FileError::GifTooLarge: return "A GIF is at most {0} pixels wide and high; the largest frame is {1} x {2}.";
     case FileError::SprHeaderTooSmall: return "File is too small to contain an SPR header.";
     case FileError::SprTooManyFrames: return "An SPR file cannot hold more than 65535 frames.";
     case FileError::SprEmptyFrame: return "An SPR file cannot hold an empty frame.";
@@ -100,22 +127,47 @@ const char* Template(FileError code) {
   return "";
 }
 
-}  // namespace
-
+// "This file is not a C16 sprite.": a file whose leading bytes cannot be the
+// format its name says, said before the reader's own words.
 wxString NotThisFormatText(const wxString& formatNoun) {
   // "an S16 sprite", "a C16 sprite": by how the first letter is said.
   const bool vowelSound = !formatNoun.empty() && wxString("AEFHILMNORSX").Contains(formatNoun.Left(1));
   return wxString::Format("This file is not %s %s.", vowelSound ? "an" : "a", formatNoun);
 }
 
+}  // namespace
+
 wxString ErrorText(FileError code, const ErrorDetail& detail) {
-  wxString text = wxString::FromUTF8(Template(code));
-  text.Replace("{what}", detail.what);
-  text.Replace("{path}", detail.path);
-  // Pixel counts shown as the memory their RGBA pixels take.
-  for (int i = 0; i < 2; ++i) text.Replace(wxString::Format("{mem%d}", i), limits::MemoryText(detail.n[i]));
-  for (int i = 0; i < 3; ++i)
-    text.Replace(wxString::Format("{%d}", i), wxString::Format("%llu", static_cast<unsigned long long>(detail.n[i])));
+  if (code == FileError::None) return wxString();
+  // One pass over the template, so that nothing filled in (a path with
+  // braces, a cause's text) is read as a placeholder.
+  const std::string pattern = Template(code);
+  wxString text;
+  for (size_t at = 0; at < pattern.size();) {
+    const size_t open = pattern.find('{', at);
+    const size_t close = open == std::string::npos ? open : pattern.find('}', open);
+    if (close == std::string::npos) {
+      text += wxString::FromUTF8(pattern.substr(at));
+      break;
+    }
+    text += wxString::FromUTF8(pattern.substr(at, open - at));
+    const std::string name = pattern.substr(open + 1, close - open - 1);
+    const auto number = [&](size_t skip) { return detail.n[std::stoul(name.substr(skip))]; };
+    if (name == "what") {
+      text += detail.what;
+    } else if (name == "path") {
+      text += detail.path;
+    } else if (name == "cause") {
+      if (detail.cause) text += detail.cause->Text();
+    } else if (name.rfind("mem", 0) == 0) {
+      text += limits::MemoryText(number(3));  // pixels shown as the memory their RGBA takes
+    } else if (name[0] == 's') {
+      text += wxString::Format("%lld", static_cast<long long>(number(1)));
+    } else {
+      text += wxString::Format("%llu", static_cast<unsigned long long>(number(0)));
+    }
+    at = close + 1;
+  }
   // "Could not write the whole file: No space left on device."
   if (detail.systemError != 0 && text.EndsWith(".")) {
     text.RemoveLast();
@@ -123,5 +175,6 @@ wxString ErrorText(FileError code, const ErrorDetail& detail) {
   }
   for (const KeptContent& kept : detail.kept)
     text += " The old content of " + kept.file + " is kept in " + kept.keptAt + ".";
+  if (!detail.notFormat.empty()) text = NotThisFormatText(detail.notFormat) + " " + text;
   return text;
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 enum class FileError {
@@ -92,9 +93,35 @@ enum class FileError {
   BmpUnwritable,
   HedUnwritable,
   FramesHaveNoPixels,
+  BmpFileUnwritable,  // cause
+  HedFileUnwritable,  // path, cause
   // Safe saving
   BackupFailed,      // what: the backup folder
   SaveNamesOneFile,  // what and path: the two names of the one file
+  // Saving
+  CompanionUnwritable,  // path, cause
+  PictureTypeUnknown,   // no picture type for the file name
+  PictureUnencodable,
+  // Exports: sheets and animations
+  NoFramesToExport,
+  SheetNamesClash,  // path
+  SheetOutOfMemory,
+  SheetPngUnwritable,
+  SheetFileUnwritable,  // path, cause
+  SheetCutOutOfMemory,
+  FrameListTooDeep,      // JSON name
+  FrameListNotJson,      // JSON name
+  FrameListNoFrames,     // JSON name
+  FrameListTooLong,      // JSON name, frames, limit
+  FrameListNoRectangle,  // JSON name, frame
+  FrameListRotated,      // JSON name, frame
+  FrameListOutside,      // JSON name, frame, x, y, w, h, picture width, height
+  FrameListTooLarge,     // JSON name
+  FrameListUnreadable,   // JSON name, cause
+  GifFrameMissing,
+  GifTooLarge,  // limit, width, height
+  // The last code: tests walk every code up to it.
+  Last = GifTooLarge,
 };
 
 // A file whose old content a failed save could not put back, and where that
@@ -103,30 +130,37 @@ struct KeptContent {
   wxString file, keptAt;
 };
 
+struct Failure;
+
 // What a failure's text names: `what` for the item ("Frame 3", "The
-// background") and up to three numbers, in the order the text uses them.
+// background") and up to seven numbers, in the order the text uses them (a
+// number the text shows as signed is stored as its two's complement).
 // A failure of the system also carries the system's error number (its
 // reason ends the text), the file it happened to and, for a save that could
 // not be undone, where the old contents are kept.
 struct ErrorDetail {
   ErrorDetail() = default;
-  ErrorDetail(const wxString& what, std::array<uint64_t, 3> n = {}) : what(what), n(n) {}
+  ErrorDetail(const wxString& what, std::array<uint64_t, 7> n = {}) : what(what), n(n) {}
 
   wxString what;
-  std::array<uint64_t, 3> n{};
+  std::array<uint64_t, 7> n{};
   int systemError = 0;
   wxString path;
   std::vector<KeptContent> kept;
+  // The failure this one wraps ("Could not write walk.json. <why>").
+  std::shared_ptr<const Failure> cause;
+  // The noun of the format whose name the file has but whose bytes it plainly
+  // is not ("C16 sprite"); the text then starts "This file is not a C16 sprite.".
+  wxString notFormat;
 };
 
-// The text of a failure with its detail filled in; empty for None.
+// The text of a failure with its detail filled in; empty for None. The one
+// place a failure becomes words: the windows, the command-line tool and the
+// thumbnailer show what this gives.
 wxString ErrorText(FileError code, const ErrorDetail& detail = {});
 
-// One failure as the readers and checks pass it on: true when something failed.
-// "This file is not a C16 sprite.": a file whose leading bytes cannot be the
-// format its name says, before the reader's own words.
-wxString NotThisFormatText(const wxString& formatNoun);
-
+// One failure as the readers, writers and checks pass it on: true when
+// something failed.
 struct Failure {
   FileError code = FileError::None;
   ErrorDetail detail;
@@ -136,6 +170,16 @@ struct Failure {
 
 // Detail of numbers only.
 inline ErrorDetail Numbers(uint64_t a, uint64_t b = 0, uint64_t c = 0) { return ErrorDetail(wxString(), {a, b, c}); }
+// Detail naming an item, with numbers.
+inline ErrorDetail Named(const wxString& what, uint64_t a = 0, uint64_t b = 0, uint64_t c = 0) {
+  return ErrorDetail(what, {a, b, c});
+}
+// Detail naming an item, wrapping the failure that caused this one.
+inline ErrorDetail Because(const wxString& what, Failure cause) {
+  ErrorDetail detail(what);
+  detail.cause = std::make_shared<const Failure>(std::move(cause));
+  return detail;
+}
 
 // A failure of the system, with its error number (which ends the text).
 inline Failure SystemFailure(FileError code, int systemError) {
@@ -143,12 +187,4 @@ inline Failure SystemFailure(FileError code, int systemError) {
   failure.code = code;
   failure.detail.systemError = systemError;
   return failure;
-}
-
-// For callers that pass failures on as text: true when nothing failed, else
-// false with the failure's text in `error`.
-inline bool Succeeded(const Failure& failure, wxString& error) {
-  if (!failure) return true;
-  error = failure.Text();
-  return false;
 }

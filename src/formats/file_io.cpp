@@ -667,17 +667,9 @@ Failure ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, 
   return failure;
 }
 
-bool ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, uint64_t& fileSize, wxString& error) {
-  return Succeeded(ReadFileStart(path, wanted, bytes, fileSize), error);
-}
-
 Failure ReadWholeFile(const wxString& path, ByteBuffer& bytes) {
   uint64_t fileSize = 0;
   return ReadFileStart(path, UINT64_MAX, bytes, fileSize);
-}
-
-bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error) {
-  return Succeeded(ReadWholeFile(path, bytes), error);
 }
 
 Failure WriteWholeFiles(const std::vector<FileReplacement>& files) {

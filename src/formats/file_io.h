@@ -40,14 +40,10 @@ class ByteBuffer {
 // file, on anything but a regular file (a folder, a named pipe or a device is
 // refused before anything is read, so none of them can block), and on one too
 // large for any sprite this program can hold.
-bool ReadWholeFile(const wxString& path, ByteBuffer& bytes, wxString& error);
 Failure ReadWholeFile(const wxString& path, ByteBuffer& bytes);
 
 // Reads the first `wanted` bytes of the file (all of it when it is shorter)
 // into `bytes`, and its size into `fileSize`; fails as ReadWholeFile does.
-bool ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, uint64_t& fileSize, wxString& error);
-
-// ReadFileStart with the failure as its code, for callers that tell failures apart.
 Failure ReadFileStart(const wxString& path, uint64_t wanted, ByteBuffer& bytes, uint64_t& fileSize);
 
 // One file of a save: where it goes and its complete content.

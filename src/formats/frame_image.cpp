@@ -334,24 +334,19 @@ bool EncodePng(const wxImage& frame, std::vector<uint8_t>& out, PngColour colour
   return EncodePngPicture(source, colour, out);
 }
 
-bool ExportPicture(const wxImage& frame, const wxString& path, wxBitmapType type, wxString& error) {
+Failure ExportPicture(const wxImage& frame, const wxString& path, wxBitmapType type) {
   if (type == wxBITMAP_TYPE_ANY) {
     wxImageHandler* handler = wxImage::FindHandler(wxFileName(path).GetExt().Lower(), wxBITMAP_TYPE_ANY);
-    if (!handler) {
-      error = "No picture format is known for this file name.";
-      return false;
-    }
+    if (!handler) return {FileError::PictureTypeUnknown, {}};
     type = handler->GetType();
   }
-  std::vector<uint8_t> bytes;
+  // The door of a picture export: running out of memory is caught here.
   try {
-    if (type == wxBITMAP_TYPE_PNG ? !EncodePng(frame, bytes) : !EncodePicture(frame, type, bytes)) {
-      error = "Could not encode the frame in this picture format.";
-      return false;
-    }
+    std::vector<uint8_t> bytes;
+    if (type == wxBITMAP_TYPE_PNG ? !EncodePng(frame, bytes) : !EncodePicture(frame, type, bytes))
+      return {FileError::PictureUnencodable, {}};
+    return WriteWholeFile(path, bytes);
   } catch (const std::bad_alloc&) {
-    error = limits::OutOfMemoryWriting();
-    return false;
+    return {FileError::OutOfMemoryWriting, {}};
   }
-  return Succeeded(WriteWholeFile(path, bytes), error);
 }

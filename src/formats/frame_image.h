@@ -68,5 +68,5 @@ bool EncodePng(const wxImage& frame, std::vector<uint8_t>& out, PngColour colour
 
 // Saves `frame` as an ordinary picture file of `type` (wxBITMAP_TYPE_ANY: the
 // type the file name's extension names): encoded in memory (a PNG by
-// EncodePng), then written through WriteWholeFile. On failure `error` gives the reason.
-bool ExportPicture(const wxImage& frame, const wxString& path, wxBitmapType type, wxString& error);
+// EncodePng), then written through WriteWholeFile.
+Failure ExportPicture(const wxImage& frame, const wxString& path, wxBitmapType type);

@@ -11,44 +11,30 @@ namespace limits {
 bool CheckPictureSize(uint64_t width, uint64_t height, const wxString& what, Failure& failure) {
   // Both sides are at most 2^32 here, so the product cannot overflow.
   if (width > 0xFFFFFFFFu || height > 0xFFFFFFFFu || width * height > kMaxPicturePixels) {
-    failure = {FileError::PictureTooLarge, {what, {width, height, kMaxPicturePixels}}};
+    failure = {FileError::PictureTooLarge, Named(what, width, height, kMaxPicturePixels)};
     return false;
   }
   return true;
-}
-
-bool CheckPictureSize(uint64_t width, uint64_t height, const wxString& what, wxString& error) {
-  Failure failure;
-  if (CheckPictureSize(width, height, what, failure)) return true;
-  error = failure.Text();
-  return false;
 }
 
 bool PixelBudget::Take(uint64_t width, uint64_t height, const wxString& what, Failure& failure) {
   if (!CheckPictureSize(width, height, what, failure)) return false;
   uint64_t pixels = width * height;
   if (pixels > total_ || used_ > total_ - pixels) {
-    failure = {FileError::TotalTooLarge, {what, {total_, 0, 0}}};
+    failure = {FileError::TotalTooLarge, Named(what, total_)};
     return false;
   }
   used_ += pixels;
   return true;
 }
 
-bool PixelBudget::Take(uint64_t width, uint64_t height, const wxString& what, wxString& error) {
-  Failure failure;
-  if (Take(width, height, what, failure)) return true;
-  error = failure.Text();
-  return false;
-}
-
-bool CheckStoredSides(const std::vector<wxImage>& frames, wxString& error) {
+bool CheckStoredSides(const std::vector<wxImage>& frames, Failure& failure) {
   for (size_t i = 0; i < frames.size(); ++i) {
     const wxImage& frame = frames[i];
     if (!frame.IsOk()) continue;
     if (frame.GetWidth() > kMaxStoredSide || frame.GetHeight() > kMaxStoredSide) {
-      error = ErrorText(FileError::StoredSideTooLarge,
-                        Numbers(i, static_cast<uint64_t>(frame.GetWidth()), static_cast<uint64_t>(frame.GetHeight())));
+      failure = {FileError::StoredSideTooLarge,
+                 Numbers(i, static_cast<uint64_t>(frame.GetWidth()), static_cast<uint64_t>(frame.GetHeight()))};
       return false;
     }
   }
@@ -58,13 +44,6 @@ bool CheckStoredSides(const std::vector<wxImage>& frames, wxString& error) {
 bool CheckLoadSize(uint64_t neededPixels, uint64_t maxPixels, Failure& failure) {
   if (neededPixels <= maxPixels) return true;
   failure = {FileError::LoadTooLarge, Numbers(neededPixels, maxPixels)};
-  return false;
-}
-
-bool CheckLoadSize(uint64_t neededPixels, uint64_t maxPixels, wxString& error) {
-  Failure failure;
-  if (CheckLoadSize(neededPixels, maxPixels, failure)) return true;
-  error = failure.Text();
   return false;
 }
 
@@ -87,8 +66,5 @@ uint64_t MachineMemory() {
 void SetMachineMemoryForTesting(uint64_t bytes) { memoryForTesting.store(bytes); }
 
 uint64_t DefaultLoadPixels() { return std::min(kMaxTotalPixels, MachineMemory() / 4 / 4); }
-
-wxString OutOfMemoryReading() { return ErrorText(FileError::OutOfMemoryReading); }
-wxString OutOfMemoryWriting() { return ErrorText(FileError::OutOfMemoryWriting); }
 
 }  // namespace limits

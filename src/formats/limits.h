@@ -27,10 +27,9 @@ constexpr int kMaxStoredSide = 65535;
 // Largest file read into memory; no sprite within the pixel budget needs more.
 constexpr uint64_t kMaxFileBytes = uint64_t{1} << 32;
 
-// False with a message naming `what` ("Frame 3") when a width x height picture is
-// above the one-picture limit.
+// False with the failure naming `what` ("Frame 3") when a width x height
+// picture is above the one-picture limit.
 bool CheckPictureSize(uint64_t width, uint64_t height, const wxString& what, Failure& failure);
-bool CheckPictureSize(uint64_t width, uint64_t height, const wxString& what, wxString& error);
 
 // The running pixel total of one load or one slicing.
 class PixelBudget {
@@ -39,7 +38,6 @@ class PixelBudget {
   // Checks one picture against the one-picture limit and the running total,
   // and counts it when it fits.
   bool Take(uint64_t width, uint64_t height, const wxString& what, Failure& failure);
-  bool Take(uint64_t width, uint64_t height, const wxString& what, wxString& error);
   uint64_t Used() const { return used_; }
 
  private:
@@ -47,11 +45,10 @@ class PixelBudget {
   uint64_t used_ = 0;
 };
 
-// False with "Opening this file needs 4.0 GB of memory, more than the limit of
-// 2.0 GB." when a load's pixels, added up from its headers before anything is
-// decoded, exceed what the caller allows.
+// False with LoadTooLarge ("Opening this file needs 4.0 GB of memory, more
+// than the limit of 2.0 GB.") when a load's pixels, added up from its headers
+// before anything is decoded, exceed what the caller allows.
 bool CheckLoadSize(uint64_t neededPixels, uint64_t maxPixels, Failure& failure);
-bool CheckLoadSize(uint64_t neededPixels, uint64_t maxPixels, wxString& error);
 
 // "4.0 GB" or "512.0 MB": the memory `pixels` RGBA pixels take (GB = 2^30 bytes).
 wxString MemoryText(uint64_t pixels);
@@ -65,12 +62,8 @@ void SetMachineMemoryForTesting(uint64_t bytes);
 // machine's memory, never above kMaxTotalPixels.
 uint64_t DefaultLoadPixels();
 
-// False with a message when a frame is too large for a file that stores its
-// width and height in 16 bits.
-bool CheckStoredSides(const std::vector<wxImage>& frames, wxString& error);
-
-// The texts for running out of memory while reading or writing.
-wxString OutOfMemoryReading();
-wxString OutOfMemoryWriting();
+// False with StoredSideTooLarge when a frame is too large for a file that
+// stores its width and height in 16 bits.
+bool CheckStoredSides(const std::vector<wxImage>& frames, Failure& failure);
 
 }  // namespace limits

@@ -275,16 +275,16 @@ SpriteLoadResult ReadPicture(const uint8_t* data, size_t size, bool nameSaysTga,
   const PictureInfo info = ProbePicture(data, size, nameSaysTga);
   result.picture = info.type;
   // A claim beyond what any load may hold is named as such, damaged or not.
-  if (!limits::CheckPictureSize(info.width, info.height, "The picture", result.failure)) return result.Finish();
+  if (!limits::CheckPictureSize(info.width, info.height, "The picture", result.failure)) return result;
   if (info.state == PictureInfo::State::Sized) {
     result.neededPixels = info.width * info.height;
-    if (!limits::CheckLoadSize(result.neededPixels, options.maxPixels, result.failure)) return result.Finish();
+    if (!limits::CheckLoadSize(result.neededPixels, options.maxPixels, result.failure)) return result;
   }
   limits::PixelBudget budget(options.maxPixels);
   wxImage image;
   if (!DecodePicture(data, size, info, "The picture", budget, image, result.failure)) {
     if (!result.failure) result.Fail(FileError::PictureUnreadable);
-    return result.Finish();
+    return result;
   }
   result.frames.push_back(image);
   result.format = kPictureDocumentFormat;

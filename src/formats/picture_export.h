@@ -6,13 +6,15 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include "formats/errors.h"
+
 #include <functional>
 #include <vector>
 
 struct PngFilesResult {
   size_t written = 0;  // files in place, the first ones in order
   bool cancelled = false;
-  wxString error;  // why failedPath could not be written
+  Failure failure;  // why failedPath could not be written
   wxString failedPath;
   bool ok() const { return !cancelled && failedPath.empty(); }
 };

@@ -59,16 +59,13 @@ FormatHeaderReader WholeFileHeader(bool (*read)(const uint8_t*, size_t, SpriteHe
 // of exactly the background's size is written as its tiles.
 FormatWriter WithBackgroundTiles(SpriteFormat format, FormatWriter write) {
   return [format, write](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
-                         wxString& error, const ProgressCallback& progress) {
+                         const ProgressCallback& progress) -> Failure {
     const std::optional<BackgroundLayout> layout = BackgroundPictureLayout(format, frames);
-    if (!layout) return write(frames, options, out, error, progress);
+    if (!layout) return write(frames, options, out, progress);
     const FrameList tiles = CutBackgroundTiles(frames[0], *layout);
-    if (tiles.empty()) {
-      error = limits::OutOfMemoryWriting();
-      return false;
-    }
+    if (tiles.empty()) return {FileError::OutOfMemoryWriting, {}};
     options.backgroundTiles = true;
-    return write(tiles, options, out, error, progress);
+    return write(tiles, options, out, progress);
   };
 }
 
@@ -88,8 +85,8 @@ std::vector<FileFormat> BuiltInFormats() {
 
   // S16 and C16: one reader; the flags' bit 1 tells them apart, bit 0 the pixel layout.
   auto sprite16 = [&](std::string id, SpriteFormat format, std::string label, int offerOrder, uint32_t flags,
-                      bool (*write)(const FrameList&, PixelFormat16, std::vector<uint8_t>&, wxString&,
-                                    const ProgressCallback&)) -> FileFormat& {
+                      Failure (*write)(const FrameList&, PixelFormat16, std::vector<uint8_t>&,
+                                       const ProgressCallback&)) -> FileFormat& {
     FileFormat& f = game(id, format, std::move(label), offerOrder);
     f.mimeType = "image/x-creatures-" + id;
     f.mimeComment = "Creatures " + f.displayName + " sprite";
@@ -97,10 +94,8 @@ std::vector<FileFormat> BuiltInFormats() {
     f.caps.frames = f.caps.pixels16 = true;
     f.read = Reader(ReadS16C16);
     f.readHeader = ReadS16C16Header;
-    f.write = [write](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
-                      const ProgressCallback& progress) {
-      return write(frames, options.pixelFormat, out, error, progress);
-    };
+    f.write = [write](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
+                      const ProgressCallback& progress) { return write(frames, options.pixelFormat, out, progress); };
     return f;
   };
   FileFormat& s16 = sprite16("s16", SpriteFormat::S16, "S16 - 16-bit uncompressed", 2, 0, WriteS16);
@@ -120,8 +115,8 @@ std::vector<FileFormat> BuiltInFormats() {
   s32.caps.frames = true;
   s32.read = Reader(ReadS32);
   s32.readHeader = WholeFileHeader(ReadS32Header);
-  s32.write = [](const FrameList& frames, SpriteSaveOptions&, std::vector<uint8_t>& out, wxString& error,
-                 const ProgressCallback& progress) { return WriteS32(frames, out, error, progress); };
+  s32.write = [](const FrameList& frames, SpriteSaveOptions&, std::vector<uint8_t>& out,
+                 const ProgressCallback& progress) { return WriteS32(frames, out, progress); };
 
   FileFormat& blk = game("blk", SpriteFormat::BLK, "BLK background - 16-bit", 5);
   blk.mimeType = "image/x-creatures-blk";
@@ -136,9 +131,9 @@ std::vector<FileFormat> BuiltInFormats() {
   blk.caps.tiles = blk.caps.pixels16 = true;
   blk.read = Reader(ReadBlk);
   blk.readHeader = WholeFileHeader(ReadBlkHeader);
-  blk.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
+  blk.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
                  const ProgressCallback& progress) {
-    return WriteBlk(false, frames, options.pixelFormat, options, out, error, progress);
+    return WriteBlk(false, frames, options.pixelFormat, options, out, progress);
   };
 
   FileFormat& blk32 = game("blk32", SpriteFormat::BLK32, "BLK32 background - 32-bit RGBA, lossless", 4);
@@ -154,9 +149,9 @@ std::vector<FileFormat> BuiltInFormats() {
   blk32.caps.tiles = true;
   blk32.read = Reader(ReadBlk);
   blk32.readHeader = WholeFileHeader(ReadBlkHeader);
-  blk32.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
+  blk32.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
                    const ProgressCallback& progress) {
-    return WriteBlk(true, frames, options.pixelFormat, options, out, error, progress);
+    return WriteBlk(true, frames, options.pixelFormat, options, out, progress);
   };
 
   // Creatures 1 sprites. No flags word: the first record's offset pointing
@@ -172,9 +167,9 @@ std::vector<FileFormat> BuiltInFormats() {
   spr.read = [](const uint8_t* data, size_t size, const LoadOptions& options) {
     return ReadSpr(data, size, SprColoursInUse()->palette, options);
   };
-  spr.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
+  spr.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
                  const ProgressCallback& progress) {
-    return WriteSpr(frames, *SprColoursInUse(), out, options.mappedColours, error, progress, options.dither);
+    return WriteSpr(frames, *SprColoursInUse(), out, options.mappedColours, progress, options.dither);
   };
 
   // The sheet is an ordinary BMP; its frames come from the HED file beside it,
@@ -213,9 +208,9 @@ std::vector<FileFormat> BuiltInFormats() {
   // Export Animation writes all frames into one looping GIF.
   FileFormat& gif = table.back();
   gif.caps.frames = true;
-  gif.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out, wxString& error,
+  gif.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
                  const ProgressCallback& progress) {
-    return EncodeAnimatedGif(frames, options.frameDelay, out, error, progress);
+    return EncodeAnimatedGif(frames, options.frameDelay, out, progress);
   };
   picture("tiff", "TIFF", {"tif", "tiff"}, 2, PictureType::TIFF);
   picture("tga", "TGA", {"tga"}, -1, PictureType::TGA);
@@ -349,29 +344,6 @@ std::vector<const FileFormat*> ExportFormats() { return OfferedInOrder(FormatFam
 
 std::vector<const FileFormat*> AnimationFormats() {
   return Select([](const FileFormat& f) { return f.family == FormatFamily::Picture && f.caps.frames && f.Writable(); });
-}
-
-bool SaveAnimation(const wxString& path, const FrameList& frames, int delayHundredths, wxString& error,
-                   const ProgressCallback& progress) {
-  const std::vector<const FileFormat*> formats = AnimationFormats();
-  if (formats.empty()) {
-    error = "Unsupported output format.";
-    return false;
-  }
-  const wxString extension = path.AfterLast('.').Lower();
-  const FileFormat* chosen = formats.front();
-  for (const FileFormat* f : formats)
-    if (std::find(f->extensions.begin(), f->extensions.end(), std::string(extension.utf8_str())) != f->extensions.end())
-      chosen = f;
-  SpriteSaveOptions options;
-  options.frameDelay = delayHundredths;
-  try {
-    std::vector<uint8_t> bytes;
-    return chosen->write(frames, options, bytes, error, progress) && Succeeded(WriteWholeFile(path, bytes), error);
-  } catch (const std::bad_alloc&) {
-    error = limits::OutOfMemoryWriting();
-    return false;
-  }
 }
 
 std::vector<const FileFormat*> WritableFormatsByValue() {

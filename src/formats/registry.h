@@ -34,10 +34,11 @@ struct FormatCapabilities {
   bool knownByName = false;
 };
 
-// A reader takes the file's bytes; a writer builds the whole file in memory.
+// A reader takes the file's bytes; a writer builds the whole file in memory,
+// returning why it could not (an empty Failure when it could).
 using FormatReader = std::function<SpriteLoadResult(const uint8_t* data, size_t size, const LoadOptions&)>;
-using FormatWriter = std::function<bool(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
-                                        wxString& error, const ProgressCallback& progress)>;
+using FormatWriter = std::function<Failure(const FrameList& frames, SpriteSaveOptions& options,
+                                           std::vector<uint8_t>& out, const ProgressCallback& progress)>;
 // Reads only the records (see SpriteHeader) from the first `size` bytes of a
 // file of `fileSize` bytes. False when they are not enough: with `needed` set
 // to how many it needs at least (it is then called again with more), or left
@@ -48,8 +49,8 @@ using FormatHeaderReader = std::function<bool(const uint8_t* data, size_t size, 
 // A format kept in more than one file (a sheet and its HED) opens and saves
 // by path through these instead.
 using FormatFileLoader = std::function<SpriteLoadResult(const wxString& path, const LoadOptions&)>;
-using FormatFileSaver = std::function<bool(const wxString& path, const FrameList& frames, SpriteSaveOptions& options,
-                                           wxString& error, const ProgressCallback& progress)>;
+using FormatFileSaver = std::function<Failure(const wxString& path, const FrameList& frames, SpriteSaveOptions& options,
+                                              const ProgressCallback& progress)>;
 // True when the leading bytes look like the format.
 using FormatRecogniser = std::function<bool(const uint8_t* data, size_t size)>;
 
@@ -124,11 +125,6 @@ std::vector<const FileFormat*> SaveAsFormats();
 std::vector<const FileFormat*> ExportFormats();
 // The pictures that hold a whole animation (Export Animation), in table order.
 std::vector<const FileFormat*> AnimationFormats();
-// Writes the frames as one animation in the format the path's extension
-// names among AnimationFormats (else the first), the old file left as it was
-// on failure.
-bool SaveAnimation(const wxString& path, const FrameList& frames, int delayHundredths, wxString& error,
-                   const ProgressCallback& progress);
 // The game formats that can be written, by their document format's value
 // (the command-line tool's --format choices).
 std::vector<const FileFormat*> WritableFormatsByValue();

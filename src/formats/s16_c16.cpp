@@ -179,26 +179,24 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const LoadOptions&
 }
 
 // The checks both writers make before encoding anything.
-bool CheckFrames(const FrameList& frames, FileError tooMany, wxString& error) {
-  if (frames.empty()) {
-    error = ErrorText(FileError::NoFramesToSave);
-    return false;
-  }
-  if (frames.size() > 65535) {
-    error = ErrorText(tooMany);
-    return false;
-  }
-  return limits::CheckStoredSides(frames, error);
+Failure CheckFrames(const FrameList& frames, FileError tooMany) {
+  Failure failure;
+  if (frames.empty())
+    failure.code = FileError::NoFramesToSave;
+  else if (frames.size() > 65535)
+    failure.code = tooMany;
+  else
+    limits::CheckStoredSides(frames, failure);
+  return failure;
 }
 
 uint64_t FramePixels(const wxImage& frame) {
   return frame.IsOk() ? uint64_t(std::max(frame.GetWidth(), 0)) * uint64_t(std::max(frame.GetHeight(), 0)) : 0;
 }
 
-bool FitsOffsets(uint64_t total, wxString& error) {
-  if (total <= 0xFFFFFFFFu) return true;
-  error = ErrorText(FileError::FramesBeyondOffsets);
-  return false;
+Failure FitsOffsets(uint64_t total) {
+  if (total <= 0xFFFFFFFFu) return {};
+  return {FileError::FramesBeyondOffsets, {}};
 }
 
 // One frame's lines as C16 runs; `lineStarts` receives each line's offset in `out`.
@@ -227,7 +225,7 @@ void CompressFrame(const std::vector<uint16_t>& words, int width, int height, st
 }  // namespace
 
 SpriteLoadResult ReadS16C16(const uint8_t* data, size_t size, const LoadOptions& options) {
-  return ReadFrames(data, size, options).Finish();
+  return ReadFrames(data, size, options);
 }
 
 bool ReadS16C16Header(const uint8_t* data, size_t size, uint64_t fileSize, SpriteHeader& header, uint64_t& needed) {
@@ -246,7 +244,7 @@ bool ReadS16C16Header(const uint8_t* data, size_t size, uint64_t fileSize, Sprit
     needed = std::min<uint64_t>(fileSize, std::max<uint64_t>(records.end, 6 + each * records.frames.size() + 8));
     return false;
   }
-  header.error = failure.Text();
+  header.failure = failure;
   if (size < 6) return true;
   header.format = records.c16 ? SpriteFormat::C16 : SpriteFormat::S16;
   header.pixelFormat = records.pixelFormat;
@@ -254,10 +252,7 @@ bool ReadS16C16Header(const uint8_t* data, size_t size, uint64_t fileSize, Sprit
   limits::PixelBudget budget;
   for (unsigned i = 0; i < records.frames.size(); ++i) {
     const FrameRecord& r = records.frames[i];
-    if (!CheckFrame(r, i, records.c16, fileSize, budget, failure)) {
-      header.error = failure.Text();
-      return true;
-    }
+    if (!CheckFrame(r, i, records.c16, fileSize, budget, header.failure)) return true;
     bool linesInside = true;
     for (int y = 0; y < r.height && records.c16 && linesInside; ++y) {
       const uint64_t line = y == 0 ? r.offset : byteio::U32(data + r.at + 8 + 4 * (y - 1));
@@ -272,12 +267,12 @@ bool ReadS16C16Header(const uint8_t* data, size_t size, uint64_t fileSize, Sprit
       // to name the same line.
       wxImage scratch;
       if (!AllocateFrame(r.width, r.height, scratch)) {
-        header.error = ErrorText(FileError::OutOfMemoryReading);
+        header.failure = {FileError::OutOfMemoryReading, {}};
         return true;
       }
       const FramePlanes planes{scratch.GetData(), scratch.GetAlpha(), r.width, r.height};
       const int line = ActivePixelKernels().decodeC16Frame(data, size, r.at, r.offset, records.pixelFormat, planes);
-      header.error = ErrorText(FileError::FrameLineMalformed, Numbers(i, static_cast<uint64_t>(line)));
+      header.failure = {FileError::FrameLineMalformed, Numbers(i, static_cast<uint64_t>(line))};
       return true;
     }
     header.frameSizes.emplace_back(r.width, r.height);
@@ -286,13 +281,13 @@ bool ReadS16C16Header(const uint8_t* data, size_t size, uint64_t fileSize, Sprit
   return true;
 }
 
-bool WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out, wxString& error,
-              const ProgressCallback& progress) {
-  if (!CheckFrames(frames, FileError::S16TooManyFrames, error)) return false;
+Failure WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out,
+                 const ProgressCallback& progress) {
+  if (Failure failure = CheckFrames(frames, FileError::S16TooManyFrames)) return failure;
   const size_t count = frames.size();
   uint64_t total = 6 + 8 * count;
   for (const wxImage& f : frames) total += 2 * FramePixels(f);
-  if (!FitsOffsets(total, error)) return false;
+  if (Failure failure = FitsOffsets(total)) return failure;
   out.clear();
   out.reserve(static_cast<size_t>(total));
   byteio::AppendU32(out, format == PixelFormat16::RGB565 ? 1 : 0);
@@ -319,16 +314,13 @@ bool WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t
     return true;
   };
   const auto pixels = [&](size_t i) { return std::max<uint64_t>(FramePixels(frames[i]), 1); };
-  if (!batches::RunInOrder(
-          count, pixels, pack, [](size_t) { return wxString(); }, batches::KeepAsIs, progress, "Encoding frames",
-          error))
-    return false;
-  return true;
+  return batches::RunInOrder(
+      count, pixels, pack, [](size_t) { return Failure(); }, batches::KeepAsIs, progress, "Encoding frames");
 }
 
-bool WriteC16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out, wxString& error,
-              const ProgressCallback& progress) {
-  if (!CheckFrames(frames, FileError::C16TooManyFrames, error)) return false;
+Failure WriteC16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out,
+                 const ProgressCallback& progress) {
+  if (Failure failure = CheckFrames(frames, FileError::C16TooManyFrames)) return failure;
   const size_t count = frames.size();
   // The records' length depends only on the heights, so each frame is
   // compressed straight after the ones before it and its records patched:
@@ -341,7 +333,7 @@ bool WriteC16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t
     header += h > 0 ? 8 + 4 * (h - 1) : 8;
     room += 4 * (w + 2) * h + 2;
   }
-  if (!FitsOffsets(header, error)) return false;
+  if (Failure failure = FitsOffsets(header)) return failure;
   out.clear();
   out.reserve(static_cast<size_t>(std::min<uint64_t>(header + room, 0xFFFFFFFFu)));
   byteio::AppendU32(out, format == PixelFormat16::RGB565 ? 3 : 2);
@@ -370,17 +362,15 @@ bool WriteC16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t
     const uint64_t base = out.size();
     out.insert(out.end(), buffers[i].begin(), buffers[i].end());
     std::vector<uint8_t>().swap(buffers[i]);
-    if (!FitsOffsets(out.size(), error)) return false;
+    if (Failure failure = FitsOffsets(out.size())) return failure;
     const std::vector<uint32_t>& starts = lineStarts[i];
     byteio::PatchU32(out, records[i], static_cast<uint32_t>(base + (starts.empty() ? 0 : starts[0])));
     for (size_t y = 1; y < starts.size(); ++y)
       byteio::PatchU32(out, records[i] + 8 + 4 * (y - 1), static_cast<uint32_t>(base + starts[y]));
     std::vector<uint32_t>().swap(lineStarts[i]);
-    return true;
+    return Failure();
   };
   const auto pixels = [&](size_t i) { return std::max<uint64_t>(FramePixels(frames[i]), 1); };
-  if (!batches::RunInOrder(
-          count, pixels, compress, [](size_t) { return wxString(); }, append, progress, "Compressing frames", error))
-    return false;
-  return true;
+  return batches::RunInOrder(
+      count, pixels, compress, [](size_t) { return Failure(); }, append, progress, "Compressing frames");
 }

@@ -19,8 +19,8 @@ SpriteLoadResult ReadS16C16(const uint8_t* data, size_t size, const LoadOptions&
 // decoded to name the line as reading would).
 bool ReadS16C16Header(const uint8_t* data, size_t size, uint64_t fileSize, SpriteHeader& header, uint64_t& needed);
 
-bool WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out, wxString& error,
-              const ProgressCallback& progress);
+Failure WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out,
+                 const ProgressCallback& progress);
 
-bool WriteC16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out, wxString& error,
-              const ProgressCallback& progress);
+Failure WriteC16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out,
+                 const ProgressCallback& progress);

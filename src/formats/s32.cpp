@@ -71,7 +71,7 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const LoadOptions&
 }  // namespace
 
 SpriteLoadResult ReadS32(const uint8_t* data, size_t size, const LoadOptions& options) {
-  return ReadFrames(data, size, options).Finish();
+  return ReadFrames(data, size, options);
 }
 
 bool ReadS32Header(const uint8_t* data, size_t size, SpriteHeader& header) {
@@ -79,7 +79,7 @@ bool ReadS32Header(const uint8_t* data, size_t size, SpriteHeader& header) {
   header.pixelFormat = PixelFormat16::RGB565;
   Failure failure;
   const auto fail = [&](FileError code, ErrorDetail detail = {}) {
-    header.error = ErrorText(code, detail);
+    header.failure = {code, detail};
     return true;
   };
   if (size < 6) return fail(FileError::S32HeaderTooSmall);
@@ -95,30 +95,22 @@ bool ReadS32Header(const uint8_t* data, size_t size, SpriteHeader& header) {
     if (end <= start || end > size) return fail(FileError::FramePngRangeInvalid, Numbers(i, start, end));
     uint64_t width = 0, height = 0;
     if (!ProbePngSize(data + start, end - start, "Frame %u", i, width, height, failure)) {
-      header.error = failure ? failure.Text() : ErrorText(FileError::FramePngUnreadable, Numbers(i));
+      header.failure = failure ? failure : Failure{FileError::FramePngUnreadable, Numbers(i)};
       return true;
     }
     needed += width * height;
     header.frameSizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
   }
-  if (!limits::CheckLoadSize(needed, limits::kMaxTotalPixels, failure)) {
-    header.error = failure.Text();
-    return true;
-  }
+  if (!limits::CheckLoadSize(needed, limits::kMaxTotalPixels, header.failure)) return true;
   header.ok = true;
   return true;
 }
 
-bool WriteS32(const FrameList& frames, std::vector<uint8_t>& out, wxString& error, const ProgressCallback& progress) {
-  if (frames.empty()) {
-    error = ErrorText(FileError::NoFramesToSave);
-    return false;
-  }
-  if (frames.size() > 65535) {
-    error = ErrorText(FileError::S32TooManyFrames);
-    return false;
-  }
-  if (!limits::CheckStoredSides(frames, error)) return false;
+Failure WriteS32(const FrameList& frames, std::vector<uint8_t>& out, const ProgressCallback& progress) {
+  if (frames.empty()) return {FileError::NoFramesToSave, {}};
+  if (frames.size() > 65535) return {FileError::S32TooManyFrames, {}};
+  Failure tooLarge;
+  if (!limits::CheckStoredSides(frames, tooLarge)) return tooLarge;
   const size_t count = frames.size();
   // Each frame's PNG is appended as soon as it is made and then released, so
   // the file is never held twice. Room for the largest PNG each frame can give
@@ -144,18 +136,14 @@ bool WriteS32(const FrameList& frames, std::vector<uint8_t>& out, wxString& erro
     return uint64_t(std::max(frames[i].GetWidth(), 1)) * uint64_t(std::max(frames[i].GetHeight(), 1));
   };
   const auto encode = [&](size_t i) { return EncodePng(frames[i], pngs[i], PngColour::kRgba); };
-  const auto failure = [](size_t i) { return ErrorText(FileError::FramePngUnwritable, Numbers(i)); };
+  const auto failure = [](size_t i) { return Failure{FileError::FramePngUnwritable, Numbers(i)}; };
   const auto append = [&](size_t i) {
     std::vector<uint8_t>& png = pngs[i];
-    if (out.size() + png.size() > 0xFFFFFFFFu) {
-      error = ErrorText(FileError::S32BeyondOffsets);
-      return false;
-    }
+    if (out.size() + png.size() > 0xFFFFFFFFu) return Failure{FileError::S32BeyondOffsets, {}};
     byteio::PatchU32(out, 6 + 8 * i, static_cast<uint32_t>(out.size()));
     out.insert(out.end(), png.begin(), png.end());
     std::vector<uint8_t>().swap(png);
-    return true;
+    return Failure();
   };
-  if (!batches::RunInOrder(count, pixels, encode, failure, append, progress, "Encoding frames", error)) return false;
-  return true;
+  return batches::RunInOrder(count, pixels, encode, failure, append, progress, "Encoding frames");
 }

@@ -16,4 +16,4 @@ SpriteLoadResult ReadS32(const uint8_t* data, size_t size, const LoadOptions& op
 // can tell a frame's size.
 bool ReadS32Header(const uint8_t* data, size_t size, SpriteHeader& header);
 
-bool WriteS32(const FrameList& frames, std::vector<uint8_t>& out, wxString& error, const ProgressCallback& progress);
+Failure WriteS32(const FrameList& frames, std::vector<uint8_t>& out, const ProgressCallback& progress);

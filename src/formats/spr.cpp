@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <new>
 
 #include "formats/byte_io.h"
 #include "formats/errors.h"
@@ -104,22 +103,15 @@ const SprPalette& StandardSprPalette() {
   return palette;
 }
 
-bool ReadPaletteDta(const uint8_t* data, size_t size, SprPalette& palette, wxString& error) {
-  if (size != 768) {
-    error = ErrorText(FileError::PaletteWrongSize, Numbers(size));
-    return false;
-  }
-  for (size_t i = 0; i < 768; ++i) {
-    if (data[i] > 63) {
-      error = ErrorText(FileError::PaletteValueTooHigh, Numbers(i, data[i]));
-      return false;
-    }
-  }
+Failure ReadPaletteDta(const uint8_t* data, size_t size, SprPalette& palette) {
+  if (size != 768) return {FileError::PaletteWrongSize, Numbers(size)};
+  for (size_t i = 0; i < 768; ++i)
+    if (data[i] > 63) return {FileError::PaletteValueTooHigh, Numbers(i, data[i])};
   for (size_t i = 0; i < 256; ++i) {
     palette[i] = {static_cast<uint8_t>(data[3 * i] * 4), static_cast<uint8_t>(data[3 * i + 1] * 4),
                   static_cast<uint8_t>(data[3 * i + 2] * 4)};
   }
-  return true;
+  return {};
 }
 
 std::shared_ptr<const SprColours> SprColoursInUse() { return std::atomic_load(&CurrentColours()); }
@@ -136,66 +128,40 @@ uint8_t ExactPaletteIndex(const SprPalette& palette, uint8_t r, uint8_t g, uint8
 }
 
 SpriteLoadResult ReadSpr(const uint8_t* data, size_t size, const SprPalette& palette, const LoadOptions& options) {
-  try {
-    return ReadFrames(data, size, palette, options).Finish();
-  } catch (const std::bad_alloc&) {
-    SpriteLoadResult result;
-    result.format = SpriteFormat::SPR;
-    result.Fail(FileError::OutOfMemoryReading);
-    return result.Finish();
-  }
+  return ReadFrames(data, size, palette, options);
 }
 
-bool WriteSpr(const FrameList& frames, const SprColours& colours, std::vector<uint8_t>& out, size_t& mappedColours,
-              wxString& error, const ProgressCallback& progress, bool dither) {
+Failure WriteSpr(const FrameList& frames, const SprColours& colours, std::vector<uint8_t>& out, size_t& mappedColours,
+                 const ProgressCallback& progress, bool dither) {
   mappedColours = 0;
-  if (frames.empty()) {
-    error = ErrorText(FileError::NoFramesToSave);
-    return false;
-  }
-  if (frames.size() > 65535) {
-    error = ErrorText(FileError::SprTooManyFrames);
-    return false;
-  }
-  if (!limits::CheckStoredSides(frames, error)) return false;
+  Failure failure;
+  if (frames.empty()) return {FileError::NoFramesToSave, {}};
+  if (frames.size() > 65535) return {FileError::SprTooManyFrames, {}};
+  if (!limits::CheckStoredSides(frames, failure)) return failure;
   const size_t count = frames.size();
   uint64_t total = kHeader + kRecord * count;
   for (const wxImage& frame : frames) {
-    if (!frame.IsOk() || frame.GetWidth() <= 0 || frame.GetHeight() <= 0) {
-      error = ErrorText(FileError::SprEmptyFrame);
-      return false;
-    }
+    if (!frame.IsOk() || frame.GetWidth() <= 0 || frame.GetHeight() <= 0) return {FileError::SprEmptyFrame, {}};
     total += uint64_t(frame.GetWidth()) * uint64_t(frame.GetHeight());
   }
-  if (total > 0xFFFFFFFFu) {
-    error = ErrorText(FileError::FramesBeyondOffsets);
-    return false;
+  if (total > 0xFFFFFFFFu) return {FileError::FramesBeyondOffsets, {}};
+  out.clear();
+  out.reserve(static_cast<size_t>(total));
+  byteio::AppendU16(out, static_cast<uint32_t>(count));
+  uint32_t offset = static_cast<uint32_t>(kHeader + kRecord * count);
+  for (const wxImage& frame : frames) {
+    byteio::AppendU32(out, offset);
+    byteio::AppendU16(out, static_cast<uint32_t>(frame.GetWidth()));
+    byteio::AppendU16(out, static_cast<uint32_t>(frame.GetHeight()));
+    offset += static_cast<uint32_t>(uint64_t(frame.GetWidth()) * uint64_t(frame.GetHeight()));
   }
-  try {
-    out.clear();
-    out.reserve(static_cast<size_t>(total));
-    byteio::AppendU16(out, static_cast<uint32_t>(count));
-    uint32_t offset = static_cast<uint32_t>(kHeader + kRecord * count);
-    for (const wxImage& frame : frames) {
-      byteio::AppendU32(out, offset);
-      byteio::AppendU16(out, static_cast<uint32_t>(frame.GetWidth()));
-      byteio::AppendU16(out, static_cast<uint32_t>(frame.GetHeight()));
-      offset += static_cast<uint32_t>(uint64_t(frame.GetWidth()) * uint64_t(frame.GetHeight()));
-    }
-    SprIndexer indexer(colours, dither);
-    std::vector<uint8_t> indices;
-    for (size_t i = 0; i < count; ++i) {
-      if (!ReportProgress(progress, i, count, "Encoding frames", error)) return false;
-      if (!indexer.Frame(frames[i], indices)) {
-        error = ErrorText(FileError::SprNoMatching);
-        return false;
-      }
-      out.insert(out.end(), indices.begin(), indices.end());
-    }
-    mappedColours = indexer.MappedColours();
-    return true;
-  } catch (const std::bad_alloc&) {
-    error = ErrorText(FileError::OutOfMemoryWriting);
-    return false;
+  SprIndexer indexer(colours, dither);
+  std::vector<uint8_t> indices;
+  for (size_t i = 0; i < count; ++i) {
+    if (!ReportProgress(progress, i, count, "Encoding frames", failure)) return failure;
+    if (!indexer.Frame(frames[i], indices)) return {FileError::SprNoMatching, {}};
+    out.insert(out.end(), indices.begin(), indices.end());
   }
+  mappedColours = indexer.MappedColours();
+  return {};
 }

@@ -28,8 +28,8 @@ using SprPalette = std::array<PaletteColour, 256>;
 const SprPalette& StandardSprPalette();
 
 // A palette.dta file: exactly 768 bytes, 256 x red, green, blue, each 0 to 63
-// (scaled by 4). On failure `palette` is untouched and `error` says why.
-bool ReadPaletteDta(const uint8_t* data, size_t size, SprPalette& palette, wxString& error);
+// (scaled by 4). On failure `palette` is untouched.
+Failure ReadPaletteDta(const uint8_t* data, size_t size, SprPalette& palette);
 
 // The palette SPR files are read and written with, and how an opaque colour
 // that is not in it is matched: `nearest` returns an index from 1 to 255.
@@ -53,5 +53,5 @@ SpriteLoadResult ReadSpr(const uint8_t* data, size_t size, const SprPalette& pal
 // or colours.nearest's, with `dither` by error diffusion (SprIndexer).
 // `mappedColours` counts the distinct opaque colours that were not in the
 // palette exactly.
-bool WriteSpr(const FrameList& frames, const SprColours& colours, std::vector<uint8_t>& out, size_t& mappedColours,
-              wxString& error, const ProgressCallback& progress, bool dither = false);
+Failure WriteSpr(const FrameList& frames, const SprColours& colours, std::vector<uint8_t>& out, size_t& mappedColours,
+                 const ProgressCallback& progress, bool dither = false);

@@ -53,85 +53,91 @@ SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options
     // A picture inside an agent, or an agent's first picture.
     if (IsContainerPath(path) || path.Contains(kEntrySeparator)) {
       ContainerPath where;
-      if (IsContainerPath(path) || SplitContainerPath(path, where)) return LoadContainerEntry(path, options).Finish();
+      if (IsContainerPath(path) || SplitContainerPath(path, where)) return LoadContainerEntry(path, options);
     }
-    if (format && format->loadFile) {
-      result = format->loadFile(path, options);
-    } else {
-      ByteBuffer bytes;
-      if (ReadWholeFile(path, bytes, result.error)) {
-        result = format && format->read
-                     ? format->read(bytes.data(), bytes.size(), options)
-                     : ReadPicture(bytes.data(), bytes.size(), NameGivesPictureType(path), options);
-        // Bytes that are plainly something else (text, another format):
-        // that first, then where the reader gave up. A file merely cut short
-        // is still its format.
-        result.Finish();
-        if (!result.ok && format && result.failure.code != FileError::Cancelled &&
-            result.failure.code != FileError::OutOfMemoryReading && IsPlainlyNot(*format, bytes.data(), bytes.size()))
-          result.error = NotThisFormatText(FormatNoun(*format)) + " " + result.error;
-      }
-    }
+    if (format && format->loadFile) return format->loadFile(path, options);
+    ByteBuffer bytes;
+    if ((result.failure = ReadWholeFile(path, bytes))) return result;
+    result = format && format->read ? format->read(bytes.data(), bytes.size(), options)
+                                    : ReadPicture(bytes.data(), bytes.size(), NameGivesPictureType(path), options);
+    // Bytes that are plainly something else (text, another format): that
+    // first, then where the reader gave up. A file merely cut short is still
+    // its format.
+    if (!result.ok && format && result.failure.code != FileError::Cancelled &&
+        result.failure.code != FileError::OutOfMemoryReading && IsPlainlyNot(*format, bytes.data(), bytes.size()))
+      result.failure.detail.notFormat = FormatNoun(*format);
   } catch (const std::bad_alloc&) {
     result = SpriteLoadResult();
     result.Fail(FileError::OutOfMemoryReading);
   }
-  return result.Finish();
+  return result;
 }
+
+namespace {
+
+// The header from the records alone, reading the file's start again longer
+// while the format's header reader needs more: the records of most sprites
+// lie in their first few megabytes.
+SpriteHeader ReadRecordsOnly(const wxString& path, const FileFormat& format) {
+  uint64_t wanted = uint64_t{1} << 20;
+  for (;;) {
+    SpriteHeader header;
+    ByteBuffer bytes;
+    uint64_t fileSize = 0, needed = 0;
+    if ((header.failure = ReadFileStart(path, wanted, bytes, fileSize))) return header;
+    if (format.readHeader(bytes.data(), bytes.size(), fileSize, header, needed)) return header;
+    if (needed == 0 || bytes.size() >= fileSize) return SpriteHeader{};  // only loading tells
+    wanted = std::max<uint64_t>(needed, bytes.size() + bytes.size() / 2);
+  }
+}
+
+// An ordinary picture: the probe that checks its stream before any decoder
+// sees it also tells its size, so no pixel is decoded. False when only
+// decoding can tell (what the probe finds damaged is loaded after all, for
+// the decoder's own failure).
+bool ProbeHeader(const wxString& path, const ProgressCallback& progress, SpriteHeader& header) {
+  ByteBuffer bytes;
+  if (progress) progress(0, 0, "Loading image");
+  if ((header.failure = ReadWholeFile(path, bytes))) return true;
+  const PictureInfo info = ProbePicture(bytes.data(), bytes.size(), NameGivesPictureType(path));
+  Failure tooLarge;
+  if (info.state != PictureInfo::State::Sized ||
+      !limits::CheckPictureSize(info.width, info.height, "The picture", tooLarge))
+    return false;
+  header.ok = true;
+  header.format = kPictureDocumentFormat;
+  header.picture = info.type;
+  header.frameSizes.emplace_back(static_cast<int>(info.width), static_cast<int>(info.height));
+  return true;
+}
+
+}  // namespace
 
 SpriteHeader LoadSpriteHeader(const wxString& path, const ProgressCallback& progress) {
   const FileFormat* format = FormatForPath(path);
   ContainerPath where;
   const bool entry = IsContainerPath(path) || SplitContainerPath(path, where);
   if (entry) format = nullptr;  // the entry is loaded
-  if (format && format->readHeader) {
-    // The file's start, read again longer while the reader needs more: the
-    // records of most sprites lie in their first few megabytes.
-    uint64_t wanted = uint64_t{1} << 20;
-    try {
-      for (;;) {
-        SpriteHeader header;
-        ByteBuffer bytes;
-        uint64_t fileSize = 0, needed = 0;
-        if (!ReadFileStart(path, wanted, bytes, fileSize, header.error)) return header;
-        if (format->readHeader(bytes.data(), bytes.size(), fileSize, header, needed)) return header;
-        if (needed == 0 || bytes.size() >= fileSize) break;
-        wanted = std::max<uint64_t>(needed, bytes.size() + bytes.size() / 2);
-      }
-    } catch (const std::bad_alloc&) {
+  // Running out of memory while reading the records is caught here, as
+  // LoadSpriteFile catches it for the whole load.
+  try {
+    if (format && format->readHeader) {
+      SpriteHeader header = ReadRecordsOnly(path, *format);
+      if (header.ok || header.failure) return header;
+    }
+    if (!entry && (!format || format->family == FormatFamily::Picture)) {
       SpriteHeader header;
-      header.error = ErrorText(FileError::OutOfMemoryReading);
-      return header;
+      if (ProbeHeader(path, progress, header)) return header;
     }
-  }
-  if (!entry && (!format || format->family == FormatFamily::Picture)) {
-    // An ordinary picture: the probe that checks its stream before any decoder
-    // sees it also tells its size, so no pixel is decoded. What it finds
-    // damaged is loaded after all, for the decoder's own message.
+  } catch (const std::bad_alloc&) {
     SpriteHeader header;
-    ByteBuffer bytes;
-    if (progress) progress(0, 0, "Loading image");
-    try {
-      if (!ReadWholeFile(path, bytes, header.error)) return header;
-    } catch (const std::bad_alloc&) {
-      header.error = ErrorText(FileError::OutOfMemoryReading);
-      return header;
-    }
-    const PictureInfo info = ProbePicture(bytes.data(), bytes.size(), NameGivesPictureType(path));
-    Failure tooLarge;
-    if (info.state == PictureInfo::State::Sized &&
-        limits::CheckPictureSize(info.width, info.height, "The picture", tooLarge)) {
-      header.ok = true;
-      header.format = kPictureDocumentFormat;
-      header.picture = info.type;
-      header.frameSizes.emplace_back(static_cast<int>(info.width), static_cast<int>(info.height));
-      return header;
-    }
+    header.failure = {FileError::OutOfMemoryReading, {}};
+    return header;
   }
   SpriteLoadResult loaded = LoadSpriteFile(path, progress);
   SpriteHeader header;
   header.ok = loaded.ok;
-  header.error = loaded.error;
+  header.failure = loaded.failure;
   header.format = loaded.format;
   header.pixelFormat = loaded.pixelFormat;
   header.picture = loaded.picture;
@@ -140,51 +146,54 @@ SpriteHeader LoadSpriteHeader(const wxString& path, const ProgressCallback& prog
   return header;
 }
 
-bool WriteWithCompanions(std::vector<FileReplacement> files, const std::vector<CompanionFile>& companions,
-                         wxString& error) {
+Failure WriteWithCompanions(std::vector<FileReplacement> files, const std::vector<CompanionFile>& companions) {
   const size_t own = files.size();
   for (const CompanionFile& companion : companions)
     files.push_back({companion.path, companion.bytes.data(), companion.bytes.size()});
-  const Failure failure = WriteWholeFiles(files);
-  if (!failure) return true;
-  error = failure.Text();
-  for (size_t i = own; i < files.size(); ++i)
-    if (files[i].path == failure.detail.path)
-      error = "Could not save the companion file " + failure.detail.path + ". " + failure.Text();
-  return false;
+  Failure failure = WriteWholeFiles(files);
+  for (size_t i = own; failure && i < files.size(); ++i)
+    if (files[i].path == failure.detail.path) return {FileError::CompanionUnwritable, Because(files[i].path, failure)};
+  return failure;
 }
 
-bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames, SpriteSaveOptions& options,
-                    wxString& error, const ProgressCallback& progress) {
+Failure SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames, SpriteSaveOptions& options,
+                       const ProgressCallback& progress) {
   // Only the background and sheet writers pad, and they set it again themselves.
   options.padded = false;
   options.mappedColours = 0;
   options.backgroundTiles = false;
-  // Into its block of an agent, in the entry's own format.
-  ContainerPath where;
-  if (SplitContainerPath(path, where)) {
-    try {
-      return SaveContainerEntry(where, frames, options, error, progress);
-    } catch (const std::bad_alloc&) {
-      error = ErrorText(FileError::OutOfMemoryWriting);
-      return false;
-    }
-  }
-  const FileFormat* entry = FindFormat(format);
-  if (!entry || !entry->Writable()) {
-    error = ErrorText(FileError::UnsupportedOutput);
-    return false;
-  }
   // The one place running out of memory while writing is caught.
   try {
-    if (entry->saveFile) return entry->saveFile(path, frames, options, error, progress);
+    // Into its block of an agent, in the entry's own format.
+    ContainerPath where;
+    if (SplitContainerPath(path, where)) return SaveContainerEntry(where, frames, options, progress);
+    const FileFormat* entry = FindFormat(format);
+    if (!entry || !entry->Writable()) return {FileError::UnsupportedOutput, {}};
+    if (entry->saveFile) return entry->saveFile(path, frames, options, progress);
     std::vector<uint8_t> bytes;
-    if (!entry->write(frames, options, bytes, error, progress)) return false;
-    if (options.companions.empty()) return Succeeded(WriteWholeFile(path, bytes), error);
-    std::vector<FileReplacement> files{{path, bytes.data(), bytes.size()}};
-    return WriteWithCompanions(files, options.companions, error);
+    if (Failure failure = entry->write(frames, options, bytes, progress)) return failure;
+    if (options.companions.empty()) return WriteWholeFile(path, bytes);
+    return WriteWithCompanions({{path, bytes.data(), bytes.size()}}, options.companions);
   } catch (const std::bad_alloc&) {
-    error = ErrorText(FileError::OutOfMemoryWriting);
-    return false;
+    return {FileError::OutOfMemoryWriting, {}};
+  }
+}
+
+Failure SaveAnimation(const wxString& path, const FrameList& frames, int delayHundredths,
+                      const ProgressCallback& progress) {
+  const std::vector<const FileFormat*> formats = AnimationFormats();
+  if (formats.empty()) return {FileError::UnsupportedOutput, {}};
+  const std::string extension(path.AfterLast('.').Lower().utf8_str());
+  const FileFormat* chosen = formats.front();
+  for (const FileFormat* f : formats)
+    if (std::find(f->extensions.begin(), f->extensions.end(), extension) != f->extensions.end()) chosen = f;
+  SpriteSaveOptions options;
+  options.frameDelay = delayHundredths;
+  try {
+    std::vector<uint8_t> bytes;
+    if (Failure failure = chosen->write(frames, options, bytes, progress)) return failure;
+    return WriteWholeFile(path, bytes);
+  } catch (const std::bad_alloc&) {
+    return {FileError::OutOfMemoryWriting, {}};
   }
 }

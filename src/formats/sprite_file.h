@@ -38,13 +38,6 @@ inline bool ReportProgress(const ProgressCallback& progress, size_t done, size_t
   failure = {FileError::Cancelled, {}};
   return false;
 }
-inline bool ReportProgress(const ProgressCallback& progress, size_t done, size_t total, const wxString& message,
-                           wxString& error) {
-  Failure failure;
-  if (ReportProgress(progress, done, total, message, failure)) return true;
-  error = failure.Text();
-  return false;
-}
 
 // What differs between the callers of one reader: how much it may decode, how
 // many frames it wants, and where it reports progress (whose false cancels).
@@ -64,10 +57,8 @@ struct LoadOptions {
 
 struct SpriteLoadResult {
   bool ok = false;
-  // The failure as a code and its detail, and its text. Readers set the
-  // failure; Finish, at each reader's door, writes the text.
+  // Why the load failed, as a code and its detail.
   Failure failure;
-  wxString error;
   FrameList frames;
   SpriteFormat format = SpriteFormat::None;
   PixelFormat16 pixelFormat = PixelFormat16::RGB565;
@@ -78,24 +69,24 @@ struct SpriteLoadResult {
   PictureType picture = PictureType::Unknown;
 
   void Fail(FileError code, ErrorDetail detail = {}) { failure = {code, std::move(detail)}; }
-  SpriteLoadResult& Finish() {
-    if (failure && error.empty()) error = failure.Text();
-    return *this;
-  }
+  // The failure's text, for the program's edge to show; empty when it loaded.
+  wxString Text() const { return failure.Text(); }
 };
 
 // What a file's records say, read and checked without decoding any pixel: the
 // format, the pixel format and the size of each frame the file would load as
-// (a background: its one picture). ok false with the reader's own message
+// (a background: its one picture). ok false with the reader's own failure
 // when the records fail a check reading makes; damaged pixels pass here and
 // fail when the pixels are decoded.
 struct SpriteHeader {
   bool ok = false;
-  wxString error;
+  Failure failure;
   SpriteFormat format = SpriteFormat::None;
   PixelFormat16 pixelFormat = PixelFormat16::RGB565;
   PictureType picture = PictureType::Unknown;  // an ordinary picture's type, as loading gives it
   std::vector<wxSize> frameSizes;
+
+  wxString Text() const { return failure.Text(); }
 };
 
 // A file saved together with the sprite, as one save (an attachment file).
@@ -127,9 +118,14 @@ SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options
 SpriteHeader LoadSpriteHeader(const wxString& path, const ProgressCallback& progress = {});
 
 // Writes the files and the companions as one save (WriteWholeFiles); when a
-// companion is what failed, the error names it.
-bool WriteWithCompanions(std::vector<FileReplacement> files, const std::vector<CompanionFile>& companions,
-                         wxString& error);
+// companion is what failed, the failure (CompanionUnwritable) names it.
+Failure WriteWithCompanions(std::vector<FileReplacement> files, const std::vector<CompanionFile>& companions);
 
-bool SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames, SpriteSaveOptions& options,
-                    wxString& error, const ProgressCallback& progress);
+// The save doors, where running out of memory is caught: a sprite, and all
+// its frames as one animation in the format the path's extension names among
+// AnimationFormats (formats/registry.h; else the first of them). The old file
+// is left as it was on failure.
+Failure SaveSpriteFile(const wxString& path, SpriteFormat format, const FrameList& frames, SpriteSaveOptions& options,
+                       const ProgressCallback& progress);
+Failure SaveAnimation(const wxString& path, const FrameList& frames, int delayHundredths,
+                      const ProgressCallback& progress);

@@ -69,12 +69,9 @@ int DefaultSheetColumns(size_t frameCount) {
   return columns;
 }
 
-bool LayOutSheet(const FrameList& frames, int columns, SheetLayout& layout, wxString& error) {
+Failure LayOutSheet(const FrameList& frames, int columns, SheetLayout& layout) {
   layout = SheetLayout();
-  if (frames.empty()) {
-    error = "There are no frames to export.";
-    return false;
-  }
+  if (frames.empty()) return {FileError::NoFramesToExport, {}};
   const size_t n = frames.size();
   if (columns <= 0) columns = DefaultSheetColumns(n);
   if (static_cast<size_t>(columns) > n) columns = static_cast<int>(n);
@@ -86,8 +83,9 @@ bool LayOutSheet(const FrameList& frames, int columns, SheetLayout& layout, wxSt
   }
   const int rows = static_cast<int>((n + columns - 1) / columns);
   const uint64_t width = uint64_t(cellWidth) * columns, height = uint64_t(cellHeight) * rows;
-  if (width > INT32_MAX || height > INT32_MAX || !limits::CheckPictureSize(width, height, "The sheet", error))
-    return false;
+  // Within the one-picture limit, each side is far below INT32_MAX.
+  Failure tooLarge;
+  if (!limits::CheckPictureSize(width, height, "The sheet", tooLarge)) return tooLarge;
   layout.columns = columns;
   layout.rows = rows;
   layout.cell = wxSize(cellWidth, cellHeight);
@@ -97,7 +95,7 @@ bool LayOutSheet(const FrameList& frames, int columns, SheetLayout& layout, wxSt
     const wxImage& frame = frames[i];
     layout.rects.emplace_back(x, y, frame.IsOk() ? frame.GetWidth() : 0, frame.IsOk() ? frame.GetHeight() : 0);
   }
-  return true;
+  return {};
 }
 
 std::string SheetJson(const SheetLayout& layout, const wxString& name, int durationMs, const wxString& imageName) {
@@ -122,93 +120,70 @@ wxString SheetJsonPath(const wxString& picturePath) {
   return name.GetFullPath();
 }
 
-bool SaveSheet(const wxString& pngPath, const FrameList& frames, int columns, const wxString& name, int durationMs,
-               wxString& error, const ProgressCallback& progress) {
+Failure SaveSheet(const wxString& pngPath, const FrameList& frames, int columns, const wxString& name, int durationMs,
+                  const ProgressCallback& progress) {
   // The frame list lies beside the real sheet, wherever a link to it points from.
   const wxString target = ResolveSymbolicLinks(pngPath), jsonPath = SheetJsonPath(target);
-  if (jsonPath == target) {
-    error = wxString::Format("The sheet and its frame list would both be written to %s. Name the sheet with .png.",
-                             pngPath);
-    return false;
-  }
+  if (jsonPath == target) return {FileError::SheetNamesClash, Named(pngPath)};
   SheetLayout layout;
-  if (!LayOutSheet(frames, columns, layout, error)) return false;
+  if (Failure failure = LayOutSheet(frames, columns, layout)) return failure;
   wxImage sheet;
-  if (!CreateBlankFrame(layout.size.GetWidth(), layout.size.GetHeight(), sheet)) {
-    error = "Not enough memory for the sheet.";
-    return false;
-  }
+  if (!CreateBlankFrame(layout.size.GetWidth(), layout.size.GetHeight(), sheet))
+    return {FileError::SheetOutOfMemory, {}};
   const size_t n = frames.size();
+  Failure cancelled;
   for (size_t i = 0; i < n; ++i) {
-    if (!ReportProgress(progress, i, n + 1, wxString::Format("Placing frame %zu of %zu", i + 1, n), error))
-      return false;
+    if (!ReportProgress(progress, i, n + 1, wxString::Format("Placing frame %zu of %zu", i + 1, n), cancelled))
+      return cancelled;
     const wxRect& r = layout.rects[i];
     if (frames[i].IsOk()) CopyPixels(frames[i], 0, 0, sheet, r.x, r.y, r.width, r.height);
   }
-  if (!ReportProgress(progress, n, n + 1, "Writing the sheet", error)) return false;
+  if (!ReportProgress(progress, n, n + 1, "Writing the sheet", cancelled)) return cancelled;
   std::vector<uint8_t> png;
-  if (!EncodePng(sheet, png)) {
-    error = "Could not encode the sheet as PNG.";
-    return false;
-  }
+  if (!EncodePng(sheet, png)) return {FileError::SheetPngUnwritable, {}};
   const std::string json = SheetJson(layout, name, durationMs, wxFileName(pngPath).GetFullName());
   // Both files as one save: neither is replaced unless both could be written.
   const std::vector<FileReplacement> files = {
       {pngPath, png.data(), png.size()},
       {jsonPath, reinterpret_cast<const uint8_t*>(json.data()), json.size()}};
-  const Failure failure = WriteWholeFiles(files);
-  if (!failure) return true;
-  error = wxString::Format("Could not write %s. %s", failure.detail.path, failure.Text());
-  return false;
+  Failure failure = WriteWholeFiles(files);
+  if (!failure) return failure;
+  return {FileError::SheetFileUnwritable, Because(failure.detail.path, failure)};
 }
 
-bool ParseSheetJson(const std::string& text, const wxString& jsonName, int width, int height, std::vector<wxRect>& out,
-                    wxString& error) {
+Failure ParseSheetJson(const std::string& text, const wxString& jsonName, int width, int height,
+                       std::vector<wxRect>& out) {
   out.clear();
   std::vector<wxRect> rects;
-  if (text.size() > kMaxJsonBytes || TooLargeAList(text)) {
-    error = wxString::Format("%s is too large or too deeply nested to be a frame list.", jsonName);
-    return false;
-  }
+  if (text.size() > kMaxJsonBytes || TooLargeAList(text)) return {FileError::FrameListTooDeep, Named(jsonName)};
   const Json root = Json::parse(text, nullptr, false);
-  if (root.is_discarded()) {
-    error = wxString::Format("%s is not valid JSON.", jsonName);
-    return false;
-  }
+  if (root.is_discarded()) return {FileError::FrameListNotJson, Named(jsonName)};
   const auto frames = root.is_object() ? root.find("frames") : root.end();
-  if (frames == root.end() || !(frames->is_array() || frames->is_object()) || frames->empty()) {
-    error = wxString::Format("%s has no \"frames\" list.", jsonName);
-    return false;
-  }
-  if (frames->size() > kMaxSheetFrames) {
-    error = wxString::Format("%s lists %zu frames; at most %zu are read.", jsonName, frames->size(), kMaxSheetFrames);
-    return false;
-  }
+  if (frames == root.end() || !(frames->is_array() || frames->is_object()) || frames->empty())
+    return {FileError::FrameListNoFrames, Named(jsonName)};
+  if (frames->size() > kMaxSheetFrames)
+    return {FileError::FrameListTooLong, Named(jsonName, frames->size(), kMaxSheetFrames)};
   size_t index = 0;
   for (const Json& entry : *frames) {
     const auto frame = entry.is_object() ? entry.find("frame") : entry.end();
     int64_t x = 0, y = 0, w = 0, h = 0;
     if (frame == entry.end() || !frame->is_object() || !IntegerField(*frame, "x", 0, x) ||
-        !IntegerField(*frame, "y", 0, y) || !IntegerField(*frame, "w", 1, w) || !IntegerField(*frame, "h", 1, h)) {
-      error = wxString::Format("Frame %zu in %s has no \"frame\" with whole numbers x, y, w and h.", index, jsonName);
-      return false;
-    }
+        !IntegerField(*frame, "y", 0, y) || !IntegerField(*frame, "w", 1, w) || !IntegerField(*frame, "h", 1, h))
+      return {FileError::FrameListNoRectangle, Named(jsonName, index)};
     const auto rotated = entry.find("rotated");
-    if (rotated != entry.end() && rotated->is_boolean() && rotated->get<bool>()) {
-      error = wxString::Format("Frame %zu in %s is stored rotated, which Tessaloom does not read.", index, jsonName);
-      return false;
-    }
+    if (rotated != entry.end() && rotated->is_boolean() && rotated->get<bool>())
+      return {FileError::FrameListRotated, Named(jsonName, index)};
     if (x + w > width || y + h > height) {
-      error = wxString::Format("Frame %zu in %s (%lld, %lld, %lld x %lld) lies outside the %d x %d picture.", index,
-                               jsonName, static_cast<long long>(x), static_cast<long long>(y),
-                               static_cast<long long>(w), static_cast<long long>(h), width, height);
-      return false;
+      ErrorDetail detail = Named(jsonName, index);
+      const int64_t numbers[] = {x, y, w, h, width, height};
+      for (size_t k = 0; k < 6; ++k) detail.n[k + 1] = static_cast<uint64_t>(numbers[k]);
+      return {FileError::FrameListOutside, detail};
     }
     rects.emplace_back(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
     ++index;
   }
   out = std::move(rects);
-  return true;
+  return {};
 }
 
 SheetCompanion FindSheetCompanion(const wxString& picturePath, const wxImage& picture) {
@@ -221,35 +196,35 @@ SheetCompanion FindSheetCompanion(const wxString& picturePath, const wxImage& pi
   // Far more than any frame list needs; a larger file is not one.
   const wxULongLong size = wxFileName::GetSize(jsonPath);
   if (size == wxInvalidSize || size > kMaxJsonBytes) {
-    companion.error = wxString::Format("%s is too large to be a frame list.", companion.jsonName);
+    companion.failure = {FileError::FrameListTooLarge, Named(companion.jsonName)};
     return companion;
   }
   ByteBuffer bytes;
-  if (!ReadWholeFile(jsonPath, bytes, companion.error)) {
-    companion.error = wxString::Format("%s could not be read: %s", companion.jsonName, companion.error);
+  if (Failure failure = ReadWholeFile(jsonPath, bytes)) {
+    companion.failure = {FileError::FrameListUnreadable, Because(companion.jsonName, failure)};
     return companion;
   }
-  ParseSheetJson(std::string(bytes.begin(), bytes.end()), companion.jsonName, picture.GetWidth(), picture.GetHeight(),
-                 companion.rects, companion.error);
+  companion.failure = ParseSheetJson(std::string(bytes.begin(), bytes.end()), companion.jsonName, picture.GetWidth(),
+                                     picture.GetHeight(), companion.rects);
   return companion;
 }
 
-bool CutSheet(const wxImage& picture, const std::vector<wxRect>& rects, FrameList& frames, wxString& error) {
+Failure CutSheet(const wxImage& picture, const std::vector<wxRect>& rects, FrameList& frames) {
   frames.clear();
   limits::PixelBudget budget;
+  Failure failure;
   for (size_t i = 0; i < rects.size(); ++i) {
     const wxRect& r = rects[i];
-    if (!budget.Take(r.width, r.height, wxString::Format("Frame %zu", i), error)) return false;
+    if (!budget.Take(r.width, r.height, wxString::Format("Frame %zu", i), failure)) return failure;
   }
   frames.reserve(rects.size());
   for (const wxRect& r : rects) {
     wxImage frame = CropFrame(picture, r.x, r.y, r.width, r.height);
     if (!frame.IsOk()) {
       frames.clear();
-      error = "Not enough memory to cut the picture.";
-      return false;
+      return {FileError::SheetCutOutOfMemory, {}};
     }
     frames.push_back(frame);
   }
-  return true;
+  return {};
 }

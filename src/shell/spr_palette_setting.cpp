@@ -21,9 +21,8 @@ void StoreSprPaletteFile(const wxString& path) {
   config->Flush();
 }
 
-bool ApplyStoredSprPalette(wxString& error) {
-  if (UseSprPalette(StoredSprPaletteFile(), error)) return true;
-  wxString ignored;
-  UseSprPalette(wxString(), ignored);
-  return false;
+Failure ApplyStoredSprPalette() {
+  const Failure failure = UseSprPalette(StoredSprPaletteFile());
+  if (failure) UseSprPalette(wxString());
+  return failure;
 }

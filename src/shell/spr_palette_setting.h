@@ -6,10 +6,12 @@
 
 #include <wx/string.h>
 
+#include "formats/errors.h"
+
 wxString StoredSprPaletteFile();
 void StoreSprPaletteFile(const wxString& path);
 
 // Puts the stored choice in use. When the stored file can no longer be read
 // the standard palette is used instead, the choice is kept for next time, and
-// false is returned with the reason.
-bool ApplyStoredSprPalette(wxString& error);
+// the reason is returned.
+Failure ApplyStoredSprPalette();

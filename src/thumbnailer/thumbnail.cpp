@@ -46,7 +46,7 @@ wxImage LoadThumbnailFrame(const wxString& path, wxString& error) {
   wxLogNull quiet;  // the image library's own complaints would go to stderr
   SpriteLoadResult result = LoadSpriteFile(path, options);
   if (!result.ok) {
-    error = result.error.empty() ? wxString("The file could not be read.") : result.error;
+    error = result.failure ? result.Text() : wxString("The file could not be read.");
     return wxImage();
   }
   if (result.frames.empty() || !result.frames.front().IsOk()) {

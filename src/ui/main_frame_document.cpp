@@ -73,15 +73,14 @@ void MainFrame::OpenDocument(const wxString& path) {
   if (IsContainerPath(path) && !SplitContainerPath(path, where)) {
     const ContainerListing listing = LoadContainerListing(path);
     if (!listing.ok) {
-      ShowFailure(this, listing.error, "Could Not Open", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Read));
+      ShowFailure(this, listing.Text(), "Could Not Open", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Read));
       return;
     }
     const wxString entry = ChooseContainerEntry(this, path, listing);
     if (!entry.empty()) OpenDocument(JoinContainerPath(path, entry));
     return;
   }
-  wxString error;
-  bool ok;
+  Failure failure;
   bool cancelled;
   // A file that needs more than a quarter of this machine's memory (by its
   // headers, before anything is decoded) is opened only when the user agrees.
@@ -92,19 +91,19 @@ void MainFrame::OpenDocument(const wxString& path) {
       ProgressReporter reporter(this, "Opening");
       LoadOptions options(reporter.Callback());
       options.maxPixels = maxPixels;
-      ok = document.Load(path, error, options, &needed);
+      failure = document.Load(path, options, &needed);
       cancelled = reporter.Cancelled();
     }
-    if (ok) break;
+    if (!failure) break;
     const LargeLoad next =
         AskAboutLargeLoad(this, needed, maxPixels, "Opening this file needs %s of memory. Open it anyway?");
     if (next == LargeLoad::Stop) return;
     if (next == LargeLoad::Report) break;
     maxPixels = limits::kMaxTotalPixels;
   }
-  if (!ok) {
+  if (failure) {
     if (!cancelled)
-      ShowFailure(this, error, "Could Not Open", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Read));
+      ShowFailure(this, failure.Text(), "Could Not Open", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Read));
     return;
   }
   // The grid shows the new frames before anything is asked about them, not
@@ -194,16 +193,16 @@ bool MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
   options.padded = false;
   options.companions = document.PointsToSave(path, format);
   options.dither = sprDither;
-  wxString error;
-  bool ok;
+  Failure failure;
   bool cancelled;
   {
     ProgressReporter reporter(this, "Saving");
-    ok = SaveSpriteFile(path, format, document.Frames(), options, error, reporter.Callback());
+    failure = SaveSpriteFile(path, format, document.Frames(), options, reporter.Callback());
     cancelled = reporter.Cancelled();
   }
-  if (!ok) {
-    if (!cancelled) ShowFailure(this, error, "Save Failed", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Write));
+  if (failure) {
+    if (!cancelled)
+      ShowFailure(this, failure.Text(), "Save Failed", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Write));
     return false;
   }
   // The window shows what the file holds now, as if it had been reopened.

@@ -93,7 +93,7 @@ void MainFrame::ImportFiles(const std::vector<wxString>& paths, int insertPositi
     } else if (result.ok && !result.frames.empty()) {
       loaded[i] = std::move(result.frames);
     } else {
-      errors[i] = result.error;
+      errors[i] = result.Text();
       if (!result.ok && result.neededPixels > allowed) needed[i] = result.neededPixels;  // refused for its size
     }
   };
@@ -164,7 +164,7 @@ void MainFrame::OnReplaceFrame(wxCommandEvent&) {
     }
   }
   if (!result.ok || result.frames.empty()) {
-    ShowFailure(this, result.error, "Could Not Replace Frame", wxOK | wxICON_ERROR,
+    ShowFailure(this, result.Text(), "Could Not Replace Frame", wxOK | wxICON_ERROR,
                 FailureDetails(answer.paths.front(), FileUse::Read));
     return;
   }
@@ -197,10 +197,9 @@ void MainFrame::OnExportSelected(wxCommandEvent&) {
       path += "." + (chosen < extensions.size() && !extensions[chosen].empty() ? extensions[chosen] : wxString("png"));
       if (!ConfirmReplaceFile(this, path, "Export Frame")) return;
     }
-    wxString reason;
-    if (!ExportPicture(document.Frames()[k], path, wxBITMAP_TYPE_ANY, reason)) {
+    if (const Failure failure = ExportPicture(document.Frames()[k], path, wxBITMAP_TYPE_ANY)) {
       ShowFailure(this, "Could not export the frame.\n\n" + path, "Export Failed", wxOK | wxICON_ERROR,
-                  ExportFrameDetails(path, reason));
+                  ExportFrameDetails(path, failure.Text()));
     }
     return;
   }
@@ -222,7 +221,7 @@ void MainFrame::OnExportSelected(wxCommandEvent&) {
     });
   }
   if (!result.cancelled && !result.failedPath.empty())
-    ShowExportFailure(this, result.failedPath, result.error, result.written, n);
+    ShowExportFailure(this, result.failedPath, result.failure.Text(), result.written, n);
 }
 
 void MainFrame::OnExportAll(wxCommandEvent&) {
@@ -248,7 +247,7 @@ void MainFrame::OnExportAll(wxCommandEvent&) {
   if (result.cancelled) {
     SetStatusText(wxString::Format("Export cancelled. Saved %zu of %zu %s.", result.written, n, unit), 0);
   } else if (!result.failedPath.empty()) {
-    ShowExportFailure(this, result.failedPath, result.error, result.written, n);
+    ShowExportFailure(this, result.failedPath, result.failure.Text(), result.written, n);
   } else {
     SetStatusText(n == 1 ? wxString("Exported 1 frame.") : wxString::Format("Exported %zu frames.", n), 0);
   }

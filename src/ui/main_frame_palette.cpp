@@ -12,8 +12,7 @@
 #include "ui/main_frame.h"
 
 void MainFrame::ApplyStoredPalette() {
-  wxString error;
-  if (ApplyStoredSprPalette(error)) return;
+  if (!ApplyStoredSprPalette()) return;
   ShowStatusNote(wxString::Format("The SPR palette %s could not be read; the standard palette is in use.",
                                   wxFileName(StoredSprPaletteFile()).GetFullName()));
 }
@@ -32,11 +31,11 @@ void MainFrame::OnSprPaletteFile(wxCommandEvent&) {
   const FileAnswer answer = chooseFiles(this, request);
   if (!answer.Chosen()) return;
   const wxString path = answer.paths.front();
-  wxString error;
   // A palette that cannot be used changes nothing: not the palette in use,
   // not the stored choice.
-  if (!UseSprPalette(path, error)) {
-    ShowFailure(this, error, "Could Not Use Palette", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Read));
+  if (const Failure failure = UseSprPalette(path)) {
+    ShowFailure(this, failure.Text(), "Could Not Use Palette", wxOK | wxICON_ERROR,
+                FailureDetails(path, FileUse::Read));
     return;
   }
   StoreSprPaletteFile(path);
@@ -45,8 +44,7 @@ void MainFrame::OnSprPaletteFile(wxCommandEvent&) {
 }
 
 void MainFrame::OnSprPaletteStandard(wxCommandEvent&) {
-  wxString error;
-  UseSprPalette(wxString(), error);
+  UseSprPalette(wxString());
   StoreSprPaletteFile(wxString());
   UpdateStatus();
   ShowStatusNote("SPR files now use the game's standard palette.");

@@ -74,10 +74,10 @@ void MainFrame::ChoosePreviewBackground(int id) {
   // Any file the program opens will do; a background's tiles become the one
   // picture they make.
   SpriteDocument picture;
-  wxString error;
   const wxString& path = answer.paths.front();
-  if (!picture.Load(path, error, LoadOptions()) || picture.FrameCount() == 0) {
-    if (error.empty()) error = "The file holds no picture.";
+  const Failure failure = picture.Load(path, LoadOptions());
+  if (failure || picture.FrameCount() == 0) {
+    const wxString error = failure ? failure.Text() : wxString("The file holds no picture.");
     ShowFailure(this, error, "Preview Background", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Read));
     keepOld();
     return;

@@ -139,7 +139,7 @@ void MainFrame::OnPaste(wxCommandEvent&) {
   // before decoding, given an alpha channel.
   SpriteLoadResult read = ReadPicture(static_cast<const uint8_t*>(png.GetData()), png.GetSize(), false, LoadOptions());
   if (!read.ok || read.frames.empty()) {
-    wxMessageBox(read.error.empty() ? wxString("The clipboard's picture could not be read.") : read.error, "Paste",
+    wxMessageBox(read.failure ? read.Text() : wxString("The clipboard's picture could not be read."), "Paste",
                  wxOK | wxICON_ERROR, this);
     return;
   }
@@ -196,16 +196,16 @@ void MainFrame::OnExportAnimation(wxCommandEvent&) {
   FrameList frames;
   for (size_t k : chosen) frames.push_back(document.Frames()[k]);
   const int fps = PreviewRate();
-  wxString error;
-  bool saved = false, cancelled = false;
+  Failure failure;
+  bool cancelled = false;
   {
     ProgressReporter reporter(this, "Exporting Animation");
-    saved = SaveAnimation(path, frames, GifFrameDelay(fps), error, reporter.Callback());
+    failure = SaveAnimation(path, frames, GifFrameDelay(fps), reporter.Callback());
     cancelled = reporter.Cancelled();
   }
   if (cancelled) return;
-  if (!saved) {
-    wxMessageBox("Could not export the animation.\n\n" + error, "Export Failed", wxOK | wxICON_ERROR, this);
+  if (failure) {
+    wxMessageBox("Could not export the animation.\n\n" + failure.Text(), "Export Failed", wxOK | wxICON_ERROR, this);
     return;
   }
   SetStatusText(wxString::Format("Exported %zu %s at %d fps to %s.", frames.size(),
@@ -228,17 +228,17 @@ void MainFrame::OnExportSheet(wxCommandEvent&) {
   FrameList frames;
   for (size_t k : chosen) frames.push_back(document.Frames()[k]);
   const int fps = PreviewRate();
-  wxString error;
-  bool saved = false, cancelled = false;
+  Failure failure;
+  bool cancelled = false;
   {
     ProgressReporter reporter(this, "Exporting Sheet");
-    saved = SaveSheet(path, frames, columns, ExportBaseName(document.Path()), (1000 + fps / 2) / fps, error,
-                      reporter.Callback());
+    failure =
+        SaveSheet(path, frames, columns, ExportBaseName(document.Path()), (1000 + fps / 2) / fps, reporter.Callback());
     cancelled = reporter.Cancelled();
   }
   if (cancelled) return;
-  if (!saved) {
-    wxMessageBox("Could not export the sheet.\n\n" + error, "Export Failed", wxOK | wxICON_ERROR, this);
+  if (failure) {
+    wxMessageBox("Could not export the sheet.\n\n" + failure.Text(), "Export Failed", wxOK | wxICON_ERROR, this);
     return;
   }
   SetStatusText(wxString::Format("Exported %s and %s.", wxFileName(path).GetFullName(),
@@ -250,9 +250,9 @@ bool MainFrame::OfferSheetCut(const wxString& path, const wxImage& picture, Fram
   const SheetCompanion companion = FindSheetCompanion(path, picture);
   if (!companion.present) return false;
   const wxString name = wxFileName(path).GetFullName();
-  if (!companion.error.empty()) {
-    wxMessageBox(companion.error + "\n\n" + name + " opens as one picture.", "Sprite Sheet", wxOK | wxICON_WARNING,
-                 this);
+  if (companion.failure) {
+    wxMessageBox(companion.failure.Text() + "\n\n" + name + " opens as one picture.", "Sprite Sheet",
+                 wxOK | wxICON_WARNING, this);
     return false;
   }
   const size_t n = companion.rects.size();
@@ -260,9 +260,9 @@ bool MainFrame::OfferSheetCut(const wxString& path, const wxImage& picture, Fram
       wxString::Format("%s has a frame list beside it, %s, with %zu %s.\n\nCut the picture into these frames?", name,
                        companion.jsonName, n, n == 1 ? "frame" : "frames");
   if (wxMessageBox(question, "Sprite Sheet", wxYES_NO | wxICON_QUESTION, this) != wxYES) return false;
-  wxString error;
-  if (!CutSheet(picture, companion.rects, cut, error)) {
-    wxMessageBox(error + "\n\n" + name + " opens as one picture.", "Sprite Sheet", wxOK | wxICON_WARNING, this);
+  if (const Failure failure = CutSheet(picture, companion.rects, cut)) {
+    wxMessageBox(failure.Text() + "\n\n" + name + " opens as one picture.", "Sprite Sheet", wxOK | wxICON_WARNING,
+                 this);
     return false;
   }
   return true;

@@ -18,18 +18,18 @@ void MainFrame::OnSlice(wxCommandEvent&) {
   if (dialog.ShowModal() != wxID_OK) return;
 
   std::vector<wxImage> slices;
-  wxString error;
+  Failure failure;
   bool cancelled;
   {
     ProgressReporter reporter(this, "Slicing");
     slices = SliceFrames(document.Frames()[current], dialog.FrameWidth(), dialog.FrameHeight(), dialog.FrameCount(),
-                         reporter.Callback(), &error);
+                         reporter.Callback(), &failure);
     cancelled = reporter.Cancelled();
   }
   // A cancelled cut is discarded whole: the document changes only after a complete one.
   if (cancelled) return;
   if (slices.empty()) {
-    if (!error.empty()) wxMessageBox(error, "Slice", wxOK | wxICON_ERROR, this);
+    if (failure) wxMessageBox(failure.Text(), "Slice", wxOK | wxICON_ERROR, this);
     return;
   }
   if (!Applied(document.ReplaceFrameWithFrames(static_cast<size_t>(current), slices))) return;

@@ -21,7 +21,7 @@ bool ChooseEntryToReplace(wxWindow* parent, const wxString& path, SaveAsTarget& 
   }
   const ContainerListing listing = LoadContainerListing(path);
   if (!listing.ok) {
-    ShowFailure(parent, listing.error, "Save Failed", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Read));
+    ShowFailure(parent, listing.Text(), "Save Failed", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Read));
     return false;
   }
   const wxString entry = ChooseContainerEntry(parent, path, listing, EntryUse::Replace);

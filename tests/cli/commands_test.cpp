@@ -17,6 +17,7 @@
 #include <set>
 
 #include "document/tint_preview.h"
+#include "failure_checks.h"
 #include "fixtures.h"
 #include "formats/file_io.h"
 #include "formats/pixels16.h"
@@ -80,13 +81,13 @@ class CliTest : public testing::Test {
     SpriteSaveOptions options;
     options.pixelFormat = pixelFormat;
     wxString error;
-    EXPECT_TRUE(SaveSpriteFile(path, format, frames, options, error, {})) << name << ": " << error;
+    EXPECT_TRUE(Succeeded(SaveSpriteFile(path, format, frames, options, {}))) << name << ": " << error;
     return path;
   }
 
   static SpriteLoadResult Load(const std::string& path) { return LoadSpriteFile(wxString::FromUTF8(path), {}); }
 
-  static std::string LoaderText(const std::string& path) { return Text(Load(path).error); }
+  static std::string LoaderText(const std::string& path) { return Text(Load(path).Text()); }
 };
 
 bool Exists(const std::string& path) { return wxFileName::FileExists(wxString::FromUTF8(path)); }
@@ -290,7 +291,7 @@ TEST_F(CliTest, AgentEntriesAreFilesToEveryCommand) {
   run = RunTool({"convert", png, "-o", path + "::ball.c16"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   SpriteLoadResult back = LoadSpriteFile(wxString::FromUTF8(path + "::ball.c16"), {});
-  ASSERT_TRUE(back.ok) << back.error;
+  ASSERT_TRUE(back.ok) << back.Text();
   EXPECT_EQ(back.format, SpriteFormat::C16);
   ASSERT_EQ(back.frames.size(), 1u);
   EXPECT_EQ(back.frames[0].GetSize(), wxSize(3, 2));
@@ -510,7 +511,7 @@ TEST_F(CliTest, ConvertJoinsTheFramesOfAllInputsInOrder) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
   SpriteLoadResult result = Load(Path("all.s32"));
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok) << result.Text();
   ASSERT_EQ(result.frames.size(), 3u);
   EXPECT_TRUE(SameImage(result.frames[0], a));
   EXPECT_TRUE(SameImage(result.frames[1], b));
@@ -605,12 +606,12 @@ TEST_F(CliTest, AFailedConversionLeavesTheOutputUntouched) {
 
   // The writer refuses (a background holds exactly one picture): its own text.
   SpriteSaveOptions options;
-  wxString writerText;
-  ASSERT_FALSE(SaveSpriteFile(Path("scratch.blk"), SpriteFormat::BLK, {PatternImage(4, 4, 1), PatternImage(4, 4, 2)},
-                              options, writerText, {}));
+  const Failure writer = SaveSpriteFile(Path("scratch.blk"), SpriteFormat::BLK,
+                                        {PatternImage(4, 4, 1), PatternImage(4, 4, 2)}, options, {});
+  ASSERT_EQ(writer.code, FileError::BackgroundNeedsOneFrame);
   ToolRun refused = RunTool({"convert", a, b, "-o", output});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.err, output + ": " + Text(writerText) + "\n");
+  EXPECT_EQ(refused.err, output + ": " + Text(writer.Text()) + "\n");
   EXPECT_EQ(ReadFileBytes(output), before);
 
   // A folder that does not exist.

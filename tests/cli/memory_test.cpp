@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_checks.h"
 #include "fixtures.h"
 #include "formats/sprite_file.h"
 #include "test_env.h"
@@ -90,8 +91,7 @@ TEST(CliOutOfMemory, EveryCappedRunSucceedsOrSaysItRanOutOfMemory) {
   {
     const FrameList frames(24, fixtures::PatternImage(512, 512));  // 24 MiB of frames once decoded
     SpriteSaveOptions options;
-    wxString error;
-    ASSERT_TRUE(SaveSpriteFile(input, SpriteFormat::C16, frames, options, error, {})) << error;
+    ASSERT_TRUE(Succeeded(SaveSpriteFile(input, SpriteFormat::C16, frames, options, {})));
   }
   const std::vector<std::string> tint = {"tint", input, "-o", dir + "/red.c16", "--values", "200", "128", "90",
                                          "128", "128"};

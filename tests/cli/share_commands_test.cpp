@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/frame_transform.h"
+#include "failure_checks.h"
 #include "fixtures.h"
 #include "formats/sprite_file.h"
 #include "test_env.h"
@@ -40,8 +41,7 @@ class ShareCliTest : public testing::Test {
   std::string Path(const std::string& name) const { return dir + "/" + name; }
   std::string WriteInput() const {
     SpriteSaveOptions options;
-    wxString error;
-    EXPECT_TRUE(SaveSpriteFile(Path("walk.s32"), SpriteFormat::S32, TwoFrames(), options, error, {})) << error;
+    EXPECT_TRUE(Succeeded(SaveSpriteFile(Path("walk.s32"), SpriteFormat::S32, TwoFrames(), options, {})));
     return Path("walk.s32");
   }
 };
@@ -68,7 +68,7 @@ TEST_F(ShareCliTest, TransformGivesTheEditorsResultForEveryOperation) {
     const ToolRun run = RunTool(args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const SpriteLoadResult out = LoadSpriteFile(Path("out.s32"), {});
-    ASSERT_TRUE(out.ok) << out.error;
+    ASSERT_TRUE(out.ok) << out.Text();
     const FrameList expected = TransformFrameList(TwoFrames(), c.transform);
     ASSERT_EQ(out.frames.size(), 2u);
     for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(fixtures::SameImage(out.frames[i], expected[i])) << "frame " << i;
@@ -90,8 +90,7 @@ TEST_F(ShareCliTest, TransformReverseTurnsTheChosenFramesRound) {
   const FrameList three = {fixtures::PatternImage(2, 2, 1), fixtures::PatternImage(3, 2, 2),
                            fixtures::PatternImage(4, 2, 3)};
   SpriteSaveOptions options;
-  wxString error;
-  ASSERT_TRUE(SaveSpriteFile(Path("three.s32"), SpriteFormat::S32, three, options, error, {})) << error;
+  ASSERT_TRUE(Succeeded(SaveSpriteFile(Path("three.s32"), SpriteFormat::S32, three, options, {})));
   const struct {
     std::vector<std::string> frames;
     std::vector<size_t> expected;  // which input frame each output frame is
@@ -108,7 +107,7 @@ TEST_F(ShareCliTest, TransformReverseTurnsTheChosenFramesRound) {
     const ToolRun run = RunTool(args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const SpriteLoadResult out = LoadSpriteFile(Path("out.s32"), {});
-    ASSERT_TRUE(out.ok) << out.error;
+    ASSERT_TRUE(out.ok) << out.Text();
     ASSERT_EQ(out.frames.size(), 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(fixtures::SameImage(out.frames[i], three[c.expected[i]])) << "frame " << i;
   }

@@ -7,6 +7,7 @@
 #include "breed_fixture.h"
 #include "document/creature.h"
 #include "document/sprite_document.h"
+#include "failure_checks.h"
 #include "fixtures.h"
 #include "test_env.h"
 
@@ -30,8 +31,7 @@ bool Save(SpriteDocument& doc, const wxString& path) {
   const SpriteFormat format = FormatFromExtension(path);
   SpriteSaveOptions options;
   options.companions = doc.PointsToSave(path, format);
-  wxString error;
-  if (!SaveSpriteFile(path, format, doc.Frames(), options, error, {})) return false;
+  if (SaveSpriteFile(path, format, doc.Frames(), options, {})) return false;
   doc.MarkSaved(path, format);
   return true;
 }
@@ -41,8 +41,7 @@ std::string WriteLeg(const std::string& dir, const std::string& att, const std::
   FrameList frames;
   for (int f = 0; f < count; ++f) frames.push_back(fixtures::PatternImage(10, 10, f + 1));
   SpriteSaveOptions options;
-  wxString error;
-  EXPECT_TRUE(SaveSpriteFile(dir + "/" + name + ".c16", SpriteFormat::C16, frames, options, error, {}));
+  EXPECT_TRUE(Succeeded(SaveSpriteFile(dir + "/" + name + ".c16", SpriteFormat::C16, frames, options, {})));
   if (!att.empty()) WriteText(dir + "/" + name + ".att", att);
   return dir + "/" + name + ".c16";
 }
@@ -51,8 +50,7 @@ TEST(BodyPoints, OpenReadsThePointsBesideTheSprite) {
   const std::string dir = testenv::MakeTempDir("breed");
   const std::string body = breed::Write(dir);
   SpriteDocument doc;
-  wxString error;
-  ASSERT_TRUE(doc.Load(body, error, {}));
+  ASSERT_TRUE(Succeeded(doc.Load(body, {})));
   ASSERT_TRUE(doc.HasPoints());
   EXPECT_TRUE(doc.PointsNotice().empty()) << doc.PointsNotice();
   ASSERT_EQ(doc.Points().size(), 16u);
@@ -63,14 +61,14 @@ TEST(BodyPoints, OpenReadsThePointsBesideTheSprite) {
   std::string text;
   for (int f = 0; f < 16; ++f) text += odd;
   WriteText(dir + "/b04a.att", text);
-  ASSERT_TRUE(doc.Load(body, error, {}));
+  ASSERT_TRUE(Succeeded(doc.Load(body, {})));
   EXPECT_TRUE(doc.PointsToSave(body, SpriteFormat::C16).empty());
   ASSERT_TRUE(Save(doc, body));
   EXPECT_EQ(ReadText(dir + "/b04a.att"), text);
 
   // A sprite without one has none, and saving writes none.
   const std::string leg = WriteLeg(dir, "");
-  ASSERT_TRUE(doc.Load(leg, error, {}));
+  ASSERT_TRUE(Succeeded(doc.Load(leg, {})));
   EXPECT_FALSE(doc.HasPoints());
   EXPECT_TRUE(doc.PointsToSave(leg, SpriteFormat::C16).empty());
 }
@@ -90,8 +88,7 @@ TEST(BodyPoints, DamagedFilesAreReportedOnceAndTheSpriteStillOpens) {
   for (const Case& c : cases) {
     const std::string leg = WriteLeg(dir, c.att);
     SpriteDocument doc;
-    wxString error;
-    ASSERT_TRUE(doc.Load(leg, error, {})) << c.att;
+    ASSERT_TRUE(Succeeded(doc.Load(leg, {}))) << c.att;
     EXPECT_EQ(doc.FrameCount(), 4u);
     EXPECT_EQ(doc.PointsNotice(), c.notice);
     // What could be read is kept, one line for every frame, and the file is not rewritten unasked.
@@ -106,8 +103,7 @@ TEST(BodyPoints, MovedPointsSaveInTheGamesLayoutWithTheSprite) {
   const std::string dir = testenv::MakeTempDir("save");
   const std::string leg = WriteLeg(dir, "1 1 2 2 \r\n3 3 4 4 \r\n5 5 6 6 \r\n7 7 8 8 \r\n");
   SpriteDocument doc;
-  wxString error;
-  ASSERT_TRUE(doc.Load(leg, error, {}));
+  ASSERT_TRUE(Succeeded(doc.Load(leg, {})));
   EXPECT_EQ(doc.MovePoint(1, 0, {3, 3}), EditResult::Unchanged);  // no change, no step
   EXPECT_FALSE(doc.CanUndo());
   ASSERT_EQ(doc.MovePoint(1, 0, {50, -4}), EditResult::Changed);  // clamped into the 10 x 10 frame
@@ -136,8 +132,7 @@ TEST(BodyPoints, SharedLinesMoveTogetherAndSaveAsTheFileHadThem) {
   for (int i = 0; i < 16; ++i) lines += std::to_string(i % 8) + " 1 2 2 \n";
   const std::string head = WriteLeg(dir, lines, "a04a", 32);
   SpriteDocument doc;
-  wxString error;
-  ASSERT_TRUE(doc.Load(head, error, {}));
+  ASSERT_TRUE(Succeeded(doc.Load(head, {})));
   EXPECT_TRUE(doc.PointsNotice().empty()) << doc.PointsNotice();
   ASSERT_EQ(doc.Points().size(), 32u);
   EXPECT_EQ(doc.Points()[19], Line({3, 1, 2, 2}));
@@ -152,8 +147,7 @@ TEST(BodyPoints, FrameEditsCarryThePointsAndUndoBringsThemBack) {
   // Frames of 10 x 10; frame 0 made 10 x 6 below to see rotations.
   const std::string leg = WriteLeg(dir, "1 2 3 4 \n5 6 7 8 \n0 0 9 9 \n2 2 2 2 \n");
   SpriteDocument doc;
-  wxString error;
-  ASSERT_TRUE(doc.Load(leg, error, {}));
+  ASSERT_TRUE(Succeeded(doc.Load(leg, {})));
   const PointTable original = doc.Points();
 
   ASSERT_EQ(doc.ReorderFrames({3, 2, 1, 0}), EditResult::Changed);

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "failure_checks.h"
 #include "fixtures.h"
 #include "test_env.h"
 #include "tint/oklab.h"
@@ -44,8 +45,7 @@ TEST(SprPalette, NearestColourByOklabWithTiesToTheLowestIndex) {
 }
 
 TEST(SprPalette, UsingAFileChangesThePaletteOnlyWhenItIsSound) {
-  wxString error;
-  ASSERT_TRUE(UseSprPalette("", error));
+  ASSERT_TRUE(Succeeded(UseSprPalette("")));
   EXPECT_EQ(SprColoursInUse()->palette, StandardSprPalette());
   ASSERT_TRUE(SprColoursInUse()->nearest);
 
@@ -53,21 +53,24 @@ TEST(SprPalette, UsingAFileChangesThePaletteOnlyWhenItIsSound) {
   dta[3] = 63;
   dta[4] = 1;
   const std::string good = WriteFile("palette.dta", dta);
-  ASSERT_TRUE(UseSprPalette(wxString::FromUTF8(good), error)) << error;
+  ASSERT_TRUE(Succeeded(UseSprPalette(wxString::FromUTF8(good))));
   EXPECT_EQ(SprColoursInUse()->palette[1], (PaletteColour{252, 4, 0}));
   EXPECT_EQ(SprColoursInUse()->nearest(250, 0, 0), 1);
 
   dta[700] = 64;
   const std::string bad = WriteFile("bad.dta", dta);
   const std::string shortFile = WriteFile("short.dta", std::vector<uint8_t>(100, 1));
-  for (const std::string& path : {bad, shortFile, std::string("/no/such/palette.dta")}) {
-    error.clear();
-    EXPECT_FALSE(UseSprPalette(wxString::FromUTF8(path), error)) << path;
-    EXPECT_FALSE(error.empty()) << path;
-    EXPECT_EQ(SprColoursInUse()->palette[1], (PaletteColour{252, 4, 0})) << path;
+  const struct {
+    std::string path;
+    FileError code;
+  } refused[] = {{bad, FileError::PaletteValueTooHigh},
+                 {shortFile, FileError::PaletteWrongSize},
+                 {"/no/such/palette.dta", FileError::CannotOpenForReading}};
+  for (const auto& c : refused) {
+    EXPECT_EQ(UseSprPalette(wxString::FromUTF8(c.path)).code, c.code) << c.path;
+    EXPECT_EQ(SprColoursInUse()->palette[1], (PaletteColour{252, 4, 0})) << c.path;
   }
-  EXPECT_EQ(error.ToStdString(), "Could not open the file for reading.");
-  ASSERT_TRUE(UseSprPalette("", error));
+  ASSERT_TRUE(Succeeded(UseSprPalette("")));
 }
 
 }  // namespace

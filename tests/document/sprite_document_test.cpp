@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "failure_checks.h"
 #include "fixtures.h"
 #include "test_env.h"
 
@@ -55,8 +56,7 @@ TEST(SpriteDocument, LoadingAPictureReplacesEverythingAndClearsTheHistories) {
   doc.SetPixelFormat(PixelFormat16::RGB555);
   ASSERT_TRUE(doc.CanUndo() && doc.CanRedo());
 
-  wxString error;
-  ASSERT_TRUE(doc.Load(path, error, {})) << error;
+  ASSERT_TRUE(Succeeded(doc.Load(path, {})));
   ASSERT_EQ(doc.FrameCount(), 1u);
   EXPECT_TRUE(doc.Frames()[0].HasAlpha());
   EXPECT_EQ(doc.Frames()[0].GetRed(1, 1), 9);
@@ -78,8 +78,7 @@ TEST(SpriteDocument, AFailedLoadLeavesEverythingAsItWas) {
   ASSERT_TRUE(fixtures::WriteFileBytes(broken, bytes));
 
   SpriteDocument doc;
-  wxString error;
-  ASSERT_TRUE(doc.Load(good, error, {}));
+  ASSERT_TRUE(Succeeded(doc.Load(good, {})));
   doc.SetPixelFormat(PixelFormat16::RGB555);
   doc.InsertFrames({fixtures::SolidImage(2, 2, 1, 2, 3)}, -1);
   doc.InsertFrames({fixtures::SolidImage(2, 2, 4, 5, 6)}, -1);
@@ -88,9 +87,7 @@ TEST(SpriteDocument, AFailedLoadLeavesEverythingAsItWas) {
 
   for (const std::string& path : {broken, dir + "/missing.png"}) {
     SCOPED_TRACE(path);
-    error.clear();
-    EXPECT_FALSE(doc.Load(path, error, {}));
-    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(doc.Load(path, {}));
     ASSERT_EQ(doc.FrameCount(), frames.size());
     for (size_t i = 0; i < frames.size(); ++i) EXPECT_TRUE(doc.Frames()[i].IsSameAs(frames[i]));
     EXPECT_EQ(doc.Path(), wxString(good));
@@ -120,23 +117,22 @@ TEST(SpriteDocument, TheMemoryOfALongSpriteIsReturnedWhenTheDocumentLetsItGo) {
   FrameList frames(200, fixtures::SolidImage(128, 128, 10, 20, 30));
   const std::string sprite = dir + "/long.s16", small = dir + "/small.png";
   SpriteSaveOptions options;
-  wxString error;
-  ASSERT_TRUE(SaveSpriteFile(sprite, SpriteFormat::S16, frames, options, error, {})) << error;
+  ASSERT_TRUE(Succeeded(SaveSpriteFile(sprite, SpriteFormat::S16, frames, options, {})));
   WritePng(dir, "small.png", fixtures::SolidImage(2, 2, 1, 2, 3));
   frames.clear();
 
   SpriteDocument doc;
-  ASSERT_TRUE(doc.Load(sprite, error, {})) << error;
+  ASSERT_TRUE(Succeeded(doc.Load(sprite, {})));
   const unsigned char* middle = doc.Frames()[150].GetData();  // a frame of a large batch
   ASSERT_EQ(doc.DeleteFrames({0, 150}), EditResult::Changed);
   ASSERT_EQ(doc.InsertFrames({fixtures::SolidImage(2, 2, 1, 2, 3)}, 0), EditResult::Changed);  // an edit trims the histories
   ASSERT_TRUE(testenv::Mapped(middle));
   ASSERT_TRUE(doc.Undo() && doc.Undo());
   EXPECT_EQ(doc.Frames()[150].GetRed(127, 127), 8);  // 10 in five bits
-  ASSERT_TRUE(doc.Load(small, error, {})) << error;
+  ASSERT_TRUE(Succeeded(doc.Load(small, {})));
   EXPECT_FALSE(testenv::Mapped(middle));
 
-  ASSERT_TRUE(doc.Load(sprite, error, {})) << error;
+  ASSERT_TRUE(Succeeded(doc.Load(sprite, {})));
   middle = doc.Frames()[150].GetData();
   doc.Reset();
   EXPECT_FALSE(testenv::Mapped(middle));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_checks.h"
 #include "fixtures.h"
 #include "formats/animated_gif.h"
 
@@ -126,8 +127,7 @@ wxImage FewColours() {
 TEST(AnimatedGif, FramesDelaysLoopColoursAndTransparencyReadBack) {
   const FrameList frames = {FewColours(), fixtures::SolidImage(5, 4, 9, 8, 7), fixtures::SolidImage(1, 1, 1, 1, 1)};
   std::vector<uint8_t> bytes;
-  wxString error;
-  ASSERT_TRUE(EncodeAnimatedGif(frames, GifFrameDelay(20), bytes, error, ProgressCallback())) << error;
+  ASSERT_TRUE(Succeeded(EncodeAnimatedGif(frames, GifFrameDelay(20), bytes, ProgressCallback())));
 
   Decoded gif;
   Decode(bytes, gif);
@@ -157,8 +157,7 @@ TEST(AnimatedGif, AFrameWithManyColoursIsQuantisedCloseToIt) {
       distinct.insert(many.GetRed(x, y) * 65536L + many.GetGreen(x, y) * 256 + many.GetBlue(x, y));
   ASSERT_GT(distinct.size(), 255u) << "the fixture must need quantising";
   std::vector<uint8_t> bytes;
-  wxString error;
-  ASSERT_TRUE(EncodeAnimatedGif({many}, 10, bytes, error, ProgressCallback())) << error;
+  ASSERT_TRUE(Succeeded(EncodeAnimatedGif({many}, 10, bytes, ProgressCallback())));
   Decoded gif;
   Decode(bytes, gif);
   ASSERT_EQ(gif.frames.size(), 1u);
@@ -209,8 +208,7 @@ TEST(AnimatedGif, OnlyChangesAreStoredAndEveryFrameShowsExactly) {
   for (const FrameList* frames : {&walk, &gradient}) {
     SCOPED_TRACE(frames == &walk ? "walk" : "gradient");
     std::vector<uint8_t> bytes;
-    wxString error;
-    ASSERT_TRUE(EncodeAnimatedGif(*frames, 7, bytes, error, ProgressCallback())) << error;
+    ASSERT_TRUE(Succeeded(EncodeAnimatedGif(*frames, 7, bytes, ProgressCallback())));
     int width = 0, height = 0;
     const std::vector<std::vector<uint32_t>> shown = Composite(bytes, width, height);
     ASSERT_EQ(shown.size(), frames->size() + 1);
@@ -246,8 +244,7 @@ TEST(AnimatedGif, CodesOfEveryWidthAndFullTablesReadBack) {
   for (const FrameList& frames : cases) {
     SCOPED_TRACE(frames[0].GetWidth());
     std::vector<uint8_t> bytes;
-    wxString error;
-    ASSERT_TRUE(EncodeAnimatedGif(frames, 4, bytes, error, ProgressCallback())) << error;
+    ASSERT_TRUE(Succeeded(EncodeAnimatedGif(frames, 4, bytes, ProgressCallback())));
     int width = 0, height = 0;
     const std::vector<std::vector<uint32_t>> shown = Composite(bytes, width, height);
     ASSERT_EQ(shown.size(), frames.size() + 1);
@@ -272,14 +269,11 @@ TEST(AnimatedGif, DelaysAndRefusals) {
   EXPECT_EQ(GifFrameDelay(60), 2);
 
   std::vector<uint8_t> bytes;
-  wxString error;
-  EXPECT_FALSE(EncodeAnimatedGif({}, 5, bytes, error, ProgressCallback()));
-  EXPECT_EQ(error, "There are no frames to export.");
-  EXPECT_FALSE(EncodeAnimatedGif({fixtures::SolidImage(65536, 1, 0, 0, 0)}, 5, bytes, error, ProgressCallback()));
-  EXPECT_EQ(error, "A GIF is at most 65535 pixels wide and high; the largest frame is 65536 x 1.");
+  EXPECT_EQ(EncodeAnimatedGif({}, 5, bytes, ProgressCallback()).code, FileError::NoFramesToExport);
+  EXPECT_EQ(EncodeAnimatedGif({fixtures::SolidImage(65536, 1, 0, 0, 0)}, 5, bytes, ProgressCallback()).Text(),
+            "A GIF is at most 65535 pixels wide and high; the largest frame is 65536 x 1.");
   const ProgressCallback cancel = [](int, int, const wxString&) { return false; };
-  EXPECT_FALSE(EncodeAnimatedGif({FewColours()}, 5, bytes, error, cancel));
-  EXPECT_EQ(error, "Cancelled.");
+  EXPECT_EQ(EncodeAnimatedGif({FewColours()}, 5, bytes, cancel).code, FileError::Cancelled);
   EXPECT_TRUE(bytes.empty());
 }
 

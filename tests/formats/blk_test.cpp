@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "failure_checks.h"
 #include "format_cases.h"
 
 namespace {
@@ -14,13 +15,13 @@ SpriteLoadResult Read(const std::vector<uint8_t>& bytes, const ProgressCallback&
   return ReadBlk(bytes.data(), bytes.size(), progress);
 }
 
-bool Write(bool blk32, const FrameList& frames, std::vector<uint8_t>& out, wxString& error, bool* padded = nullptr,
-           PixelFormat16 pf = PixelFormat16::RGB565, const ProgressCallback& progress = {}) {
+Failure Write(bool blk32, const FrameList& frames, std::vector<uint8_t>& out, bool* padded = nullptr,
+              PixelFormat16 pf = PixelFormat16::RGB565, const ProgressCallback& progress = {}) {
   SpriteSaveOptions options;
   options.padded = !padded;  // must be set either way
-  bool ok = WriteBlk(blk32, frames, pf, options, out, error, progress);
+  Failure failure = WriteBlk(blk32, frames, pf, options, out, progress);
   if (padded) *padded = options.padded;
-  return ok;
+  return failure;
 }
 
 // The frame padded with transparency to whole tiles.
@@ -40,10 +41,9 @@ TEST(Blk, RoundTripBothVariants) {
       for (PixelFormat16 pf : {PixelFormat16::RGB565, PixelFormat16::RGB555}) {
         wxImage frame = fixtures::PatternImage(c.w, c.h, 5);
         std::vector<uint8_t> bytes;
-        wxString error;
         bool padded;
         cases::ProgressLog write;
-        ASSERT_TRUE(Write(blk32, {frame}, bytes, error, &padded, pf, write.Callback())) << Str(error);
+        ASSERT_TRUE(Succeeded(Write(blk32, {frame}, bytes, &padded, pf, write.Callback())));
         EXPECT_EQ(padded, c.padded);
         EXPECT_TRUE(write.Counted(c.columns * c.rows, "Encoding tiles"));
         EXPECT_EQ(cases::U16At(bytes, 4), c.columns);
@@ -51,7 +51,7 @@ TEST(Blk, RoundTripBothVariants) {
         EXPECT_EQ(cases::U16At(bytes, 8), c.columns * c.rows);
         cases::ProgressLog read;
         SpriteLoadResult r = Read(bytes, read.Callback());
-        ASSERT_TRUE(r.ok) << Str(r.error);
+        ASSERT_TRUE(r.ok) << Str(r.Text());
         EXPECT_TRUE(read.Counted(c.columns * c.rows, "Decoding tiles"));
         EXPECT_EQ(r.format, blk32 ? SpriteFormat::BLK32 : SpriteFormat::BLK);
         // BLK32 is written with flags 4, which says RGB555.
@@ -66,9 +66,8 @@ TEST(Blk, TilesGoColumnByColumn) {
   // 640 x 480: 5 columns by 4 rows; tile 1 is the pixels from (0, 128).
   wxImage frame = fixtures::PatternImage(640, 480, 9);
   std::vector<uint8_t> bytes;
-  wxString error;
   bool padded;
-  ASSERT_TRUE(Write(false, {frame}, bytes, error, &padded));
+  ASSERT_TRUE(Succeeded(Write(false, {frame}, bytes, &padded)));
   EXPECT_TRUE(padded);
   const size_t count = 20, data = 10 + 8 * count, tile = 128 * 128 * 2;
   ASSERT_EQ(bytes.size(), data + count * tile);
@@ -103,7 +102,7 @@ TEST(Blk, ReaderIgnoresBlkOffsetsAndRefusesAWrongTileCount) {
     return b.data;
   };
   SpriteLoadResult r = Read(grid(4));
-  ASSERT_TRUE(r.ok) << Str(r.error);
+  ASSERT_TRUE(r.ok) << Str(r.Text());
   wxImage expect = fixtures::SolidImage(2, 2, 0, 0, 0, 0);
   cases::SetPixel(expect, 0, 0, 255, 0, 0, 255);
   cases::SetPixel(expect, 0, 1, 0, 255, 0, 255);
@@ -116,13 +115,15 @@ TEST(Blk, ReaderIgnoresBlkOffsetsAndRefusesAWrongTileCount) {
     r = Read(grid(tiles));
     EXPECT_FALSE(r.ok) << tiles;
     EXPECT_EQ(r.failure.code, FileError::BlkTileCountMismatch) << tiles;
-    EXPECT_EQ(Str(r.error), wxString::Format("The background's grid is 2 x 2 tiles, but the file holds another "
-                                             "number of tiles (%d).", tiles)) << tiles;
+    EXPECT_EQ(Str(r.Text()), wxString::Format("The background's grid is 2 x 2 tiles, but the file holds another "
+                                              "number of tiles (%d).",
+                                              tiles))
+        << tiles;
     EXPECT_TRUE(r.frames.empty());
     SpriteHeader header;
     const std::vector<uint8_t> bytes = grid(tiles);
     ReadBlkHeader(bytes.data(), bytes.size(), header);
-    EXPECT_EQ(Str(header.error), Str(r.error)) << tiles;
+    EXPECT_EQ(Str(header.Text()), Str(r.Text())) << tiles;
   }
 }
 
@@ -131,20 +132,18 @@ TEST(Blk, RecordsHoldEachTilesOffsetMinusFour) {
   for (PixelFormat16 pf : {PixelFormat16::RGB565, PixelFormat16::RGB555}) {
     SCOPED_TRACE(int(pf));
     std::vector<uint8_t> out;
-    wxString error;
-    ASSERT_TRUE(Write(false, {fixtures::PatternImage(1280, 1024)}, out, error, nullptr, pf)) << Str(error);
+    ASSERT_TRUE(Succeeded(Write(false, {fixtures::PatternImage(1280, 1024)}, out, nullptr, pf)));
     EXPECT_EQ(cases::U32At(out, 0), pf == PixelFormat16::RGB565 ? 1u : 0u);
     EXPECT_EQ(cases::U32At(out, 10), 646u);
     EXPECT_EQ(cases::U32At(out, 10 + 8 * 79), 650u + 79u * 32768u - 4u);
     EXPECT_EQ(out.size(), 650u + 80u * 32768u);
     SpriteLoadResult r = Read(out);
-    ASSERT_TRUE(r.ok) << Str(r.error);
+    ASSERT_TRUE(r.ok) << Str(r.Text());
     EXPECT_EQ(r.frames[0].GetSize(), wxSize(1280, 1024));
   }
   // BLK32 keeps true offsets: its reader needs them to find each PNG.
   std::vector<uint8_t> out;
-  wxString error;
-  ASSERT_TRUE(Write(true, {fixtures::PatternImage(256, 128)}, out, error));
+  ASSERT_TRUE(Succeeded(Write(true, {fixtures::PatternImage(256, 128)}, out)));
   EXPECT_EQ(cases::U32At(out, 10), 10u + 8u * 2u);
 }
 
@@ -152,12 +151,11 @@ TEST(Blk, AFileWithTrueOffsetsStillOpens) {
   // This program wrote the true offset 18 before; the game's files hold 14.
   const wxImage frame = fixtures::PatternImage(128, 128);
   std::vector<uint8_t> out;
-  wxString error;
-  ASSERT_TRUE(Write(false, {frame}, out, error));
+  ASSERT_TRUE(Succeeded(Write(false, {frame}, out)));
   for (uint8_t offset : {18, 14, 0}) {
     out[10] = offset;
     SpriteLoadResult r = Read(out);
-    ASSERT_TRUE(r.ok) << Str(r.error);
+    ASSERT_TRUE(r.ok) << Str(r.Text());
     EXPECT_TRUE(fixtures::SameImage(r.frames[0], cases::Quantized(frame, PixelFormat16::RGB565))) << int(offset);
   }
 }
@@ -188,7 +186,7 @@ TEST(Blk, ReadErrors) {
   for (const Case& c : table) {
     SpriteLoadResult r = Read(c.bytes);
     EXPECT_FALSE(r.ok) << c.name;
-    EXPECT_EQ(Str(r.error), c.error) << c.name;
+    EXPECT_EQ(Str(r.Text()), c.error) << c.name;
     EXPECT_TRUE(r.frames.empty()) << c.name;
   }
 }
@@ -201,7 +199,7 @@ TEST(Blk, HugeBackgroundIsRefused) {
   for (int i = 0; i < 4097; ++i) b.u16(0xFFFF);
   SpriteLoadResult r = Read(b.data);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.failure.code, FileError::BlkTileCountMismatch) << Str(r.error);
+  EXPECT_EQ(r.failure.code, FileError::BlkTileCountMismatch) << Str(r.Text());
   EXPECT_TRUE(r.frames.empty());
 }
 
@@ -209,26 +207,21 @@ TEST(Blk, HugeBackgroundIsRefused) {
 // rest every format has are checked over the registry (format_table_test.cpp).
 TEST(Blk, WriteErrors) {
   std::vector<uint8_t> out;
-  wxString error;
   for (bool blk32 : {false, true}) {
-    EXPECT_FALSE(Write(blk32, {fixtures::SolidImage(2, 2, 1, 1, 1), fixtures::SolidImage(2, 2, 1, 1, 1)}, out, error));
-    EXPECT_EQ(Str(error),
-              "BLK and BLK32 backgrounds require exactly one frame. Keep only the frame you want to save as the "
-              "background.");
+    EXPECT_EQ(Write(blk32, {fixtures::SolidImage(2, 2, 1, 1, 1), fixtures::SolidImage(2, 2, 1, 1, 1)}, out).code,
+              FileError::BackgroundNeedsOneFrame);
   }
-  EXPECT_FALSE(Write(false, {wxImage()}, out, error));
-  EXPECT_EQ(Str(error), "The background image is empty.");
+  EXPECT_EQ(Write(false, {wxImage()}, out).code, FileError::BackgroundEmpty);
   // Sizes only: these checks come before any pixel is read, so the frames can
   // stand on a dummy buffer.
   unsigned char dummy[3] = {};
   wxImage huge(32768, 32768, dummy, true);
-  EXPECT_FALSE(Write(false, {huge}, out, error));
-  EXPECT_EQ(Str(error), "The background is too large: it needs more than 65535 tiles.");
+  EXPECT_EQ(Write(false, {huge}, out).code, FileError::BackgroundTooManyTiles);
   wxImage wide(16385, 16384, dummy, true);
-  EXPECT_FALSE(Write(true, {wide}, out, error));
-  EXPECT_EQ(Str(error),
-            "The background padded to whole tiles is 16512 x 16384 pixels, more than the 268435456 pixels this program "
-            "can hold in one picture.");
+  const Failure tooLarge = Write(true, {wide}, out);
+  EXPECT_EQ(tooLarge.code, FileError::PictureTooLarge);
+  EXPECT_EQ(Str(tooLarge.detail.what), "The background padded to whole tiles");
+  EXPECT_EQ(tooLarge.detail.n[0], 16512u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "failure_checks.h"
 #include "format_cases.h"
 #include "test_env.h"
 
@@ -30,9 +31,8 @@ TEST(BmpSheet, LayoutHedAndReadBack) {
   cases::SetPixel(a, 2, 1, 90, 90, 90, 127);  // transparent -> black
   wxImage b = fixtures::SolidImage(30, 5, 10, 250, 10);
   SpriteSaveOptions options;
-  wxString error;
   cases::ProgressLog write;
-  ASSERT_TRUE(WriteBmpSheet(path, {a, b}, options, error, write.Callback())) << Str(error);
+  ASSERT_TRUE(Succeeded(WriteBmpSheet(path, {a, b}, options, write.Callback())));
   EXPECT_TRUE(options.padded);
   EXPECT_TRUE(write.Counted(2, "Building sheet"));
   EXPECT_EQ(fixtures::ReadFileBytes(dir + "/walk.hed"), Bytes().u32(30).u32(20).u32(2).data);
@@ -55,7 +55,7 @@ TEST(BmpSheet, LayoutHedAndReadBack) {
 
   cases::ProgressLog read;
   SpriteLoadResult r = ReadBmpSheet(path, read.Callback());
-  ASSERT_TRUE(r.ok) << Str(r.error);
+  ASSERT_TRUE(r.ok) << Str(r.Text());
   EXPECT_EQ(r.format, SpriteFormat::BMP);
   EXPECT_EQ(r.pixelFormat, PixelFormat16::RGB565);
   ASSERT_EQ(read.calls.size(), 3u);
@@ -89,9 +89,8 @@ TEST(BmpSheet, ColumnsAndHedCases) {
   for (const Columns& c : layouts) {
     SpriteSaveOptions options;
     options.sheetColumns = c.columns;
-    wxString error;
     FrameList frames(c.frames, fixtures::SolidImage(3, 2, 255, 255, 255));
-    ASSERT_TRUE(WriteBmpSheet(dir + "/s.bmp", frames, options, error, {})) << Str(error);
+    ASSERT_TRUE(Succeeded(WriteBmpSheet(dir + "/s.bmp", frames, options, {})));
     EXPECT_FALSE(options.padded);
     wxImage sheet(wxString(dir + "/s.bmp"), wxBITMAP_TYPE_BMP);
     EXPECT_EQ(sheet.GetWidth(), 3 * c.width) << c.frames;
@@ -135,30 +134,27 @@ TEST(BmpSheet, AnyPictureNamedBmpLoads) {
 TEST(BmpSheet, Errors) {
   const std::string dir = testenv::MakeTempDir("bmperr");
   SpriteLoadResult r = ReadBmpSheet(dir + "/missing.bmp", {});
-  EXPECT_EQ(Str(r.error), "Could not decode the BMP file.");
+  EXPECT_EQ(r.failure.code, FileError::BmpUndecodable);
   EXPECT_EQ(r.format, SpriteFormat::BMP);
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/junk.bmp", {'B', 'M', 1, 2, 3}));
-  EXPECT_EQ(Str(ReadBmpSheet(dir + "/junk.bmp", {}).error), "Could not decode the BMP file.");
+  EXPECT_EQ(Str(ReadBmpSheet(dir + "/junk.bmp", {}).Text()), "Could not decode the BMP file.");
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/empty.bmp", {}));
-  EXPECT_EQ(Str(ReadBmpSheet(dir + "/empty.bmp", {}).error), "The file is empty.");
+  EXPECT_EQ(Str(ReadBmpSheet(dir + "/empty.bmp", {}).Text()), "The file is empty.");
   // A BMP header claiming 70000 x 70000 pixels is refused before decoding.
   Bytes huge;
   huge.u8('B').u8('M').u32(70).u32(0).u32(54).u32(40).u32(70000).u32(70000).u16(1).u16(24);
   for (int i = 0; i < 40; ++i) huge.u8(0);
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/huge.bmp", huge.data));
   EXPECT_EQ(
-      Str(ReadBmpSheet(dir + "/huge.bmp", {}).error),
+      Str(ReadBmpSheet(dir + "/huge.bmp", {}).Text()),
       "The picture is 70000 x 70000 pixels, more than the 268435456 pixels this program can hold in one picture.");
 
   // No frames and cancelling are checked over the registry (format_table_test.cpp).
   SpriteSaveOptions options;
-  wxString error;
-  EXPECT_FALSE(WriteBmpSheet(dir + "/o.bmp", {wxImage()}, options, error, {}));
-  EXPECT_EQ(Str(error), "Frames have no pixels.");
+  EXPECT_EQ(WriteBmpSheet(dir + "/o.bmp", {wxImage()}, options, {}).code, FileError::FramesHaveNoPixels);
   unsigned char dummy[3] = {};
   options.sheetColumns = 40000;
-  EXPECT_FALSE(WriteBmpSheet(dir + "/o.bmp", {wxImage(10000, 10, dummy, true)}, options, error, {}));
-  EXPECT_EQ(Str(error),
+  EXPECT_EQ(Str(WriteBmpSheet(dir + "/o.bmp", {wxImage(10000, 10, dummy, true)}, options, {}).Text()),
             "The sprite sheet is 400000000 x 10 pixels, more than the 268435456 pixels this program can hold in one "
             "picture.");
   options.sheetColumns = 0;
@@ -167,14 +163,14 @@ TEST(BmpSheet, Errors) {
 
   // Writing into a "folder" that is a regular file fails before anything is written.
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/plain", {1}));
-  EXPECT_FALSE(WriteBmpSheet(dir + "/plain/o.bmp", {fixtures::PatternImage(2, 2)}, options, error, {}));
-  EXPECT_EQ(Str(error), "Failed to write the BMP file. Could not open the file for writing: Not a directory.");
+  EXPECT_EQ(Str(WriteBmpSheet(dir + "/plain/o.bmp", {fixtures::PatternImage(2, 2)}, options, {}).Text()),
+            "Failed to write the BMP file. Could not open the file for writing: Not a directory.");
   // The HED's place is taken by a folder: the pair is one save, so the BMP is
   // not written either.
   ASSERT_TRUE(wxFileName::Mkdir(dir + "/h.hed"));
-  EXPECT_FALSE(WriteBmpSheet(dir + "/h.bmp", {fixtures::PatternImage(2, 2)}, options, error, {}));
-  EXPECT_EQ(Str(error), "Could not save the companion .hed frame layout file " + dir +
-                            "/h.hed. Could not open the file for writing: Is a directory.");
+  EXPECT_EQ(Str(WriteBmpSheet(dir + "/h.bmp", {fixtures::PatternImage(2, 2)}, options, {}).Text()),
+            "Could not save the companion .hed frame layout file " + dir +
+                "/h.hed. Could not open the file for writing: Is a directory.");
   EXPECT_FALSE(wxFileName::Exists(dir + "/h.bmp"));
 }
 
@@ -189,21 +185,20 @@ TEST(BmpSheet, PairFollowsLinksAndChangesTogether) {
   const std::string dir = testenv::MakeTempDir("bmplink");
   ASSERT_TRUE(wxFileName::Mkdir(dir + "/real"));
   SpriteSaveOptions options;
-  wxString error;
-  ASSERT_TRUE(WriteBmpSheet(dir + "/real/walk.bmp", {fixtures::PatternImage(4, 4)}, options, error, {}));
+  ASSERT_TRUE(Succeeded(WriteBmpSheet(dir + "/real/walk.bmp", {fixtures::PatternImage(4, 4)}, options, {})));
   ASSERT_EQ(symlink("real/walk.bmp", (dir + "/link.bmp").c_str()), 0);
   const FrameList two = {fixtures::PatternImage(6, 3), fixtures::PatternImage(6, 3, 9)};
-  ASSERT_TRUE(WriteBmpSheet(dir + "/link.bmp", two, options, error, {})) << Str(error);
+  ASSERT_TRUE(Succeeded(WriteBmpSheet(dir + "/link.bmp", two, options, {})));
   EXPECT_EQ(fixtures::ReadFileBytes(dir + "/real/walk.hed"), Bytes().u32(6).u32(3).u32(2).data);
   EXPECT_FALSE(wxFileName::Exists(dir + "/link.hed"));
   SpriteLoadResult back = ReadBmpSheet(dir + "/link.bmp", {});
-  ASSERT_TRUE(back.ok) << Str(back.error);
+  ASSERT_TRUE(back.ok) << Str(back.Text());
   EXPECT_EQ(back.frames.size(), 2u);
 
   const std::vector<uint8_t> bmpBefore = fixtures::ReadFileBytes(dir + "/real/walk.bmp");
   ASSERT_EQ(std::remove((dir + "/real/walk.hed").c_str()), 0);
   ASSERT_TRUE(wxFileName::Mkdir(dir + "/real/walk.hed"));
-  EXPECT_FALSE(WriteBmpSheet(dir + "/link.bmp", {fixtures::PatternImage(2, 2)}, options, error, {}));
+  EXPECT_TRUE(WriteBmpSheet(dir + "/link.bmp", {fixtures::PatternImage(2, 2)}, options, {}));
   EXPECT_EQ(fixtures::ReadFileBytes(dir + "/real/walk.bmp"), bmpBefore);
 }
 

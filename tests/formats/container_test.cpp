@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "failure_checks.h"
 #include "fixtures.h"
 #include "format_cases.h"
 #include "formats/s16_c16.h"
@@ -46,8 +47,7 @@ std::vector<uint8_t> Text(const std::string& s, bool nul = true) {
 
 std::vector<uint8_t> SpriteFile(bool c16, const FrameList& frames) {
   std::vector<uint8_t> out;
-  wxString error;
-  (c16 ? WriteC16 : WriteS16)(frames, PixelFormat16::RGB565, out, error, {});
+  (c16 ? WriteC16 : WriteS16)(frames, PixelFormat16::RGB565, out, {});
   return out;
 }
 
@@ -200,7 +200,7 @@ TEST(Containers, ListThePicturesInside) {
   for (const auto& c : table) {
     SCOPED_TRACE(c.name);
     const ContainerListing listing = ListContainer(c.bytes.data(), c.bytes.size());
-    ASSERT_TRUE(listing.ok) << Str(listing.error);
+    ASSERT_TRUE(listing.ok) << Str(listing.Text());
     EXPECT_EQ(listing.kind, c.kind);
     ASSERT_EQ(listing.entries.size(), c.entries.size());
     for (size_t i = 0; i < c.entries.size(); ++i) {
@@ -225,17 +225,17 @@ TEST(Containers, EntriesOpenAsTheirOwnFiles) {
   const std::vector<uint8_t> c16 = SpriteFile(true, Walk());
   const SpriteLoadResult direct = ReadS16C16(c16.data(), c16.size(), {});
   for (const SpriteLoadResult& r : {open(agent, "ball.c16"), open(cob2, "ball.s16")}) {
-    ASSERT_TRUE(r.ok) << Str(r.error);
+    ASSERT_TRUE(r.ok) << Str(r.Text());
     ASSERT_EQ(r.frames.size(), 2u);
     for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(fixtures::SameImage(r.frames[i], direct.frames[i])) << i;
   }
   SpriteLoadResult thumb = open(cob2, "thumbnail");
-  ASSERT_TRUE(thumb.ok) << Str(thumb.error);
+  ASSERT_TRUE(thumb.ok) << Str(thumb.Text());
   EXPECT_EQ(thumb.frames[0].GetRed(0, 0), 255);
   EXPECT_EQ(thumb.frames[0].GetGreen(1, 0), 255);
   EXPECT_EQ(thumb.frames[0].GetAlpha(0, 1), 0);  // word 0
   SpriteLoadResult pic = open(cob1, "picture");
-  ASSERT_TRUE(pic.ok) << Str(pic.error);
+  ASSERT_TRUE(pic.ok) << Str(pic.Text());
   const PaletteColour top = StandardSprPalette()[41];  // row 0, x 1: the last row stored
   EXPECT_EQ(pic.frames[0].GetRed(1, 0), top.r);
   EXPECT_EQ(pic.frames[0].GetBlue(1, 0), top.b);
@@ -253,10 +253,9 @@ TEST(Containers, ReplacingOneEntryKeepsEveryOtherByte) {
     const ContainerEntry* e = FindEntry(listing, name);
     ASSERT_NE(e, nullptr);
     SpriteSaveOptions options;
-    wxString error;
-    ASSERT_TRUE(ReplaceContainerEntry(bytes.data(), bytes.size(), *e, frames, options, out, error, {})) << Str(error);
+    ASSERT_TRUE(Succeeded(ReplaceContainerEntry(bytes.data(), bytes.size(), *e, frames, options, out, {})));
     const ContainerListing again = ListContainer(out.data(), out.size());
-    ASSERT_TRUE(again.ok) << Str(again.error);
+    ASSERT_TRUE(again.ok) << Str(again.Text());
     const ContainerEntry* f = FindEntry(again, name);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->format, e->format);
@@ -329,9 +328,8 @@ TEST(Containers, ReplacingOneEntryKeepsEveryOtherByte) {
 
   // One frame only, where the layout holds one.
   SpriteSaveOptions options;
-  wxString error;
-  EXPECT_FALSE(ReplaceContainerEntry(cob1.data(), cob1.size(), l1.entries[0], next, options, out, error, {}));
-  EXPECT_EQ(Str(error), Str(ErrorText(FileError::ContainerNeedsOneFrame)));
+  EXPECT_EQ(Str(ReplaceContainerEntry(cob1.data(), cob1.size(), l1.entries[0], next, options, out, {}).Text()),
+            Str(ErrorText(FileError::ContainerNeedsOneFrame)));
 }
 
 std::vector<uint8_t> Gzip(const std::vector<uint8_t>& in) {
@@ -368,7 +366,7 @@ TEST(Containers, APackedCobIsUnpackedAndPackedAgain) {
   const std::vector<uint8_t> plain = Cob2();
   const std::vector<uint8_t> packed = Gzip(plain);
   const ContainerListing listing = ListContainer(packed.data(), packed.size());
-  ASSERT_TRUE(listing.ok) << Str(listing.error);
+  ASSERT_TRUE(listing.ok) << Str(listing.Text());
   EXPECT_TRUE(listing.packed);
   EXPECT_EQ(listing.unpacked, plain);
   ASSERT_EQ(listing.entries.size(), 2u);
@@ -379,12 +377,10 @@ TEST(Containers, APackedCobIsUnpackedAndPackedAgain) {
   ASSERT_TRUE(fixtures::WriteFileBytes(path, packed));
   const wxString entry = wxString::FromUTF8(path) + "::ball.s16";
   SpriteLoadResult r = LoadSpriteFile(entry, {});
-  ASSERT_TRUE(r.ok) << Str(r.error);
+  ASSERT_TRUE(r.ok) << Str(r.Text());
   EXPECT_EQ(r.frames.size(), 2u);
   SpriteSaveOptions options;
-  wxString error;
-  ASSERT_TRUE(SaveSpriteFile(entry, SpriteFormat::S16, {fixtures::PatternImage(2, 3, 4)}, options, error, {}))
-      << Str(error);
+  ASSERT_TRUE(Succeeded(SaveSpriteFile(entry, SpriteFormat::S16, {fixtures::PatternImage(2, 3, 4)}, options, {})));
   const std::vector<uint8_t> saved = Gunzip(fixtures::ReadFileBytes(path));
   const std::vector<CobBlockSeen> before = ParseCob2(plain), after = ParseCob2(saved);
   ASSERT_EQ(after.size(), 3u);
@@ -418,28 +414,27 @@ TEST(Containers, PathsNameEntries) {
   EXPECT_TRUE(IsContainerPath("x.COB"));
 
   SpriteLoadResult first = LoadSpriteFile(path, {});
-  ASSERT_TRUE(first.ok) << Str(first.error);
+  ASSERT_TRUE(first.ok) << Str(first.Text());
   EXPECT_EQ(first.format, SpriteFormat::C16);
   EXPECT_EQ(first.frames.size(), 2u);
   SpriteHeader header = LoadSpriteHeader(path + "::bounce.s16");
-  ASSERT_TRUE(header.ok) << Str(header.error);
+  ASSERT_TRUE(header.ok) << Str(header.Text());
   EXPECT_EQ(header.frameSizes, (std::vector<wxSize>{{6, 6}}));
 
   const FrameList next = {fixtures::PatternImage(3, 4, 5)};
   SpriteSaveOptions options;
-  wxString error;
-  ASSERT_TRUE(SaveSpriteFile(path + "::Ball.c16", SpriteFormat::S32, next, options, error, {})) << Str(error);
+  ASSERT_TRUE(Succeeded(SaveSpriteFile(path + "::Ball.c16", SpriteFormat::S32, next, options, {})));
   SpriteLoadResult back = LoadSpriteFile(path + "::ball.c16", {});
-  ASSERT_TRUE(back.ok) << Str(back.error);
+  ASSERT_TRUE(back.ok) << Str(back.Text());
   EXPECT_EQ(back.format, SpriteFormat::C16);  // the entry's own format
   ASSERT_EQ(back.frames.size(), 1u);
   EXPECT_EQ(back.frames[0].GetSize(), wxSize(3, 4));
 
   SpriteLoadResult missing = LoadSpriteFile(path + "::nothing.c16", {});
   EXPECT_FALSE(missing.ok);
-  EXPECT_EQ(Str(missing.error), "The file holds no picture named \"nothing.c16\".");
-  EXPECT_FALSE(SaveSpriteFile(path + "::nothing.c16", SpriteFormat::C16, next, options, error, {}));
-  EXPECT_EQ(Str(error), "The file holds no picture named \"nothing.c16\".");
+  EXPECT_EQ(Str(missing.Text()), "The file holds no picture named \"nothing.c16\".");
+  EXPECT_EQ(Str(SaveSpriteFile(path + "::nothing.c16", SpriteFormat::C16, next, options, {}).Text()),
+            "The file holds no picture named \"nothing.c16\".");
   wxRemoveFile(path);
   wxRmdir(wxString::FromUTF8(dir));
 }
@@ -506,8 +501,8 @@ TEST(Containers, HostileContainersAreRefused) {
   for (const auto& c : table) {
     const ContainerListing listing = ListContainer(c.bytes.data(), c.bytes.size());
     EXPECT_FALSE(listing.ok) << c.name;
-    EXPECT_EQ(listing.failure.code, c.code) << c.name << ": " << Str(listing.error);
-    EXPECT_FALSE(listing.error.empty()) << c.name;
+    EXPECT_EQ(listing.failure.code, c.code) << c.name << ": " << Str(listing.Text());
+    EXPECT_FALSE(listing.Text().empty()) << c.name;
     EXPECT_TRUE(listing.entries.empty()) << c.name;
   }
 }

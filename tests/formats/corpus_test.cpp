@@ -38,7 +38,7 @@ LoadOptions CorpusOptions() {
 // "frames N" or "refused: <text>".
 std::string Outcome(const SpriteLoadResult& r) {
   if (r.ok) return "frames " + std::to_string(r.frames.size());
-  return "refused: " + std::string(r.error.utf8_str());
+  return "refused: " + std::string(r.Text().utf8_str());
 }
 
 // Files too large to keep in the repository, built where the test runs.
@@ -131,7 +131,7 @@ TEST(Corpus, AnOverBudgetFileIsRefusedBeforeAnyFrame) {
   options.maxFrames = 1;
   const SpriteLoadResult first =
       LoadSpriteFile(wxString::FromUTF8(kCorpus + "/files/report-c16-five-frames-over-budget.c16"), options);
-  EXPECT_TRUE(first.ok) << first.error;
+  EXPECT_TRUE(first.ok) << first.Text();
   EXPECT_EQ(first.frames.size(), 1u);
 }
 
@@ -145,7 +145,7 @@ TEST(Corpus, FuzzSeedsReadThroughTheirHarnessesReaders) {
        [](const std::vector<uint8_t>& b) {
          const ContainerListing listing = ListContainer(b.data(), b.size());
          SpriteLoadResult r;
-         r.error = listing.error;
+         r.failure = listing.failure;
          for (const ContainerEntry& e : listing.entries) r = ReadContainerEntry(b.data(), b.size(), e, {});
          EXPECT_TRUE(listing.ok);  // the seeds are whole containers
          return r;
@@ -167,7 +167,7 @@ TEST(Corpus, FuzzSeedsReadThroughTheirHarnessesReaders) {
       std::ifstream in(std::string(path.fn_str()), std::ios::binary);
       bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
       const SpriteLoadResult r = read(bytes);
-      EXPECT_TRUE(r.ok || !r.error.empty());
+      EXPECT_TRUE(r.ok || !r.Text().empty());
       for (const wxImage& frame : r.frames) EXPECT_TRUE(frame.IsOk() && frame.HasAlpha());
     }
   }

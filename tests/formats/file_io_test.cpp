@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_checks.h"
 #include "fixtures.h"
 #include "test_env.h"
 
@@ -477,8 +478,7 @@ TEST(FileRead, ReadsEveryByteAndRefusesWhatIsNoFile) {
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i * 7);
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/a.s16", content));
   ByteBuffer bytes;
-  wxString error;
-  ASSERT_TRUE(ReadWholeFile(dir + "/a.s16", bytes, error));
+  ASSERT_TRUE(Succeeded(ReadWholeFile(dir + "/a.s16", bytes)));
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), content);
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/empty.s16", {}));
   // A named pipe nobody writes to would block a reader for ever.
@@ -491,8 +491,7 @@ TEST(FileRead, ReadsEveryByteAndRefusesWhatIsNoFile) {
       {dir + "/empty.s16", "The file is empty."},
   };
   for (const auto& [path, text] : refused) {
-    EXPECT_FALSE(ReadWholeFile(path, bytes, error)) << path;
-    EXPECT_EQ(Str(error), text);
+    EXPECT_EQ(Str(ReadWholeFile(path, bytes).Text()), text) << path;
     EXPECT_TRUE(bytes.empty());
   }
 }

@@ -90,12 +90,13 @@ bool Saved(const FileFormat& f) {
 // What a save or load reported.
 struct Outcome {
   bool ok = false;
-  wxString error;
+  Failure failure;
+  wxString error;  // the failure's text
 };
 
 ::testing::AssertionResult Failed(const Outcome& outcome, FileError code, const ErrorDetail& detail = {}) {
   if (outcome.ok) return ::testing::AssertionFailure() << "succeeded, want " << Str(ErrorText(code, detail));
-  if (outcome.error != ErrorText(code, detail))
+  if (outcome.failure.code != code || outcome.error != ErrorText(code, detail))
     return ::testing::AssertionFailure() << "failed with \"" << Str(outcome.error) << "\", want \""
                                          << Str(ErrorText(code, detail)) << "\"";
   return ::testing::AssertionSuccess();
@@ -133,9 +134,10 @@ class FormatTableTest : public ::testing::TestWithParam<std::string> {
   Outcome Save(const std::string& path, const FrameList& frames, const ProgressCallback& progress = {},
                SpriteSaveOptions options = {}) const {
     Outcome out;
-    out.ok = format.family == FormatFamily::Game
-                 ? SaveSpriteFile(path, format.format, frames, options, out.error, progress)
-                 : SaveAnimation(path, frames, 5, out.error, progress);
+    out.failure = format.family == FormatFamily::Game ? SaveSpriteFile(path, format.format, frames, options, progress)
+                                                      : SaveAnimation(path, frames, 5, progress);
+    out.ok = !out.failure;
+    out.error = out.failure.Text();
     return out;
   }
   Outcome Save(const FrameList& frames, const ProgressCallback& progress = {}) const {
@@ -246,7 +248,7 @@ TEST_P(SavedFormat, CancelWhileLoading) {
     cancel.cancelAt = static_cast<int>(at);
     const SpriteLoadResult r = LoadSpriteFile(path, cancel.Callback());
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.failure.code, FileError::Cancelled) << Str(r.error);
+    EXPECT_EQ(r.failure.code, FileError::Cancelled) << Str(r.Text());
     EXPECT_EQ(cancel.calls.size(), at + 1);
   }
   if (format.family == FormatFamily::Game) {
@@ -287,8 +289,8 @@ TEST_P(SavedFormat, HeaderGivesWhatLoadingGives) {
     ASSERT_TRUE(saved.ok) << Str(saved.error);
     const SpriteLoadResult loaded = LoadSpriteFile(path, {});
     const SpriteHeader header = LoadSpriteHeader(path);
-    ASSERT_TRUE(loaded.ok) << Str(loaded.error);
-    EXPECT_TRUE(header.ok) << Str(header.error);
+    ASSERT_TRUE(loaded.ok) << Str(loaded.Text());
+    EXPECT_TRUE(header.ok) << Str(header.Text());
     EXPECT_EQ(header.format, loaded.format);
     EXPECT_EQ(header.pixelFormat, loaded.pixelFormat);
     ASSERT_EQ(header.frameSizes.size(), loaded.frames.size());
@@ -312,8 +314,7 @@ TEST_P(ReadFormat, FuzzSeeds) {
     SCOPED_TRACE(std::string(path.utf8_str()));
     const std::vector<uint8_t> bytes = fixtures::ReadFileBytes(std::string(path.fn_str()));
     const SpriteLoadResult r = format.read(bytes.data(), bytes.size(), {});
-    EXPECT_TRUE(r.ok || !r.error.empty());
-    EXPECT_EQ(r.ok, !r.failure) << Str(r.error);
+    EXPECT_EQ(r.ok, !r.failure) << Str(r.Text());
     for (const wxImage& frame : r.frames) EXPECT_TRUE(frame.IsOk() && frame.HasAlpha());
   }
 }

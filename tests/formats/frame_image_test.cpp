@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_checks.h"
 #include "formats/frame_image.h"
 #include "formats/limits.h"
 #include "formats/sprite_file.h"
@@ -114,8 +115,8 @@ TEST(SharedFrames, ASingleLargeFrameIsABlockOfItsOwn) {
   const rlimit limit{cap, cap};
   if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
   const SpriteLoadResult result = LoadSpriteFile(wxString::FromUTF8(path), {});
-  std::fprintf(stderr, "%s\n", static_cast<const char*>(result.error.utf8_str()));
-  std::_Exit(!result.ok && result.error == limits::OutOfMemoryReading() ? 0 : 1);
+  std::fprintf(stderr, "%s\n", static_cast<const char*>(result.Text().utf8_str()));
+  std::_Exit(!result.ok && result.failure.code == FileError::OutOfMemoryReading ? 0 : 1);
 }
 
 // When the system refuses memory part way through a long sprite, the load
@@ -133,8 +134,7 @@ TEST(SharedFrames, RunningOutOfMemoryPartWayThroughASpriteIsReported) {
   {
     const FrameList frames(64, wxImage(512, 512, true));  // 64 MiB of frames once decoded
     SpriteSaveOptions options;
-    wxString error;
-    ASSERT_TRUE(SaveSpriteFile(path, SpriteFormat::S16, frames, options, error, {})) << error;
+    ASSERT_TRUE(Succeeded(SaveSpriteFile(path, SpriteFormat::S16, frames, options, {})));
   }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(LoadWithCappedMemory(path), ::testing::ExitedWithCode(0),

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "failure_checks.h"
 #include "format_cases.h"
 #include "formats/registry.h"
 #include "formats/spr.h"
@@ -48,13 +49,12 @@ TEST(GameBackground, OnePictureRoundTripsThroughItsTiles) {
     ASSERT_NE(entry, nullptr);
     SpriteSaveOptions options;
     std::vector<uint8_t> bytes;
-    wxString error;
-    ASSERT_TRUE(entry->write({picture}, options, bytes, error, {})) << Str(error);
+    ASSERT_TRUE(Succeeded(entry->write({picture}, options, bytes, {})));
     EXPECT_TRUE(options.backgroundTiles);
     EXPECT_EQ(options.mappedColours, 0u);
 
     SpriteLoadResult read = entry->read(bytes.data(), bytes.size(), {});
-    ASSERT_TRUE(read.ok) << Str(read.error);
+    ASSERT_TRUE(read.ok) << Str(read.Text());
     ASSERT_EQ(read.frames.size(), size_t(c.tiles));
     // Tile rows + 1 is the second tile of the second column: (144, 150).
     const wxImage& tile = read.frames[c.rows + 1];
@@ -107,9 +107,8 @@ TEST(GameBackground, OnlyTheExactFormsAreBackgrounds) {
   // Any other picture saves as frames, as before.
   SpriteSaveOptions options;
   std::vector<uint8_t> bytes;
-  wxString error;
-  ASSERT_TRUE(FindFormat(SpriteFormat::S16)->write({Picture(8352, 1201, SpriteFormat::S16)}, options, bytes, error, {}))
-      << Str(error);
+  ASSERT_TRUE(
+      Succeeded(FindFormat(SpriteFormat::S16)->write({Picture(8352, 1201, SpriteFormat::S16)}, options, bytes, {})));
   EXPECT_FALSE(options.backgroundTiles);
   EXPECT_EQ(cases::U16At(bytes, 4), 1u);
 }

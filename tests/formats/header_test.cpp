@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
+#include "failure_checks.h"
 #include "format_cases.h"
 #include "formats/blk.h"
 #include "formats/s16_c16.h"
@@ -29,8 +30,7 @@ class HeaderTest : public ::testing::Test {
   std::string Save(const SavedFile& f) {
     SpriteSaveOptions options;
     options.pixelFormat = PixelFormat16::RGB555;
-    wxString error;
-    EXPECT_TRUE(SaveSpriteFile(Path(f.name), f.format, f.frames, options, error, {})) << Str(error);
+    EXPECT_TRUE(Succeeded(SaveSpriteFile(Path(f.name), f.format, f.frames, options, {})));
     return Path(f.name);
   }
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -44,7 +44,7 @@ void ExpectSameAsLoading(const std::string& path) {
   const SpriteLoadResult loaded = LoadSpriteFile(path, {});
   const SpriteHeader header = LoadSpriteHeader(path);
   EXPECT_EQ(header.ok, loaded.ok);
-  EXPECT_EQ(Str(header.error), Str(loaded.error));
+  EXPECT_EQ(Str(header.Text()), Str(loaded.Text()));
   if (!loaded.ok) return;
   EXPECT_EQ(header.format, loaded.format);
   EXPECT_EQ(header.pixelFormat, loaded.pixelFormat);
@@ -67,13 +67,12 @@ TEST_F(HeaderTest, GivesWhatLoadingGivesForMisnamedFilesAndPictures) {
 TEST_F(HeaderTest, DamagedRecordsGiveTheLoadersMessage) {
   const FrameList sprite = {fixtures::PatternImage(6, 4, 1), fixtures::PatternImage(20, 20, 2)};
   std::vector<uint8_t> c16, s16, s32, blk, blk32;
-  wxString error;
   SpriteSaveOptions options;
-  ASSERT_TRUE(WriteC16(sprite, PixelFormat16::RGB565, c16, error, {}));
-  ASSERT_TRUE(WriteS16(sprite, PixelFormat16::RGB565, s16, error, {}));
-  ASSERT_TRUE(WriteS32(sprite, s32, error, {}));
-  ASSERT_TRUE(WriteBlk(false, {fixtures::PatternImage(256, 128)}, PixelFormat16::RGB565, options, blk, error, {}));
-  ASSERT_TRUE(WriteBlk(true, {fixtures::PatternImage(256, 128)}, PixelFormat16::RGB565, options, blk32, error, {}));
+  ASSERT_TRUE(Succeeded(WriteC16(sprite, PixelFormat16::RGB565, c16, {})));
+  ASSERT_TRUE(Succeeded(WriteS16(sprite, PixelFormat16::RGB565, s16, {})));
+  ASSERT_TRUE(Succeeded(WriteS32(sprite, s32, {})));
+  ASSERT_TRUE(Succeeded(WriteBlk(false, {fixtures::PatternImage(256, 128)}, PixelFormat16::RGB565, options, blk, {})));
+  ASSERT_TRUE(Succeeded(WriteBlk(true, {fixtures::PatternImage(256, 128)}, PixelFormat16::RGB565, options, blk32, {})));
   const auto cut = [](std::vector<uint8_t> b, size_t n) {
     b.resize(n);
     return b;
@@ -100,7 +99,7 @@ TEST_F(HeaderTest, DamagedRecordsGiveTheLoadersMessage) {
       {"empty.c16", {}},
   };
   for (const auto& c : cases) ExpectSameAsLoading(Write(c.name, c.bytes));
-  EXPECT_EQ(Str(LoadSpriteHeader(Path("missing.c16")).error), Str(LoadSpriteFile(Path("missing.c16"), {}).error));
+  EXPECT_EQ(Str(LoadSpriteHeader(Path("missing.c16")).Text()), Str(LoadSpriteFile(Path("missing.c16"), {}).Text()));
 }
 
 // The records of a long C16 outrun the first part of the file read for them,
@@ -111,8 +110,7 @@ TEST_F(HeaderTest, RecordsBeyondTheFirstMegabyteAreReadToo) {
   FrameList sprite;
   for (int i = 0; i < 6000; ++i) sprite.push_back(fixtures::PatternImage(1, i < 3000 ? 8 : 200, i));
   std::vector<uint8_t> c16;
-  wxString error;
-  ASSERT_TRUE(WriteC16(sprite, PixelFormat16::RGB565, c16, error, {}));
+  ASSERT_TRUE(Succeeded(WriteC16(sprite, PixelFormat16::RGB565, c16, {})));
   ASSERT_GT(c16.size(), size_t{3} << 20);
   size_t at = 6;
   for (int i = 0; i + 1 < 6000; ++i) at += 8 + 4 * (sprite[i].GetHeight() - 1);
@@ -129,10 +127,9 @@ TEST_F(HeaderTest, RecordsBeyondTheFirstMegabyteAreReadToo) {
 
 TEST_F(HeaderTest, DamagedPixelsAreLeftForDecoding) {
   std::vector<uint8_t> c16, s32;
-  wxString error;
   const FrameList sprite = {fixtures::PatternImage(8, 8, 1)};
-  ASSERT_TRUE(WriteC16(sprite, PixelFormat16::RGB565, c16, error, {}));
-  ASSERT_TRUE(WriteS32(sprite, s32, error, {}));
+  ASSERT_TRUE(Succeeded(WriteC16(sprite, PixelFormat16::RGB565, c16, {})));
+  ASSERT_TRUE(Succeeded(WriteS32(sprite, s32, {})));
   // Line 7 starts inside the file, but its run of 8 coloured pixels runs
   // past the end: damaged pixels, while every record is sound.
   const uint32_t line7 = static_cast<uint32_t>(c16.size() - 6);
@@ -144,7 +141,7 @@ TEST_F(HeaderTest, DamagedPixelsAreLeftForDecoding) {
     const std::string path = Write(name, bytes);
     SCOPED_TRACE(name);
     const SpriteHeader header = LoadSpriteHeader(path);
-    EXPECT_TRUE(header.ok) << Str(header.error);
+    EXPECT_TRUE(header.ok) << Str(header.Text());
     ASSERT_EQ(header.frameSizes.size(), 1u);
     EXPECT_EQ(header.frameSizes[0], wxSize(8, 8));
     EXPECT_FALSE(LoadSpriteFile(path, {}).ok);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "failure_checks.h"
 #include "format_cases.h"
 #include "formats/blk.h"
 #include "formats/frame_image.h"
@@ -85,9 +86,8 @@ TEST(BackgroundWriting, GivesTheBytesOfCuttingTileByTile) {
     for (const auto& tile : tiles) want.raw(tile);
     OnOneAndAllCores([&] {
       std::vector<uint8_t> out;
-      wxString error;
       SpriteSaveOptions options;
-      ASSERT_TRUE(WriteBlk(blk32, {frame}, PixelFormat16::RGB565, options, out, error, {})) << Str(error);
+      ASSERT_TRUE(Succeeded(WriteBlk(blk32, {frame}, PixelFormat16::RGB565, options, out, {})));
       EXPECT_EQ(out, want.data);
       EXPECT_TRUE(options.padded);
     });
@@ -109,8 +109,7 @@ TEST(LongSprite, TenThousandFramesOpenConvertAndSave) {
       SCOPED_TRACE(targets[k].name);
       const wxString path = wxFileName(folder, targets[k].name).GetFullPath();
       SpriteSaveOptions options;
-      wxString error;
-      ASSERT_TRUE(SaveSpriteFile(path, targets[k].format, frames, options, error, {})) << Str(error);
+      ASSERT_TRUE(Succeeded(SaveSpriteFile(path, targets[k].format, frames, options, {})));
       std::vector<uint8_t> bytes = fixtures::ReadFileBytes(path.ToStdString());
       if (reference[k].empty())
         reference[k] = bytes;
@@ -118,7 +117,7 @@ TEST(LongSprite, TenThousandFramesOpenConvertAndSave) {
         EXPECT_TRUE(bytes == reference[k]) << "the bytes differ between one thread and every core";
       ProgressLog log;
       SpriteLoadResult loaded = LoadSpriteFile(path, log.Callback());
-      ASSERT_TRUE(loaded.ok) << Str(loaded.error);
+      ASSERT_TRUE(loaded.ok) << Str(loaded.Text());
       EXPECT_TRUE(log.Counted(10000, "Decoding frames"));
       ASSERT_EQ(loaded.frames.size(), frames.size());
       for (size_t i = 0; i < frames.size(); ++i) {
@@ -132,9 +131,9 @@ TEST(LongSprite, TenThousandFramesOpenConvertAndSave) {
       // And converted on: the C16 sprite saved again as S32 reads back equal.
       if (targets[k].format == SpriteFormat::C16) {
         const wxString s32 = wxFileName(folder, "converted.s32").GetFullPath();
-        ASSERT_TRUE(SaveSpriteFile(s32, SpriteFormat::S32, loaded.frames, options, error, {})) << Str(error);
+        ASSERT_TRUE(Succeeded(SaveSpriteFile(s32, SpriteFormat::S32, loaded.frames, options, {})));
         SpriteLoadResult again = LoadSpriteFile(s32, {});
-        ASSERT_TRUE(again.ok) << Str(again.error);
+        ASSERT_TRUE(again.ok) << Str(again.Text());
         ASSERT_EQ(again.frames.size(), loaded.frames.size());
         for (size_t i = 0; i < again.frames.size(); i += 97)
           EXPECT_TRUE(fixtures::SameImage(again.frames[i], loaded.frames[i])) << "frame " << i;
@@ -150,7 +149,7 @@ TEST(LongSprite, FirstFailureInFrameOrderWins) {
   const FrameList frames = LongSprite(3000);
   std::vector<uint8_t> file;
   wxString error;
-  ASSERT_TRUE(WriteC16(frames, PixelFormat16::RGB565, file, error, {}));
+  ASSERT_TRUE(Succeeded(WriteC16(frames, PixelFormat16::RGB565, file, {})));
   // Frame i's record: 6 + sum of the records before it.
   std::vector<size_t> recordAt(frames.size());
   for (size_t i = 0, at = 6; i < frames.size(); ++i) {
@@ -192,7 +191,7 @@ TEST(LongSprite, FirstFailureInFrameOrderWins) {
       log.cancelAt = c.cancelAt;
       SpriteLoadResult r = ReadS16C16(bytes.data(), bytes.size(), log.Callback());
       EXPECT_FALSE(r.ok);
-      EXPECT_EQ(Str(r.error), c.error);
+      EXPECT_EQ(Str(r.Text()), c.error);
       ASSERT_EQ(static_cast<int>(log.calls.size()), c.calls);
       for (int i = 0; i < c.calls; ++i) ASSERT_EQ(log.calls[i].done, i);
       EXPECT_LE(static_cast<int>(r.frames.size()), c.calls);
@@ -207,25 +206,25 @@ TEST(LongSprite, WritersReportEveryItemInOrderAndStopWhenCancelled) {
   const wxImage background = fixtures::PatternImage(1000, 600, 3);
   const struct {
     const char* name;
-    std::function<bool(std::vector<uint8_t>&, wxString&, const ProgressCallback&)> write;
+    std::function<Failure(std::vector<uint8_t>&, const ProgressCallback&)> write;
     int items;
     const char* message;
   } writers[] = {
-      {"S16", [&](auto& out, auto& e, auto& p) { return WriteS16(frames, PixelFormat16::RGB565, out, e, p); }, 2000,
+      {"S16", [&](auto& out, auto& p) { return WriteS16(frames, PixelFormat16::RGB565, out, p); }, 2000,
        "Encoding frames"},
-      {"C16", [&](auto& out, auto& e, auto& p) { return WriteC16(frames, PixelFormat16::RGB565, out, e, p); }, 2000,
+      {"C16", [&](auto& out, auto& p) { return WriteC16(frames, PixelFormat16::RGB565, out, p); }, 2000,
        "Compressing frames"},
-      {"S32", [&](auto& out, auto& e, auto& p) { return WriteS32(frames, out, e, p); }, 2000, "Encoding frames"},
+      {"S32", [&](auto& out, auto& p) { return WriteS32(frames, out, p); }, 2000, "Encoding frames"},
       {"BLK",
-       [&](auto& out, auto& e, auto& p) {
+       [&](auto& out, auto& p) {
          SpriteSaveOptions o;
-         return WriteBlk(false, {background}, PixelFormat16::RGB565, o, out, e, p);
+         return WriteBlk(false, {background}, PixelFormat16::RGB565, o, out, p);
        },
        40, "Encoding tiles"},
       {"BLK32",
-       [&](auto& out, auto& e, auto& p) {
+       [&](auto& out, auto& p) {
          SpriteSaveOptions o;
-         return WriteBlk(true, {background}, PixelFormat16::RGB565, o, out, e, p);
+         return WriteBlk(true, {background}, PixelFormat16::RGB565, o, out, p);
        },
        40, "Encoding tiles"},
   };
@@ -234,13 +233,11 @@ TEST(LongSprite, WritersReportEveryItemInOrderAndStopWhenCancelled) {
     OnOneAndAllCores([&] {
       ProgressLog all;
       std::vector<uint8_t> out;
-      wxString error;
-      ASSERT_TRUE(w.write(out, error, all.Callback())) << Str(error);
+      ASSERT_TRUE(Succeeded(w.write(out, all.Callback())));
       EXPECT_TRUE(all.Counted(w.items, w.message));
       ProgressLog cancelled;
       cancelled.cancelAt = w.items - 3;
-      EXPECT_FALSE(w.write(out, error, cancelled.Callback()));
-      EXPECT_EQ(Str(error), "Cancelled.");
+      EXPECT_EQ(w.write(out, cancelled.Callback()).code, FileError::Cancelled);
       EXPECT_EQ(static_cast<int>(cancelled.calls.size()), w.items - 2);
     });
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_checks.h"
 #include "format_cases.h"
 #include "formats/pixel_kernels.h"
 #include "formats/s16_c16.h"
@@ -152,8 +153,7 @@ TEST(Pixels16, EveryKernelDecodesC16FramesAlike) {
   }
   for (PixelFormat16 format : {k565, k555}) {
     std::vector<uint8_t> file;
-    wxString error;
-    ASSERT_TRUE(WriteC16(frames, format, file, error, {})) << error;
+    ASSERT_TRUE(Succeeded(WriteC16(frames, format, file, {})));
     for (const auto& [name, kernels] : AllKernels()) {
       uint64_t at = 6;
       for (const wxImage& frame : frames) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "failure_checks.h"
 #include "format_cases.h"
 #include "formats/bmp_sheet.h"
 
@@ -41,11 +42,9 @@ std::map<std::string, std::vector<uint8_t>> WrittenSamples() {
     if (f.family != FormatFamily::Game || !f.Writable()) continue;
     const FrameList input = f.caps.tiles ? FrameList{fixtures::PatternImage(300, 200)} : frames;
     SpriteSaveOptions options;
-    wxString error;
     std::vector<uint8_t> bytes, hed;
-    const bool built =
-        f.write ? f.write(input, options, bytes, error, {}) : EncodeBmpSheet(input, options, bytes, hed, error, {});
-    EXPECT_TRUE(built) << f.id << ": " << Str(error);
+    const Failure built = f.write ? f.write(input, options, bytes, {}) : EncodeBmpSheet(input, options, bytes, hed, {});
+    EXPECT_TRUE(Succeeded(built)) << f.id;
     samples[f.id] = bytes;
   }
   return samples;
@@ -140,7 +139,7 @@ TEST(FormatRegistry, RecognisesFilesItsWritersMade) {
     }
     // The dispatch's picture reader takes it as one frame.
     SpriteLoadResult r = f->read(bytes.data(), bytes.size(), {});
-    EXPECT_TRUE(r.ok) << Str(r.error);
+    EXPECT_TRUE(r.ok) << Str(r.Text());
     EXPECT_EQ(r.frames.size(), 1u);
   }
   const uint8_t junk[] = {9, 9, 9, 9, 9, 9, 9, 9};
@@ -331,7 +330,7 @@ TEST(FormatRegistry, RegisteringAndRemovingAFormat) {
   dummy.extensions = {"dmy"};
   dummy.read = [](const uint8_t*, size_t, const LoadOptions&) {
     SpriteLoadResult r;
-    r.error = "dummy";
+    r.Fail(FileError::PictureUnreadable);
     return r;
   };
   RegisterFormat(dummy);
@@ -339,11 +338,10 @@ TEST(FormatRegistry, RegisteringAndRemovingAFormat) {
   EXPECT_EQ(FormatTable().size(), before + 1);
   EXPECT_EQ(FormatFromExtension("x.DMY"), static_cast<SpriteFormat>(99));
   EXPECT_EQ(FormatTable()[FormatsOf(FormatFamily::Game).size() - 1].id, "dmy") << "last of the game formats";
-  EXPECT_EQ(Str(LoadSpriteFile("/nonexistent/x.dmy", {}).error), "Could not open the file for reading.");
-  wxString error;
+  EXPECT_EQ(Str(LoadSpriteFile("/nonexistent/x.dmy", {}).Text()), "Could not open the file for reading.");
   SpriteSaveOptions options;
-  EXPECT_FALSE(SaveSpriteFile("/nonexistent/x.dmy", dummy.format, {}, options, error, {}));
-  EXPECT_EQ(Str(error), "Unsupported output format.") << "a format without a writer is not written";
+  EXPECT_EQ(SaveSpriteFile("/nonexistent/x.dmy", dummy.format, {}, options, {}).code, FileError::UnsupportedOutput)
+      << "a format without a writer is not written";
   EXPECT_TRUE(UnregisterFormat("dmy"));
   EXPECT_FALSE(UnregisterFormat("dmy"));
   EXPECT_EQ(FormatTable().size(), before);

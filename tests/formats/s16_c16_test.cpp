@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "failure_checks.h"
 #include "format_cases.h"
 #include "formats/s32.h"
 
@@ -19,7 +20,7 @@ SpriteLoadResult Read(const std::vector<uint8_t>& bytes, const ProgressCallback&
 
 struct Writer {
   const char* name;
-  bool (*write)(const FrameList&, PixelFormat16, std::vector<uint8_t>&, wxString&, const ProgressCallback&);
+  Failure (*write)(const FrameList&, PixelFormat16, std::vector<uint8_t>&, const ProgressCallback&);
   SpriteFormat format;
 };
 const Writer kWriters[] = {{"S16", WriteS16, SpriteFormat::S16}, {"C16", WriteC16, SpriteFormat::C16}};
@@ -30,10 +31,9 @@ TEST(S16C16, RoundTripEveryFrameInBothLayouts) {
   for (const Writer& w : kWriters)
     for (PixelFormat16 pf : {PixelFormat16::RGB565, PixelFormat16::RGB555}) {
       std::vector<uint8_t> bytes;
-      wxString error;
-      ASSERT_TRUE(w.write(frames, pf, bytes, error, {})) << Str(error);
+      ASSERT_TRUE(Succeeded(w.write(frames, pf, bytes, {})));
       SpriteLoadResult r = Read(bytes);
-      ASSERT_TRUE(r.ok) << w.name << ": " << Str(r.error);
+      ASSERT_TRUE(r.ok) << w.name << ": " << Str(r.Text());
       EXPECT_EQ(r.format, w.format);
       EXPECT_EQ(r.pixelFormat, pf);
       ASSERT_EQ(r.frames.size(), frames.size());
@@ -48,8 +48,7 @@ TEST(S16C16, RoundTripEveryFrameInBothLayouts) {
 TEST(S16C16, WrittenLayoutS16) {
   FrameList frames = {fixtures::SolidImage(2, 1, 255, 0, 0), fixtures::SolidImage(1, 3, 0, 0, 0, 0)};
   std::vector<uint8_t> b;
-  wxString error;
-  ASSERT_TRUE(WriteS16(frames, PixelFormat16::RGB565, b, error, {}));
+  ASSERT_TRUE(Succeeded(WriteS16(frames, PixelFormat16::RGB565, b, {})));
   std::vector<uint8_t> expect = Bytes()
                                     .u32(1)
                                     .u16(2)
@@ -66,7 +65,7 @@ TEST(S16C16, WrittenLayoutS16) {
                                     .u16(0)
                                     .data;
   EXPECT_EQ(b, expect);
-  ASSERT_TRUE(WriteS16(frames, PixelFormat16::RGB555, b, error, {}));
+  ASSERT_TRUE(Succeeded(WriteS16(frames, PixelFormat16::RGB555, b, {})));
   EXPECT_EQ(cases::U32At(b, 0), 0u);
   EXPECT_EQ(cases::U16At(b, 22), 0x7C00);
 }
@@ -78,8 +77,7 @@ TEST(S16C16, WrittenLayoutC16) {
   cases::SetPixel(frame, 1, 0, c.r, c.g, c.b, 255);
   wxImage two = fixtures::SolidImage(1, 2, 255, 255, 255);
   std::vector<uint8_t> b;
-  wxString error;
-  ASSERT_TRUE(WriteC16({frame, two}, PixelFormat16::RGB565, b, error, {}));
+  ASSERT_TRUE(Succeeded(WriteC16({frame, two}, PixelFormat16::RGB565, b, {})));
   // Header 6 + record 8 (height 1) + record 12 (height 2) = 26.
   std::vector<uint8_t> expect = Bytes()
                                     .u32(3)
@@ -106,21 +104,20 @@ TEST(S16C16, WrittenLayoutC16) {
                                     .u16(0)
                                     .data;
   EXPECT_EQ(b, expect);
-  ASSERT_TRUE(WriteC16({frame}, PixelFormat16::RGB555, b, error, {}));
+  ASSERT_TRUE(Succeeded(WriteC16({frame}, PixelFormat16::RGB555, b, {})));
   EXPECT_EQ(cases::U32At(b, 0), 2u);
 }
 
 TEST(S16C16, LongRunsSplitAt32767) {
   std::vector<uint8_t> b;
-  wxString error;
-  ASSERT_TRUE(WriteC16({fixtures::SolidImage(40000, 1, 9, 9, 9, 0)}, PixelFormat16::RGB565, b, error, {}));
+  ASSERT_TRUE(Succeeded(WriteC16({fixtures::SolidImage(40000, 1, 9, 9, 9, 0)}, PixelFormat16::RGB565, b, {})));
   ASSERT_EQ(b.size(), 14u + 8u);
   EXPECT_EQ(cases::U16At(b, 14), 0xFFFE);
   EXPECT_EQ(cases::U16At(b, 16), 0x3882);
   EXPECT_EQ(cases::U16At(b, 18), 0);
   EXPECT_EQ(cases::U16At(b, 20), 0);
 
-  ASSERT_TRUE(WriteC16({fixtures::SolidImage(40000, 1, 255, 255, 255)}, PixelFormat16::RGB565, b, error, {}));
+  ASSERT_TRUE(Succeeded(WriteC16({fixtures::SolidImage(40000, 1, 255, 255, 255)}, PixelFormat16::RGB565, b, {})));
   EXPECT_EQ(cases::U16At(b, 14), 0xFFFF);
   EXPECT_EQ(cases::U16At(b, 14 + 2 + 2 * 32767), (7233 << 1) | 1);
   SpriteLoadResult r = Read(b);
@@ -141,7 +138,7 @@ TEST(S16C16, ReaderAcceptsWhatWritersDoNotProduce) {
   b.u16(0);
   EXPECT_EQ(b.size(), 58u);
   SpriteLoadResult r = Read(b.data);
-  ASSERT_TRUE(r.ok) << Str(r.error);
+  ASSERT_TRUE(r.ok) << Str(r.Text());
   EXPECT_EQ(r.format, SpriteFormat::C16);
   ASSERT_EQ(r.frames.size(), 2u);
   wxImage expect = fixtures::SolidImage(4, 2, 0, 0, 0, 0);
@@ -192,7 +189,7 @@ TEST(S16C16, DecodedLinesMatchAPixelAtATimeReading) {
     for (int y = 1; y < height; ++y) b.u32(base + starts[y]);
     for (uint16_t w : words) b.u16(w);
     SpriteLoadResult r = Read(b.data);
-    ASSERT_TRUE(r.ok) << Str(r.error) << " round " << round;
+    ASSERT_TRUE(r.ok) << Str(r.Text()) << " round " << round;
     ASSERT_TRUE(fixtures::SameImage(r.frames[0], expect)) << "round " << round << ", " << width << " x " << height;
   }
 }
@@ -209,11 +206,10 @@ TEST(S16C16, FlagsChooseTheFormat) {
   EXPECT_EQ(r.pixelFormat, PixelFormat16::RGB565);
 
   std::vector<uint8_t> s32;
-  wxString error;
-  ASSERT_TRUE(WriteS32({fixtures::PatternImage(5, 4)}, s32, error, {}));
+  ASSERT_TRUE(Succeeded(WriteS32({fixtures::PatternImage(5, 4)}, s32, {})));
   cases::ProgressLog log;
   r = Read(s32, log.Callback());
-  ASSERT_TRUE(r.ok) << Str(r.error);
+  ASSERT_TRUE(r.ok) << Str(r.Text());
   EXPECT_EQ(r.format, SpriteFormat::S32);
   EXPECT_EQ(r.pixelFormat, PixelFormat16::RGB565);
   EXPECT_TRUE(fixtures::SameImage(r.frames[0], fixtures::PatternImage(5, 4)));
@@ -248,7 +244,7 @@ TEST(S16C16, ReadErrors) {
   for (const Case& c : table) {
     SpriteLoadResult r = Read(c.bytes);
     EXPECT_FALSE(r.ok) << c.name;
-    EXPECT_EQ(Str(r.error), c.error) << c.name;
+    EXPECT_EQ(Str(r.Text()), c.error) << c.name;
   }
 }
 
@@ -263,7 +259,7 @@ TEST(S16C16, SharedLinesCannotClaimGigapixels) {
   b.u16(0);
   SpriteLoadResult r = Read(b.data);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(Str(r.error),
+  EXPECT_EQ(Str(r.Text()),
             "Frame 0 is 65535 x 65535 pixels, more than the 268435456 pixels this program can hold in one picture.");
 }
 
@@ -273,11 +269,11 @@ TEST(S16C16, EmptyRunsAreBounded) {
   Bytes ok;
   ok.u32(3).u16(1).u32(14).u16(2).u16(1).u16(1).u16(1).u16(3).u16(0xFFFF).u16(0);
   SpriteLoadResult r = Read(ok.data);
-  ASSERT_TRUE(r.ok) << Str(r.error);
+  ASSERT_TRUE(r.ok) << Str(r.Text());
   Bytes bad;
   bad.u32(3).u16(1).u32(14).u16(2).u16(1).u16(1).u16(1).u16(1).u16(3).u16(0xFFFF).u16(0);
   r = Read(bad.data);
-  EXPECT_EQ(Str(r.error), "Frame 0 line 0 is malformed.");
+  EXPECT_EQ(Str(r.Text()), "Frame 0 line 0 is malformed.");
 }
 
 // Every frame is one step, written and read; cancelling, and the limits every
@@ -285,11 +281,10 @@ TEST(S16C16, EmptyRunsAreBounded) {
 TEST(S16C16, ProgressCountsEveryFrame) {
   FrameList frames = {fixtures::PatternImage(3, 3), fixtures::PatternImage(4, 2), fixtures::PatternImage(1, 1)};
   std::vector<uint8_t> s16, c16;
-  wxString error;
   cases::ProgressLog w1, w2;
-  ASSERT_TRUE(WriteS16(frames, PixelFormat16::RGB565, s16, error, w1.Callback()));
+  ASSERT_TRUE(Succeeded(WriteS16(frames, PixelFormat16::RGB565, s16, w1.Callback())));
   EXPECT_TRUE(w1.Counted(3, "Encoding frames"));
-  ASSERT_TRUE(WriteC16(frames, PixelFormat16::RGB565, c16, error, w2.Callback()));
+  ASSERT_TRUE(Succeeded(WriteC16(frames, PixelFormat16::RGB565, c16, w2.Callback())));
   EXPECT_TRUE(w2.Counted(3, "Compressing frames"));
   for (const auto* bytes : {&s16, &c16}) {
     cases::ProgressLog read;

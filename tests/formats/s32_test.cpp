@@ -6,6 +6,7 @@
 
 #include "formats/blk.h"
 
+#include "failure_checks.h"
 #include "format_cases.h"
 
 namespace {
@@ -19,17 +20,15 @@ SpriteLoadResult Read(const std::vector<uint8_t>& bytes, const ProgressCallback&
 
 std::vector<uint8_t> Png(const wxImage& image) {
   std::vector<uint8_t> out;
-  wxString error;
-  EXPECT_TRUE(WriteS32({image}, out, error, {}));
+  EXPECT_TRUE(Succeeded(WriteS32({image}, out, {})));
   return std::vector<uint8_t>(out.begin() + 14, out.end());
 }
 
 TEST(S32, RoundTripKeepsEveryByte) {
   const FrameList frames = cases::Frames(cases::SampleFrames());
   std::vector<uint8_t> bytes;
-  wxString error;
   cases::ProgressLog write;
-  ASSERT_TRUE(WriteS32(frames, bytes, error, write.Callback())) << Str(error);
+  ASSERT_TRUE(Succeeded(WriteS32(frames, bytes, write.Callback())));
   EXPECT_TRUE(write.Counted(static_cast<int>(frames.size()), "Encoding frames"));
   EXPECT_EQ(cases::U32At(bytes, 0), 4u);
   EXPECT_EQ(cases::U16At(bytes, 4), frames.size());
@@ -42,7 +41,7 @@ TEST(S32, RoundTripKeepsEveryByte) {
   }
   cases::ProgressLog read;
   SpriteLoadResult r = Read(bytes, read.Callback());
-  ASSERT_TRUE(r.ok) << Str(r.error);
+  ASSERT_TRUE(r.ok) << Str(r.Text());
   EXPECT_TRUE(read.Counted(static_cast<int>(frames.size()), "Decoding frames"));
   EXPECT_EQ(r.format, SpriteFormat::S32);
   EXPECT_EQ(r.pixelFormat, PixelFormat16::RGB565);
@@ -54,8 +53,7 @@ TEST(S32, FrameWithoutAlphaIsWrittenOpaque) {
   wxImage plain(3, 2, false);
   plain.SetRGB(wxRect(0, 0, 3, 2), 10, 20, 30);
   std::vector<uint8_t> bytes;
-  wxString error;
-  ASSERT_TRUE(WriteS32({plain}, bytes, error, {}));
+  ASSERT_TRUE(Succeeded(WriteS32({plain}, bytes, {})));
   SpriteLoadResult r = Read(bytes);
   ASSERT_TRUE(r.ok);
   ASSERT_TRUE(r.frames[0].HasAlpha());
@@ -66,7 +64,7 @@ TEST(S32, FrameWithoutAlphaIsWrittenOpaque) {
 TEST(S32, RecordSizeIsNotUsed) {
   std::vector<uint8_t> png = Png(fixtures::PatternImage(6, 5));
   SpriteLoadResult r = Read(Bytes().u32(4 | 1 | 0x80).u16(1).u32(14).u16(999).u16(1).raw(png).data);
-  ASSERT_TRUE(r.ok) << Str(r.error);
+  ASSERT_TRUE(r.ok) << Str(r.Text());
   EXPECT_EQ(r.frames[0].GetWidth(), 6);
   EXPECT_EQ(r.frames[0].GetHeight(), 5);
 }
@@ -101,7 +99,7 @@ TEST(S32, ReadErrors) {
   for (const Case& c : table) {
     SpriteLoadResult r = Read(c.bytes);
     EXPECT_FALSE(r.ok) << c.name;
-    EXPECT_EQ(Str(r.error), c.error) << c.name;
+    EXPECT_EQ(Str(r.Text()), c.error) << c.name;
     EXPECT_EQ(r.format, SpriteFormat::S32) << c.name;
   }
   SpriteLoadResult r = Read(Bytes().u32(4).u16(0).data);
@@ -117,7 +115,7 @@ TEST(S32, HugePngHeaderIsRefusedBeforeDecoding) {
   for (int i = 0; i < 8; ++i) png[16 + i] = i % 4 == 1 ? 0x01 : 0x00;  // 65536 x 65536
   SpriteLoadResult r = Read(Bytes().u32(4).u16(1).u32(14).u16(2).u16(2).raw(png).data);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(Str(r.error),
+  EXPECT_EQ(Str(r.Text()),
             "Frame 0 is 65536 x 65536 pixels, more than the 268435456 pixels this program can hold in one picture.");
 }
 
@@ -132,7 +130,7 @@ TEST(S32, TruncatedPngStreamsFailWithoutDecoding) {
   for (size_t cut : {size_t{8}, size_t{30}, png.size() - 13, png.size() - 1}) {
     std::vector<uint8_t> part(png.begin(), png.begin() + cut);
     SpriteLoadResult r = Read(Bytes().u32(4).u16(1).u32(14).u16(9).u16(9).raw(part).data);
-    EXPECT_EQ(Str(r.error), "Could not read the PNG for frame 0.") << cut;
+    EXPECT_EQ(Str(r.Text()), "Could not read the PNG for frame 0.") << cut;
   }
   const char* fuzzed =
       "BAAAAAEAAQABABIAAACAAIAAiVBORw0KGgoAAAANSUhEUgAAAIAAAACACAYAAADDPmHLAAAABHNCSVQICAgIfAhkiEAAAHBJREFUeJztzkERgDAQ"
@@ -142,7 +140,7 @@ TEST(S32, TruncatedPngStreamsFailWithoutDecoding) {
   std::vector<uint8_t> blk(static_cast<uint8_t*>(decoded.GetData()),
                            static_cast<uint8_t*>(decoded.GetData()) + decoded.GetDataLen());
   SpriteLoadResult r = ReadBlk(blk.data(), blk.size(), {});
-  EXPECT_EQ(Str(r.error), "Could not read the PNG for background tile 0.");
+  EXPECT_EQ(Str(r.Text()), "Could not read the PNG for background tile 0.");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_checks.h"
 #include "fixtures.h"
 #include "formats/spr.h"
 #include "formats/spr_indices.h"
@@ -72,14 +73,13 @@ TEST(SavedPixels, WhatTheWindowShowsIsWhatReadingTheFileGives) {
     SpriteSaveOptions options;
     options.pixelFormat = c.layout;
     options.dither = c.dither;
-    wxString error;
     const wxString path = wxString(dir) + "/" + c.name;
-    ASSERT_TRUE(SaveSpriteFile(path, c.format, c.frames, options, error, {})) << error;
+    ASSERT_TRUE(Succeeded(SaveSpriteFile(path, c.format, c.frames, options, {})));
     const SavedPixels shown = FramesAsSaved(c.format, c.frames, options, *SprColoursInUse());
     ASSERT_TRUE(shown.inMemory);
     EXPECT_GT(shown.changed, 0u);
     const SpriteLoadResult back = LoadSpriteFile(path, LoadOptions());
-    ASSERT_TRUE(back.ok) << back.error;
+    ASSERT_TRUE(back.ok) << back.Text();
     ASSERT_EQ(shown.frames.size(), back.frames.size());
     for (size_t i = 0; i < back.frames.size(); ++i)
       EXPECT_TRUE(fixtures::SameImage(shown.frames[i], back.frames[i])) << i;
@@ -157,8 +157,7 @@ TEST(SprDither, ErrorDiffusionGivesTheIndicesWorkedOutByHand) {
     // The writer stores exactly these after its header and one record.
     std::vector<uint8_t> out;
     size_t mapped = 0;
-    wxString error;
-    ASSERT_TRUE(WriteSpr({c.frame}, colours, out, mapped, error, {}, c.dither));
+    ASSERT_TRUE(Succeeded(WriteSpr({c.frame}, colours, out, mapped, {}, c.dither)));
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + 10, out.end()), c.expected);
     EXPECT_EQ(mapped, 1u);  // grey
   }

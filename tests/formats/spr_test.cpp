@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "failure_checks.h"
 #include "format_cases.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST(Spr, ReadsFramesAndRoundTripsByteForByte) {
   for (int i = 0; i < 6; ++i) b.u8(i == 4 ? 0 : lowest[i * 7]);
   for (int i = 0; i < 20; ++i) b.u8(i % 6 == 0 ? 0 : lowest[(i * 13) % lowest.size()]);
   SpriteLoadResult r = Read(b.data);
-  ASSERT_TRUE(r.ok) << Str(r.error);
+  ASSERT_TRUE(r.ok) << Str(r.Text());
   EXPECT_EQ(r.format, SpriteFormat::SPR);
   ASSERT_EQ(r.frames.size(), 2u);
   EXPECT_EQ(r.frames[1].GetSize(), wxSize(5, 4));
@@ -80,9 +81,8 @@ TEST(Spr, ReadsFramesAndRoundTripsByteForByte) {
   Matcher m;
   std::vector<uint8_t> out;
   size_t mapped = 99;
-  wxString error;
   cases::ProgressLog log;
-  ASSERT_TRUE(WriteSpr(r.frames, m.colours, out, mapped, error, log.Callback())) << Str(error);
+  ASSERT_TRUE(Succeeded(WriteSpr(r.frames, m.colours, out, mapped, log.Callback())));
   EXPECT_EQ(out, b.data);
   EXPECT_EQ(mapped, 0u);
   EXPECT_TRUE(m.asked.empty());
@@ -95,7 +95,7 @@ TEST(Spr, ReadsFramesAndRoundTripsByteForByte) {
     const PaletteColour p = StandardSprPalette()[lowest[i]];
     all.SetRGB(static_cast<int>(i), 0, p.r, p.g, p.b);
   }
-  ASSERT_TRUE(WriteSpr({all}, m.colours, out, mapped, error, {}));
+  ASSERT_TRUE(Succeeded(WriteSpr({all}, m.colours, out, mapped, {})));
   ASSERT_EQ(out.size(), 10 + lowest.size());
   EXPECT_EQ(std::vector<uint8_t>(out.begin() + 10, out.end()), lowest);
 }
@@ -112,12 +112,11 @@ TEST(Spr, RepeatedPaletteColoursKeepTheirIndexBytes) {
   for (int k = 0; k < 256; ++k) b.u8(static_cast<uint8_t>(k));
   b.u8(7).u8(0).u8(250);
   SpriteLoadResult r = Read(b.data);
-  ASSERT_TRUE(r.ok) << Str(r.error);
+  ASSERT_TRUE(r.ok) << Str(r.Text());
   Matcher m;
   std::vector<uint8_t> out;
   size_t mapped = 0;
-  wxString error;
-  ASSERT_TRUE(WriteSpr(r.frames, m.colours, out, mapped, error, {})) << Str(error);
+  ASSERT_TRUE(Succeeded(WriteSpr(r.frames, m.colours, out, mapped, {})));
   EXPECT_EQ(out, b.data);
 
   // Copies keep the bytes; an index whose colour no longer matches the
@@ -125,10 +124,10 @@ TEST(Spr, RepeatedPaletteColoursKeepTheirIndexBytes) {
   wxImage edited = r.frames[1].Copy();
   const PaletteColour red = p[FirstSingleColour()];
   edited.SetRGB(2, 0, red.r, red.g, red.b);
-  ASSERT_TRUE(WriteSpr({r.frames[0], edited}, m.colours, out, mapped, error, {})) << Str(error);
+  ASSERT_TRUE(Succeeded(WriteSpr({r.frames[0], edited}, m.colours, out, mapped, {})));
   EXPECT_EQ(std::vector<uint8_t>(out.end() - 3, out.end()), (std::vector<uint8_t>{7, 0, FirstSingleColour()}));
   // A frame turned round keeps its colours, each at its first index.
-  ASSERT_TRUE(WriteSpr({r.frames[1].Mirror()}, m.colours, out, mapped, error, {})) << Str(error);
+  ASSERT_TRUE(Succeeded(WriteSpr({r.frames[1].Mirror()}, m.colours, out, mapped, {})));
   EXPECT_EQ(std::vector<uint8_t>(out.end() - 3, out.end()), (std::vector<uint8_t>{1, 0, 1}));
   EXPECT_TRUE(m.asked.empty());
 }
@@ -152,14 +151,13 @@ TEST(Spr, WritingMapsAlphaAndColoursOutsideThePalette) {
   ASSERT_EQ(ExactPaletteIndex(palette, 7, 7, 8), 0);
   std::vector<uint8_t> out;
   size_t mapped = 0;
-  wxString error;
-  ASSERT_TRUE(WriteSpr({frame}, m.colours, out, mapped, error, {})) << Str(error);
+  ASSERT_TRUE(Succeeded(WriteSpr({frame}, m.colours, out, mapped, {})));
   EXPECT_EQ(std::vector<uint8_t>(out.begin() + 10, out.end()), (std::vector<uint8_t>{0, 40, 40, 200, 200, 0}));
   EXPECT_EQ(mapped, 1u);
   EXPECT_EQ(m.asked, (std::vector<uint32_t>{0x090909}));
   // A frame without alpha is opaque everywhere.
   frame.ClearAlpha();
-  ASSERT_TRUE(WriteSpr({frame}, m.colours, out, mapped, error, {}));
+  ASSERT_TRUE(Succeeded(WriteSpr({frame}, m.colours, out, mapped, {})));
   EXPECT_EQ(std::vector<uint8_t>(out.begin() + 10, out.end()), (std::vector<uint8_t>{40, 40, 40, 200, 200, 200}));
   EXPECT_EQ(mapped, 2u);
 }
@@ -188,7 +186,7 @@ TEST(Spr, ReadErrors) {
   for (const Case& c : table) {
     SpriteLoadResult r = Read(c.bytes);
     EXPECT_FALSE(r.ok) << c.name;
-    EXPECT_EQ(Str(r.error), c.error) << c.name;
+    EXPECT_EQ(Str(r.Text()), c.error) << c.name;
   }
   // 65535 frames of 256 x 256 sharing one byte range: a small file claiming
   // 4 Gpx is refused from its records, before any frame is made.
@@ -198,7 +196,7 @@ TEST(Spr, ReadErrors) {
   shared.raw(std::vector<uint8_t>(65536, 3));
   SpriteLoadResult r = Read(shared.data);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.failure.code, FileError::LoadTooLarge) << Str(r.error);
+  EXPECT_EQ(r.failure.code, FileError::LoadTooLarge) << Str(r.Text());
   EXPECT_EQ(r.neededPixels, 65535u * 65536u);
   EXPECT_TRUE(r.frames.empty());
   // No frames at all is a valid, empty sprite.
@@ -213,18 +211,16 @@ TEST(Spr, ReadErrors) {
 TEST(Spr, WriteWithoutMatching) {
   std::vector<uint8_t> out{1, 2, 3};
   size_t mapped = 0;
-  wxString error;
   SprColours unmatched;
-  EXPECT_FALSE(WriteSpr({fixtures::SolidImage(1, 1, 9, 9, 10)}, unmatched, out, mapped, error, {}));
-  EXPECT_EQ(Str(error), "No palette matching is set up for SPR files.");
+  EXPECT_EQ(WriteSpr({fixtures::SolidImage(1, 1, 9, 9, 10)}, unmatched, out, mapped, {}).code,
+            FileError::SprNoMatching);
 }
 
 TEST(Spr, PaletteDta) {
   std::vector<uint8_t> dta(768);
   for (size_t i = 0; i < 768; ++i) dta[i] = static_cast<uint8_t>(i % 64);
   SprPalette p = StandardSprPalette();
-  wxString error;
-  ASSERT_TRUE(ReadPaletteDta(dta.data(), dta.size(), p, error)) << Str(error);
+  ASSERT_TRUE(Succeeded(ReadPaletteDta(dta.data(), dta.size(), p)));
   EXPECT_EQ(p[1], (PaletteColour{12, 16, 20}));
   EXPECT_EQ(p[255], (PaletteColour{252 - 8, 252 - 4, 252}));
   struct Case {
@@ -242,8 +238,7 @@ TEST(Spr, PaletteDta) {
     std::vector<uint8_t> bytes(c.size + 1, 0);
     if (c.badAt < c.size) bytes[c.badAt] = 64;
     const SprPalette before = p;
-    EXPECT_FALSE(ReadPaletteDta(bytes.data(), c.size, p, error));
-    EXPECT_EQ(Str(error), c.error);
+    EXPECT_EQ(Str(ReadPaletteDta(bytes.data(), c.size, p).Text()), c.error);
     EXPECT_EQ(p, before);
   }
 }

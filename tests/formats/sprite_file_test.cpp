@@ -9,6 +9,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include "failure_checks.h"
 #include "format_cases.h"
 #include "formats/limits.h"
 #include "test_env.h"
@@ -48,11 +49,11 @@ TEST(SpriteFile, RoundTripThroughFiles) {
     options.padded = true;  // left from an earlier save: only a writer that pads may report it
     wxString error;
     const std::string path = dir + "/" + c.name;
-    ASSERT_TRUE(SaveSpriteFile(path, c.format, input, options, error, {})) << c.name << ": " << Str(error);
+    ASSERT_TRUE(Succeeded(SaveSpriteFile(path, c.format, input, options, {}))) << c.name << ": " << Str(error);
     // The sample frames differ in size, and frame 2 is not whole tiles.
     EXPECT_EQ(options.padded, background || c.format == SpriteFormat::BMP) << c.name;
     SpriteLoadResult r = LoadSpriteFile(path, {});
-    ASSERT_TRUE(r.ok) << c.name << ": " << Str(r.error);
+    ASSERT_TRUE(r.ok) << c.name << ": " << Str(r.Text());
     EXPECT_EQ(r.format, c.format) << c.name;
     EXPECT_EQ(r.frames.size(), input.size()) << c.name;
     if (c.format == SpriteFormat::S32) {
@@ -67,13 +68,13 @@ TEST(SpriteFile, RoundTripThroughFiles) {
 
 TEST(SpriteFile, LoadErrorsAndOrdinaryImages) {
   const std::string dir = testenv::MakeTempDir("load");
-  EXPECT_EQ(Str(LoadSpriteFile(dir + "/missing.s16", {}).error), "Could not open the file for reading.");
-  EXPECT_EQ(Str(LoadSpriteFile(dir, {}).error), "This is a folder, not a file that can be opened.");
+  EXPECT_EQ(Str(LoadSpriteFile(dir + "/missing.s16", {}).Text()), "Could not open the file for reading.");
+  EXPECT_EQ(Str(LoadSpriteFile(dir, {}).Text()), "This is a folder, not a file that can be opened.");
   for (const char* name : {"e.s16", "e.c16", "e.s32", "e.blk", "e.blk32", "e.png"}) {
     ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/" + name, {}));
-    EXPECT_EQ(Str(LoadSpriteFile(dir + "/" + name, {}).error), "The file is empty.") << name;
+    EXPECT_EQ(Str(LoadSpriteFile(dir + "/" + name, {}).Text()), "The file is empty.") << name;
   }
-  EXPECT_EQ(Str(LoadSpriteFile(dir + "/missing.bmp", {}).error), "Could not decode the BMP file.");
+  EXPECT_EQ(Str(LoadSpriteFile(dir + "/missing.bmp", {}).Text()), "Could not decode the BMP file.");
 
   // A PNG without alpha: one opaque frame with alpha, S32, RGB565.
   wxImage plain(3, 2, false);
@@ -81,7 +82,7 @@ TEST(SpriteFile, LoadErrorsAndOrdinaryImages) {
   ASSERT_TRUE(plain.SaveFile(wxString(dir + "/p.png"), wxBITMAP_TYPE_PNG));
   cases::ProgressLog log;
   SpriteLoadResult r = LoadSpriteFile(dir + "/p.png", log.Callback());
-  ASSERT_TRUE(r.ok) << Str(r.error);
+  ASSERT_TRUE(r.ok) << Str(r.Text());
   EXPECT_EQ(r.format, SpriteFormat::S32);
   EXPECT_EQ(r.pixelFormat, PixelFormat16::RGB565);
   ASSERT_EQ(r.frames.size(), 1u);
@@ -94,20 +95,20 @@ TEST(SpriteFile, LoadErrorsAndOrdinaryImages) {
   ASSERT_TRUE(plain.SaveFile(wxString(dir + "/p.s16"), wxBITMAP_TYPE_PNG));
   r = LoadSpriteFile(dir + "/p.s16", {});
   EXPECT_FALSE(r.ok);
-  EXPECT_FALSE(r.error.empty());
-  EXPECT_NE(Str(r.error), "Could not read this image. The format may be unsupported or the file may be damaged.");
+  EXPECT_FALSE(r.Text().empty());
+  EXPECT_NE(Str(r.Text()), "Could not read this image. The format may be unsupported or the file may be damaged.");
   // What the file is not comes first: a picture or text under a sprite's
   // name, but not a sprite merely cut short.
-  EXPECT_EQ(Str(r.error).rfind("This file is not an S16 sprite. ", 0), 0u) << Str(r.error);
+  EXPECT_EQ(Str(r.Text()).rfind("This file is not an S16 sprite. ", 0), 0u) << Str(r.Text());
   const std::string text = "hello, this is a text file\n";
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/notes.c16", std::vector<uint8_t>(text.begin(), text.end())));
-  EXPECT_EQ(Str(LoadSpriteFile(dir + "/notes.c16", {}).error),
+  EXPECT_EQ(Str(LoadSpriteFile(dir + "/notes.c16", {}).Text()),
             "This file is not a C16 sprite. The file ends before all frame headers can be read.");
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/cut.c16", {2, 0, 0, 0, 9}));
-  EXPECT_EQ(Str(LoadSpriteFile(dir + "/cut.c16", {}).error).find("This file is not"), std::string::npos);
+  EXPECT_EQ(Str(LoadSpriteFile(dir + "/cut.c16", {}).Text()).find("This file is not"), std::string::npos);
 
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/junk.dat", {1, 2, 3, 4, 5}));
-  EXPECT_EQ(Str(LoadSpriteFile(dir + "/junk.dat", {}).error),
+  EXPECT_EQ(Str(LoadSpriteFile(dir + "/junk.dat", {}).Text()),
             "Could not read this image. The format may be unsupported or the file may be damaged.");
 
   // A GIF whose header claims 65535 x 65535 is refused before decoding.
@@ -115,7 +116,7 @@ TEST(SpriteFile, LoadErrorsAndOrdinaryImages) {
   gif.u8('G').u8('I').u8('F').u8('8').u8('9').u8('a').u16(65535).u16(65535).u8(0).u8(0).u8(0).u8(0x3B);
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/big.gif", gif.data));
   EXPECT_EQ(
-      Str(LoadSpriteFile(dir + "/big.gif", {}).error),
+      Str(LoadSpriteFile(dir + "/big.gif", {}).Text()),
       "The picture is 65535 x 65535 pixels, more than the 268435456 pixels this program can hold in one picture.");
 
   // Pictures the image library mishandles: found by fuzzing, each once a crash.
@@ -133,12 +134,12 @@ TEST(SpriteFile, LoadErrorsAndOrdinaryImages) {
   damaged.push_back(pcx);
   for (const auto& bytes : damaged) {
     ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/bad.pnm", bytes));
-    EXPECT_EQ(Str(LoadSpriteFile(dir + "/bad.pnm", {}).error),
+    EXPECT_EQ(Str(LoadSpriteFile(dir + "/bad.pnm", {}).Text()),
               "Could not read this image. The format may be unsupported or the file may be damaged.");
   }
   ASSERT_TRUE(fixtures::SolidImage(2, 1, 9, 9, 9).SaveFile(wxString(dir + "/good.pnm"), wxBITMAP_TYPE_PNM));
   r = LoadSpriteFile(dir + "/good.pnm", {});
-  ASSERT_TRUE(r.ok) << Str(r.error);
+  ASSERT_TRUE(r.ok) << Str(r.Text());
   EXPECT_EQ(r.frames[0].GetWidth(), 2);
 
   // Flags 3 in a file named .s16: a C16 document in RGB565.
@@ -150,19 +151,19 @@ TEST(SpriteFile, LoadErrorsAndOrdinaryImages) {
 
 TEST(SpriteFile, PixelBudget) {
   limits::PixelBudget budget;
-  wxString error;
-  EXPECT_TRUE(budget.Take(16384, 16384, "Frame 0", error));
-  EXPECT_FALSE(budget.Take(16385, 16384, "Frame 1", error));
-  EXPECT_EQ(Str(error),
-            "Frame 1 is 16385 x 16384 pixels, more than the 268435456 pixels this program can hold in one picture.");
-  EXPECT_TRUE(budget.Take(16384, 16384, "Frame 1", error));
-  EXPECT_TRUE(budget.Take(16384, 16384, "Frame 2", error));
-  EXPECT_TRUE(budget.Take(16384, 16384, "Frame 3", error));
+  Failure failure;
+  EXPECT_TRUE(budget.Take(16384, 16384, "Frame 0", failure));
+  EXPECT_FALSE(budget.Take(16385, 16384, "Frame 1", failure));
+  EXPECT_EQ(failure.code, FileError::PictureTooLarge);
+  EXPECT_EQ(Str(failure.detail.what), "Frame 1");
+  EXPECT_TRUE(budget.Take(16384, 16384, "Frame 1", failure));
+  EXPECT_TRUE(budget.Take(16384, 16384, "Frame 2", failure));
+  EXPECT_TRUE(budget.Take(16384, 16384, "Frame 3", failure));
   EXPECT_EQ(budget.Used(), limits::kMaxTotalPixels);
-  EXPECT_FALSE(budget.Take(1, 1, "Frame 4", error));
-  EXPECT_EQ(Str(error),
-            "Frame 4 would bring this file above 1073741824 pixels in all, more than this program can hold in memory.");
-  EXPECT_FALSE(limits::CheckPictureSize(uint64_t{1} << 40, uint64_t{1} << 40, "X", error));  // no overflow
+  EXPECT_FALSE(budget.Take(1, 1, "Frame 4", failure));
+  EXPECT_EQ(failure.code, FileError::TotalTooLarge);
+  EXPECT_EQ(failure.detail.n[0], limits::kMaxTotalPixels);
+  EXPECT_FALSE(limits::CheckPictureSize(uint64_t{1} << 40, uint64_t{1} << 40, "X", failure));  // no overflow
 }
 
 class SafeSave : public ::testing::Test {
@@ -190,9 +191,7 @@ class SafeSave : public ::testing::Test {
 TEST_F(SafeSave, UnwritableFormatLeavesTargetUnchanged) {
   const FrameList frames = {fixtures::PatternImage(300, 140)};
   SpriteSaveOptions options;
-  wxString error;
-  EXPECT_FALSE(SaveSpriteFile(target, SpriteFormat::None, frames, options, error, {}));
-  EXPECT_EQ(Str(error), "Unsupported output format.");
+  EXPECT_EQ(SaveSpriteFile(target, SpriteFormat::None, frames, options, {}).code, FileError::UnsupportedOutput);
   EXPECT_EQ(fixtures::ReadFileBytes(target), original);
   EXPECT_TRUE(Holds({"keep.s16"}));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_checks.h"
 #include "fixtures.h"
 #include "formats/sprite_sheet.h"
 #include "test_env.h"
@@ -27,8 +28,7 @@ TEST(SpriteSheet, WritesTheGridAndTheJsonAndCutsBackToTheSameFrames) {
                             fixtures::PatternImage(3, 1, 3), fixtures::PatternImage(1, 4, 4),
                             fixtures::PatternImage(2, 3, 5)};
   const wxString png = dir + "/walk.png";
-  wxString error;
-  ASSERT_TRUE(SaveSheet(png, frames, 0, "walk", 50, error, ProgressCallback())) << error;
+  ASSERT_TRUE(Succeeded(SaveSheet(png, frames, 0, "walk", 50, ProgressCallback())));
 
   wxImage sheet;
   ASSERT_TRUE(sheet.LoadFile(png, wxBITMAP_TYPE_PNG));
@@ -54,9 +54,9 @@ TEST(SpriteSheet, WritesTheGridAndTheJsonAndCutsBackToTheSameFrames) {
   EXPECT_EQ(sheet.GetAlpha(8, 7), 0);
 
   std::vector<wxRect> rects;
-  ASSERT_TRUE(ParseSheetJson(std::string(bytes.begin(), bytes.end()), "walk.json", 9, 8, rects, error)) << error;
+  ASSERT_TRUE(Succeeded(ParseSheetJson(std::string(bytes.begin(), bytes.end()), "walk.json", 9, 8, rects)));
   FrameList back;
-  ASSERT_TRUE(CutSheet(sheet, rects, back, error)) << error;
+  ASSERT_TRUE(Succeeded(CutSheet(sheet, rects, back)));
   ASSERT_EQ(back.size(), frames.size());
   for (size_t i = 0; i < frames.size(); ++i) EXPECT_TRUE(fixtures::SameImage(back[i], frames[i])) << "frame " << i;
 }
@@ -65,8 +65,7 @@ TEST(SpriteSheet, ReadsTheFormKeyedByName) {
   const std::string text =
       R"({"frames":{"b":{"frame":{"x":2,"y":0,"w":2,"h":2}},"a":{"frame":{"x":0,"y":0,"w":2,"h":2}}}})";
   std::vector<wxRect> rects;
-  wxString error;
-  ASSERT_TRUE(ParseSheetJson(text, "s.json", 4, 2, rects, error)) << error;
+  ASSERT_TRUE(Succeeded(ParseSheetJson(text, "s.json", 4, 2, rects)));
   // In the file's order, not sorted by name.
   EXPECT_EQ(rects, (std::vector<wxRect>{wxRect(2, 0, 2, 2), wxRect(0, 0, 2, 2)}));
 }
@@ -98,9 +97,7 @@ TEST(SpriteSheet, RefusesListsThatDoNotFitThePicture) {
   };
   for (const auto& c : cases) {
     std::vector<wxRect> rects;
-    wxString error;
-    EXPECT_FALSE(ParseSheetJson(c.text, "s.json", 4, 3, rects, error)) << c.text;
-    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_EQ(ParseSheetJson(c.text, "s.json", 4, 3, rects).Text(), c.error) << c.text;
     EXPECT_TRUE(rects.empty());
   }
 }
@@ -117,36 +114,33 @@ TEST(SpriteSheet, FrameListsAreBoundedInSizeAndDepthBeforeParsing) {
   const std::string json = SheetJson(layout, "a long sprite name", 50, "a long sprite name.png");
   EXPECT_LT(json.size(), size_t{20} << 20);
   std::vector<wxRect> rects;
-  wxString error;
-  EXPECT_TRUE(ParseSheetJson(json, "s.json", layout.size.GetWidth(), layout.size.GetHeight(), rects, error)) << error;
+  EXPECT_TRUE(Succeeded(ParseSheetJson(json, "s.json", layout.size.GetWidth(), layout.size.GetHeight(), rects)));
   EXPECT_EQ(rects.size(), 65535u);
 
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  EXPECT_FALSE(ParseSheetJson(deep, "s.json", 4, 3, rects, error));
-  EXPECT_EQ(error, "s.json is too large or too deeply nested to be a frame list.");
+  EXPECT_EQ(ParseSheetJson(deep, "s.json", 4, 3, rects).Text(),
+            "s.json is too large or too deeply nested to be a frame list.");
   std::string many = "[";
   for (int i = 0; i < 3000000; ++i) many += "1,";
   many += "1]";
-  EXPECT_FALSE(ParseSheetJson(many, "s.json", 4, 3, rects, error));
-  EXPECT_EQ(error, "s.json is too large or too deeply nested to be a frame list.");
+  EXPECT_EQ(ParseSheetJson(many, "s.json", 4, 3, rects).Text(),
+            "s.json is too large or too deeply nested to be a frame list.");
   // Brackets inside names are text, however many.
   const std::string named = R"({"frames":[{"filename":")" + std::string(1000, '[') +
                             R"(","frame":{"x":0,"y":0,"w":1,"h":1}}]})";
-  EXPECT_TRUE(ParseSheetJson(named, "s.json", 4, 3, rects, error)) << error;
+  EXPECT_TRUE(Succeeded(ParseSheetJson(named, "s.json", 4, 3, rects)));
 }
 
 TEST(SpriteSheet, RefusesAnEmptyListAndCancels) {
   SheetLayout layout;
-  wxString error;
-  EXPECT_FALSE(LayOutSheet({}, 0, layout, error));
-  EXPECT_EQ(error, "There are no frames to export.");
+  EXPECT_EQ(LayOutSheet({}, 0, layout).code, FileError::NoFramesToExport);
   const std::string dir = testenv::MakeTempDir("sheet");
   const ProgressCallback cancel = [](int, int, const wxString&) { return false; };
-  EXPECT_FALSE(SaveSheet(dir + "/x.png", {fixtures::PatternImage(2, 2, 1)}, 0, "x", 50, error, cancel));
-  EXPECT_EQ(error, "Cancelled.");
+  EXPECT_EQ(SaveSheet(dir + "/x.png", {fixtures::PatternImage(2, 2, 1)}, 0, "x", 50, cancel).code,
+            FileError::Cancelled);
   EXPECT_FALSE(wxFileExists(dir + "/x.png"));
   // More columns than frames: one row.
-  ASSERT_TRUE(LayOutSheet({fixtures::PatternImage(2, 2, 1), fixtures::PatternImage(2, 2, 1)}, 9, layout, error));
+  ASSERT_TRUE(Succeeded(LayOutSheet({fixtures::PatternImage(2, 2, 1), fixtures::PatternImage(2, 2, 1)}, 9, layout)));
   EXPECT_EQ(layout.size, wxSize(4, 2));
 }
 

@@ -66,8 +66,7 @@ inline std::string Write(const std::string& dir) {
     for (int f = 0; f < 16; ++f) frames.push_back(FrameOf(part, f));
     const std::string stem = dir + "/" + part.letter + "04a";
     SpriteSaveOptions options;
-    wxString error;
-    if (!SaveSpriteFile(stem + ".c16", SpriteFormat::C16, frames, options, error, {})) return std::string();
+    if (SaveSpriteFile(stem + ".c16", SpriteFormat::C16, frames, options, {})) return std::string();
     std::ofstream(stem + ".att", std::ios::binary) << AttText(part.letter, 16);
   }
   return dir + "/b04a.c16";

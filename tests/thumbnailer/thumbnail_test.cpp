@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/spr_palette.h"
+#include "failure_checks.h"
 #include "fixtures.h"
 #include "formats/sprite_file.h"
 #include "test_env.h"
@@ -134,7 +135,7 @@ TEST(Thumbnailer, ShowsTheFirstFrameOfEveryFormat) {
   };
   // SPR saves match colours to the palette, as the programs set up at start.
   wxString paletteError;
-  ASSERT_TRUE(UseSprPalette("", paletteError));
+  ASSERT_TRUE(Succeeded(UseSprPalette("")));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string in = dir + "/" + c.name;
@@ -142,7 +143,7 @@ TEST(Thumbnailer, ShowsTheFirstFrameOfEveryFormat) {
     if (!c.background) frames.push_back(second);
     SpriteSaveOptions options;
     wxString error;
-    ASSERT_TRUE(SaveSpriteFile(in, c.format, frames, options, error, ProgressCallback())) << error;
+    ASSERT_TRUE(Succeeded(SaveSpriteFile(in, c.format, frames, options, ProgressCallback()))) << error;
 
     const std::string out = dir + "/" + c.name + ".png";
     Outcome run = RunThumbnailer({"-s", "64", in, out}, dir);
@@ -154,7 +155,7 @@ TEST(Thumbnailer, ShowsTheFirstFrameOfEveryFormat) {
     // What the editor opens, scaled: the first frame, or the whole padded
     // background (128 x 128, so 64 x 64).
     SpriteLoadResult loaded = LoadSpriteFile(in, ProgressCallback());
-    ASSERT_TRUE(loaded.ok) << loaded.error;
+    ASSERT_TRUE(loaded.ok) << loaded.Text();
     wxImage expected = FitThumbnail(loaded.frames.front(), 64);
     EXPECT_EQ(thumb.GetSize(), c.background ? wxSize(64, 64) : wxSize(64, 32));
     EXPECT_TRUE(fixtures::SameImage(thumb, expected));
@@ -187,10 +188,9 @@ TEST(Thumbnailer, StopsAfterTheFirstFrame) {
   const std::string dir = testenv::MakeTempDir("first");
   const std::string in = dir + "/two.s16";
   SpriteSaveOptions options;
-  wxString error;
-  ASSERT_TRUE(SaveSpriteFile(in, SpriteFormat::S16,
-                             {fixtures::SolidImage(4, 4, 200, 0, 0), fixtures::SolidImage(4, 4, 0, 0, 200)}, options,
-                             error, ProgressCallback()));
+  ASSERT_TRUE(Succeeded(SaveSpriteFile(in, SpriteFormat::S16,
+                                       {fixtures::SolidImage(4, 4, 200, 0, 0), fixtures::SolidImage(4, 4, 0, 0, 200)},
+                                       options, ProgressCallback())));
   std::vector<uint8_t> bytes = fixtures::ReadFileBytes(in);
   ASSERT_EQ(bytes.size(), 6u + 16 + 2 * 32);
   bytes.resize(bytes.size() - 8);  // cut into frame 1's pixels

@@ -61,8 +61,7 @@ class ChooseEntry : public wxExpectModalBase<EntryChooser, ChooseEntry> {
 
 std::vector<uint8_t> SpriteFile(const FrameList& frames) {
   std::vector<uint8_t> out;
-  wxString error;
-  WriteC16(frames, PixelFormat16::RGB565, out, error, {});
+  WriteC16(frames, PixelFormat16::RGB565, out, {});
   return out;
 }
 
@@ -97,7 +96,7 @@ TEST_F(AgentCommands, OpenChooseEditSaveBackAndReopen) {
   const size_t tail = agent.size() - afterBall;
   EXPECT_TRUE(std::equal(agent.end() - tail, agent.end(), saved.end() - tail)) << "the block after is kept";
   const ContainerListing listing = ListContainer(saved.data(), saved.size());
-  ASSERT_TRUE(listing.ok) << listing.error;
+  ASSERT_TRUE(listing.ok) << listing.Text();
   EXPECT_EQ(listing.entries[0].frames, 1u);
   EXPECT_EQ(listing.entries[0].size, wxSize(7, 5));
 
@@ -161,7 +160,7 @@ TEST_F(AgentCommands, SaveAsReplacesOnePictureOfAnotherAgent) {
   std::vector<uint8_t> saved = fixtures::ReadFileBytes(path.ToStdString());
   EXPECT_TRUE(keptAround(saved)) << "only the replaced block changes";
   ContainerListing listing = ListContainer(saved.data(), saved.size());
-  ASSERT_TRUE(listing.ok) << listing.error;
+  ASSERT_TRUE(listing.ok) << listing.Text();
   ASSERT_EQ(listing.entries.size(), 2u);
   EXPECT_EQ(listing.entries[1].frames, 3u);
   EXPECT_EQ(listing.entries[1].size, wxSize(5, 4));
@@ -175,7 +174,7 @@ TEST_F(AgentCommands, SaveAsReplacesOnePictureOfAnotherAgent) {
   saved = fixtures::ReadFileBytes(path.ToStdString());
   EXPECT_TRUE(keptAround(saved));
   listing = ListContainer(saved.data(), saved.size());
-  ASSERT_TRUE(listing.ok) << listing.error;
+  ASSERT_TRUE(listing.ok) << listing.Text();
   EXPECT_EQ(listing.entries[1].frames, 2u);
 }
 

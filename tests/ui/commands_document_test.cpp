@@ -12,6 +12,7 @@
 #include <map>
 
 #include "command_test_support.h"
+#include "failure_checks.h"
 #include "fixtures.h"
 #include "formats/file_io.h"
 #include "ui/command_ids.h"
@@ -102,7 +103,7 @@ TEST_F(DocumentCommands, SaveOfANewDocumentGoesToSaveAsAndTheFilterDecides) {
   EXPECT_EQ(Status(1), "Format: C16");
   EXPECT_EQ(RecentFile(0), saved);
   SpriteLoadResult back = LoadSpriteFile(saved, ProgressCallback());
-  ASSERT_TRUE(back.ok) << back.error;
+  ASSERT_TRUE(back.ok) << back.Text();
   EXPECT_EQ(back.format, SpriteFormat::C16);
   EXPECT_EQ(back.frames.size(), 2u);
 
@@ -153,8 +154,8 @@ TEST_F(DocumentCommands, FailedSaveKeepsPathFormatAndModified) {
 
   // The writer's own words, whatever they are, under the command's title.
   SpriteSaveOptions options;
-  wxString writerError;
-  ASSERT_FALSE(SaveSpriteFile(Join(dir, "probe.blk"), SpriteFormat::BLK, two, options, writerError, {}));
+  const wxString writerError = SaveSpriteFile(Join(dir, "probe.blk"), SpriteFormat::BLK, two, options, {}).Text();
+  ASSERT_FALSE(writerError.empty());
   Answer({Join(dir, "bg.blk")});
   // The folder is writable, so the path alone is the extended message.
   wxTEST_DIALOG(Send(wxID_SAVEAS), ExpectMessage("Save Failed", writerError, Join(dir, "bg.blk"), wxOK | wxICON_ERROR));
@@ -236,7 +237,7 @@ TEST_F(DocumentCommands, OpenAsksWithFiveFiltersAndRecordsTheAbsolutePath) {
   // reported as the command-line tool reports it, path and reason.
   const wxString missing = Join(dir, "gone.c16");
   Answer({missing});
-  wxTEST_DIALOG(Send(wxID_OPEN), ExpectMessage("Could Not Open", LoadSpriteFile(missing, ProgressCallback()).error,
+  wxTEST_DIALOG(Send(wxID_OPEN), ExpectMessage("Could Not Open", LoadSpriteFile(missing, ProgressCallback()).Text(),
                                                missing + "\nNo such file or directory", wxOK | wxICON_ERROR));
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].defaultDir, wxString(dir));
@@ -247,7 +248,7 @@ TEST_F(DocumentCommands, AFileThatCannotBeReadLeavesTheDocumentAsItWas) {
   frame->OpenDocument(png);
   const wxString broken = Join(dir, "broken.c16");
   fixtures::WriteFileBytes(broken.ToStdString(), {0x01, 0x00, 0x00});
-  const wxString readerError = LoadSpriteFile(broken, ProgressCallback()).error;
+  const wxString readerError = LoadSpriteFile(broken, ProgressCallback()).Text();
   ASSERT_FALSE(readerError.empty());
   wxTEST_DIALOG(frame->OpenDocument(broken), ExpectMessage("Could Not Open", readerError, broken, wxOK | wxICON_ERROR));
   EXPECT_EQ(Doc().Path(), png);
@@ -277,19 +278,19 @@ TEST_F(DocumentCommands, AFileNeedingAQuarterOfTheMachinesMemoryAsksBeforeOpenin
 
 TEST_F(DocumentCommands, FailuresTheSystemRefusesGiveThePathAndTheSystemsReason) {
   const wxString missing = wxString(dir) + "/gone/walk.c16";
-  const wxString openError = LoadSpriteFile(missing, ProgressCallback()).error;
+  const wxString openError = LoadSpriteFile(missing, ProgressCallback()).Text();
   wxTEST_DIALOG(
       frame->OpenDocument(missing),
       ExpectMessage("Could Not Open", openError, missing + "\nNo such file or directory", wxOK | wxICON_ERROR));
   const wxString folder = wxString(dir);
   wxTEST_DIALOG(frame->OpenDocument(folder),
-                ExpectMessage("Could Not Open", LoadSpriteFile(folder, ProgressCallback()).error,
+                ExpectMessage("Could Not Open", LoadSpriteFile(folder, ProgressCallback()).Text(),
                               folder + "\nIs a directory", wxOK | wxICON_ERROR));
 
   SetFrames({fixtures::PatternImage(8, 8)});
   SpriteSaveOptions options;
-  wxString writeError;
-  ASSERT_FALSE(SaveSpriteFile(missing, SpriteFormat::C16, Doc().Frames(), options, writeError, {}));
+  const wxString writeError = SaveSpriteFile(missing, SpriteFormat::C16, Doc().Frames(), options, {}).Text();
+  ASSERT_FALSE(writeError.empty());
   Answer({missing});
   // The writer's text names the reason already: the path alone beneath it.
   ASSERT_NE(writeError.Find("No such file or directory"), wxNOT_FOUND);
@@ -300,9 +301,8 @@ TEST_F(DocumentCommands, FailuresTheSystemRefusesGiveThePathAndTheSystemsReason)
 TEST_F(DocumentCommands, ACancelledOpenOrSaveIsSilentAndChangesNothing) {
   FrameList three = {fixtures::PatternImage(4, 4), fixtures::PatternImage(4, 4, 2), fixtures::PatternImage(4, 4, 3)};
   SpriteSaveOptions options;
-  wxString error;
   const wxString sprite = Join(dir, "walk.s16");
-  ASSERT_TRUE(SaveSpriteFile(sprite, SpriteFormat::S16, three, options, error, {})) << error;
+  ASSERT_TRUE(Succeeded(SaveSpriteFile(sprite, SpriteFormat::S16, three, options, {})));
   {
     cmdtest::ScriptedProgress progress("Decoding frames");
     frame->OpenDocument(sprite);  // a message box here would fail the test
@@ -372,8 +372,8 @@ TEST_F(DocumentCommands, TheCloseQuestionSavesAndAFailedOrCancelledSaveKeepsTheW
   Doc().SetPath(gone);
   Doc().SetModified(true);
   SpriteSaveOptions options;
-  wxString writeError;
-  ASSERT_FALSE(SaveSpriteFile(gone, SpriteFormat::S32, Doc().Frames(), options, writeError, {}));
+  const wxString writeError = SaveSpriteFile(gone, SpriteFormat::S32, Doc().Frames(), options, {}).Text();
+  ASSERT_FALSE(writeError.empty());
   wxTEST_DIALOG(EXPECT_FALSE(frame->Close()), SaveQuestion("walk.s32", wxID_YES),
                 ExpectMessage("Save Failed", writeError, gone, wxOK | wxICON_ERROR));
   guitest::Pump();
@@ -548,9 +548,8 @@ TEST_F(DocumentCommands, DISABLED_LongSpriteOpenTime) {
     FrameList frames;
     for (int i = 0; i < count; ++i) frames.push_back(fixtures::PatternImage(64, 64, i % 251));
     SpriteSaveOptions options;
-    wxString error;
     files[count] = Join(dir, wxString::Format("walk%d.c16", count));
-    ASSERT_TRUE(SaveSpriteFile(files[count], SpriteFormat::C16, frames, options, error, {})) << error;
+    ASSERT_TRUE(Succeeded(SaveSpriteFile(files[count], SpriteFormat::C16, frames, options, {})));
   }
   for (int round = 0; round < 5; ++round) {
     for (int count : {100, 10000}) {

@@ -304,7 +304,7 @@ TEST_F(EditCommands, PixelFormatChoiceIsNoEditButDecidesTheNextSave) {
   Answer({Join(dir, "walk.c16")});
   Send(wxID_SAVEAS);
   SpriteLoadResult back = LoadSpriteFile(Join(dir, "walk.c16"), {});
-  ASSERT_TRUE(back.ok) << back.error;
+  ASSERT_TRUE(back.ok) << back.Text();
   EXPECT_EQ(back.pixelFormat, PixelFormat16::RGB555);
   Send(ID_PIXEL_565);
   EXPECT_EQ(Doc().PixelFormat(), PixelFormat16::RGB565);

@@ -5,6 +5,7 @@
 #include <wx/filedlg.h>
 
 #include "command_test_support.h"
+#include "failure_checks.h"
 #include "fixtures.h"
 #include "formats/limits.h"
 #include "ui/command_ids.h"
@@ -21,8 +22,7 @@ class ImportExport : public cmdtest::MainFrameTest {
   wxString WriteSprite(const char* name, SpriteFormat format, const FrameList& frames) {
     wxString path = Join(dir, name);
     SpriteSaveOptions options;
-    wxString error;
-    EXPECT_TRUE(SaveSpriteFile(path, format, frames, options, error, {})) << error;
+    EXPECT_TRUE(Succeeded(SaveSpriteFile(path, format, frames, options, {})));
     return path;
   }
   wxString WriteDamaged(const char* name) {
@@ -30,7 +30,7 @@ class ImportExport : public cmdtest::MainFrameTest {
     fixtures::WriteFileBytes(path.ToStdString(), {0x01, 0x00, 0x00, 0x00, 0xff});
     return path;
   }
-  static wxString ReaderError(const wxString& path) { return LoadSpriteFile(path, {}).error; }
+  static wxString ReaderError(const wxString& path) { return LoadSpriteFile(path, {}).Text(); }
   // A folder for exports, and the names found in it.
   wxString ExportFolder() {
     wxString folder = Join(dir, "out");

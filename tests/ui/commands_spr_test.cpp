@@ -11,6 +11,7 @@
 
 #include "command_test_support.h"
 #include "document/spr_palette.h"
+#include "failure_checks.h"
 #include "fixtures.h"
 #include "formats/game_background.h"
 #include "formats/saved_pixels.h"
@@ -60,8 +61,7 @@ TEST_F(SprCommands, PaletteFromTheOptionsMenuIsUsedAndRemembered) {
   // The next start puts the stored palette in use again.
   frame->Destroy();
   guitest::Pump();
-  wxString error;
-  ASSERT_TRUE(UseSprPalette("", error));
+  ASSERT_TRUE(Succeeded(UseSprPalette("")));
   frame = MakeFrame();
   EXPECT_EQ(SprColoursInUse()->palette[1], (PaletteColour{252, 40, 40}));
 
@@ -102,7 +102,7 @@ TEST_F(SprCommands, SavingAsSprSaysHowManyColoursWereMatched) {
             "2 colours were mapped to the nearest palette colour; 2 pixels now show as the file holds them.");
   EXPECT_EQ(Status(1), "Format: SPR");
   SpriteLoadResult back = LoadSpriteFile(Join(dir, "walk.spr"), {});
-  ASSERT_TRUE(back.ok) << back.error;
+  ASSERT_TRUE(back.ok) << back.Text();
   EXPECT_EQ(back.frames[0].GetRed(0, 0), exact.r);
   // The window shows what the file holds, unmodified, and Undo gives the
   // colours back.
@@ -154,7 +154,7 @@ TEST_F(SprCommands, PreviewAsSavedShowsTheFilesColoursAndSaveAsOffersDithering) 
   EXPECT_EQ(requests[0].checkLabel, "&Dither colours (SPR)");
   EXPECT_FALSE(requests[0].checked);
   SpriteLoadResult back = LoadSpriteFile(Join(dir, "blue.spr"), {});
-  ASSERT_TRUE(back.ok) << back.error;
+  ASSERT_TRUE(back.ok) << back.Text();
   EXPECT_TRUE(fixtures::SameImage(Doc().Frames()[0], back.frames[0]));
   EXPECT_FALSE(fixtures::SameImage(back.frames[0], mapped)) << "dithered, not one colour";
   EXPECT_EQ(Status(0), "1 colour was mapped to the nearest palette colour; 32 pixels now show as the file holds them.");
@@ -173,8 +173,7 @@ TEST_F(SprCommands, ABackgroundOpensAsOnePictureWhenAskedAndSavesAsItsTiles) {
   }
   const wxString path = Join(dir, "room.spr");
   SpriteSaveOptions options;
-  wxString error;
-  ASSERT_TRUE(SaveSpriteFile(path, SpriteFormat::SPR, tiles, options, error, {})) << error;
+  ASSERT_TRUE(Succeeded(SaveSpriteFile(path, SpriteFormat::SPR, tiles, options, {})));
 
   const wxString question = "This file looks like a background. Open it as one picture?";
   Answer({path});
@@ -193,7 +192,7 @@ TEST_F(SprCommands, ABackgroundOpensAsOnePictureWhenAskedAndSavesAsItsTiles) {
   Send(wxID_SAVE);
   EXPECT_EQ(Status(0), "Saved the background as its 464 tiles of 144 x 150.");
   SpriteLoadResult back = LoadSpriteFile(path, {});
-  ASSERT_TRUE(back.ok) << back.error;
+  ASSERT_TRUE(back.ok) << back.Text();
   ASSERT_EQ(back.frames.size(), 464u);
   for (size_t i = 0; i < 464; i += 37) EXPECT_TRUE(fixtures::SameImage(back.frames[i], tiles[i])) << i;
 }

@@ -12,6 +12,7 @@
 #include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
 #include "document/document_names.h"
+#include "failure_checks.h"
 #include "formats/registry.h"
 #include "ui/file_filters.h"
 #include "ui/save_as_rules.h"
@@ -95,9 +96,9 @@ class DummyFormat : public ::testing::Test {
     f.caps.pixels16 = true;
     f.offerOrder = 7;
     f.read = [](const uint8_t*, size_t, const LoadOptions&) { return SpriteLoadResult(); };
-    f.write = [](const FrameList&, SpriteSaveOptions&, std::vector<uint8_t>& out, wxString&, const ProgressCallback&) {
+    f.write = [](const FrameList&, SpriteSaveOptions&, std::vector<uint8_t>& out, const ProgressCallback&) {
       out = {'D', 'M', 'Y'};
-      return true;
+      return Failure();
     };
     RegisterFormat(f);
   }
@@ -147,8 +148,7 @@ TEST_F(DummyFormat, IsSavedAndRecognisedThroughTheDispatch) {
   EXPECT_EQ(FormatFromExtension("walk.Dummy"), kDummy);
   const std::string path = testenv::MakeTempDir("dummy") + "/walk.dmy";
   SpriteSaveOptions options;
-  wxString error;
-  ASSERT_TRUE(SaveSpriteFile(path, kDummy, {wxImage(1, 1)}, options, error, {})) << Str(error);
+  ASSERT_TRUE(Succeeded(SaveSpriteFile(path, kDummy, {wxImage(1, 1)}, options, {})));
   EXPECT_EQ(fixtures::ReadFileBytes(path), (std::vector<uint8_t>{'D', 'M', 'Y'}));
 }
 

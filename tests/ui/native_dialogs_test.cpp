@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command_test_support.h"
+#include "failure_checks.h"
 #include "fixtures.h"
 #include "formats/container.h"
 #include "formats/s16_c16.h"
@@ -143,8 +144,8 @@ TEST_F(RealFileDialog, SaveAsProposesThePreselectedFormatAndFollowsTheChosenFilt
   const wxString walk = Join(dir, "walk.c16");
   wxString error;
   SpriteSaveOptions options;
-  ASSERT_TRUE(SaveSpriteFile(walk, SpriteFormat::C16, {fixtures::PatternImage(8, 6), fixtures::PatternImage(8, 6, 2)},
-                             options, error, {}))
+  ASSERT_TRUE(Succeeded(SaveSpriteFile(walk, SpriteFormat::C16,
+                                       {fixtures::PatternImage(8, 6), fixtures::PatternImage(8, 6, 2)}, options, {})))
       << error;
   frame->OpenDocument(walk);
   ASSERT_EQ(Doc().Format(), SpriteFormat::C16);
@@ -177,7 +178,7 @@ TEST_F(RealFileDialog, SaveAsProposesThePreselectedFormatAndFollowsTheChosenFilt
   EXPECT_EQ(Doc().Format(), SpriteFormat::S16);
   EXPECT_EQ(frame->GetTitle(), "walk.s16 - Tessaloom");
   SpriteLoadResult back = LoadSpriteFile(saved, {});
-  ASSERT_TRUE(back.ok) << back.error;
+  ASSERT_TRUE(back.ok) << back.Text();
   EXPECT_EQ(back.format, SpriteFormat::S16);
   EXPECT_EQ(back.frames.size(), 2u);
   // S16 and C16 share the file's first word; bit 1 marks the compressed kind.
@@ -239,11 +240,10 @@ class ReplaceFirst : public wxTimer {
 // ask to replace the file, and the list of its pictures comes next.
 TEST_F(RealFileDialog, AnAgentChosenInTheSaveDialogIsNotReplacedWhole) {
   const wxString walk = Join(dir, "walk.c16");
-  wxString error;
   SpriteSaveOptions options;
-  ASSERT_TRUE(SaveSpriteFile(walk, SpriteFormat::C16, {fixtures::PatternImage(8, 6)}, options, error, {})) << error;
+  ASSERT_TRUE(Succeeded(SaveSpriteFile(walk, SpriteFormat::C16, {fixtures::PatternImage(8, 6)}, options, {})));
   std::vector<uint8_t> sprite;
-  ASSERT_TRUE(WriteC16({fixtures::PatternImage(3, 3)}, PixelFormat16::RGB565, sprite, error, {}));
+  ASSERT_TRUE(Succeeded(WriteC16({fixtures::PatternImage(3, 3)}, PixelFormat16::RGB565, sprite, {})));
   std::vector<uint8_t> agent = {'P', 'R', 'A', 'Y'};
   fixtures::AppendPrayBlock(agent, "FILE", "ball.c16", sprite);
   const wxString path = Join(dir, "toy.agents");
@@ -267,7 +267,7 @@ TEST_F(RealFileDialog, AnAgentChosenInTheSaveDialogIsNotReplacedWhole) {
   EXPECT_EQ(Doc().Path(), path + "::ball.c16");
   const std::vector<uint8_t> saved = fixtures::ReadFileBytes(path.ToStdString());
   const ContainerListing listing = ListContainer(saved.data(), saved.size());
-  ASSERT_TRUE(listing.ok) << listing.error;
+  ASSERT_TRUE(listing.ok) << listing.Text();
   EXPECT_EQ(listing.entries[0].size, wxSize(8, 6));
 }
 

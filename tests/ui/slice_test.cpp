@@ -218,12 +218,12 @@ TEST(SliceFramesTest, NothingForBadInputsOrCellsBeyondThePictureLimits) {
   EXPECT_TRUE(SliceFrames(wxImage(), 2, 2, 1, {}).empty());
 
   // Refused before anything is allocated, with a reason.
-  wxString error;
-  EXPECT_TRUE(SliceFrames(sheet, 65535, 65535, 1, {}, &error).empty());
-  EXPECT_FALSE(error.empty());
-  error.clear();
-  EXPECT_TRUE(SliceFrames(sheet, 256, 256, 65535, {}, &error).empty());
-  EXPECT_FALSE(error.empty());
+  Failure failure;
+  EXPECT_TRUE(SliceFrames(sheet, 65535, 65535, 1, {}, &failure).empty());
+  EXPECT_EQ(failure.code, FileError::PictureTooLarge);
+  failure = {};
+  EXPECT_TRUE(SliceFrames(sheet, 256, 256, 65535, {}, &failure).empty());
+  EXPECT_EQ(failure.code, FileError::TotalTooLarge);
 }
 
 TEST(SliceFramesTest, ProgressBeforeEachCellAndAStopKeepsWhatWasCut) {
