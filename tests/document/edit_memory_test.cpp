@@ -4,33 +4,13 @@
 // they were, or it succeeds whole with one undo step.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <new>
 
 #include "document/frame_order.h"
 #include "document/sprite_document.h"
+#include "failing_new.h"
 #include "fixtures.h"
 #include "test_env.h"
-
-namespace {
-
-// Allocations left before operator new fails; negative: never fails.
-long allocationsLeft = -1;
-
-}  // namespace
-
-// The sanitizers bring their own operator new, which this must not replace.
-#ifndef TESSALOOM_SANITIZED_BUILD
-void* operator new(std::size_t size) {
-  if (allocationsLeft == 0) throw std::bad_alloc();
-  if (allocationsLeft > 0) --allocationsLeft;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
 
 namespace {
 
@@ -79,11 +59,12 @@ TEST(EditOutOfMemory, AFailedAllocationLeavesTheDocumentAndItsHistoriesAsTheyWer
     bool succeeded = false;
     for (long failAt = 0; failAt < 10000 && !succeeded; ++failAt) {
       Args args{c.indices, letters, "Reverse Order"};
-      allocationsLeft = failAt;
+      failingnew::Arm(failAt);
       const EditResult result = c.edit(doc, args);
-      allocationsLeft = -1;
-      if (result == EditResult::Changed) {
+      const bool failed = failingnew::Disarm();
+      if (!failed) {
         succeeded = true;
+        EXPECT_EQ(result, EditResult::Changed);
         EXPECT_GT(failAt, 0) << "the edit allocated nothing";
         EXPECT_FALSE(doc.CanRedo());
         ASSERT_TRUE(doc.Undo());
