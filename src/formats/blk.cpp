@@ -2,7 +2,6 @@
 #include "formats/blk.h"
 
 #include <algorithm>
-#include <new>
 
 #include "formats/batches.h"
 #include "formats/byte_io.h"

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 
 #include "formats/byte_io.h"
 #include "formats/frame_image.h"

@@ -162,6 +162,8 @@ bool AllocateSharedFrames(const FrameSize* sizes, size_t count, uint64_t bytes, 
       block.frames.back().SetAlpha(alpha, true);
     }
   } catch (const std::bad_alloc&) {
+    // Caught here, not at the load door: the block is mapped by hand, so only
+    // this function can unmap it, and the frames are then made one by one.
     block.frames.clear();
     Unpoison(block.base, block.length);
     platform::UnmapMemory(block.base, block.length);
@@ -207,13 +209,9 @@ size_t AllocateFrames(const FrameSize* sizes, size_t count, std::vector<wxImage>
   };
   std::vector<Planes> planes;
   std::vector<std::pair<uintptr_t, uintptr_t>> blocks;
-  try {
-    planes.reserve(count);
-    blocks.reserve(2 * count);
-    out.reserve(out.size() + count);
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
+  planes.reserve(count);
+  blocks.reserve(2 * count);
+  out.reserve(out.size() + count);
   // All blocks first, then one round of page requests, then the frames.
   for (size_t i = 0; i < count; ++i) {
     const size_t pixels = static_cast<size_t>(sizes[i].width) * static_cast<size_t>(sizes[i].height);

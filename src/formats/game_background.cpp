@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/game_background.h"
 
-#include <new>
 
 #include "formats/frame_image.h"
 #include "formats/registry.h"
@@ -51,18 +50,14 @@ wxImage JoinBackgroundTiles(const FrameList& tiles, const BackgroundLayout& layo
 }
 
 FrameList CutBackgroundTiles(const wxImage& picture, const BackgroundLayout& layout) {
-  try {
-    FrameList tiles;
-    tiles.reserve(layout.TileCount());
-    for (size_t i = 0; i < layout.TileCount(); ++i) {
-      const int column = static_cast<int>(i) / layout.rows, row = static_cast<int>(i) % layout.rows;
-      wxImage tile = CropFrame(picture, column * BackgroundLayout::kTileWidth, row * BackgroundLayout::kTileHeight,
-                               BackgroundLayout::kTileWidth, BackgroundLayout::kTileHeight);
-      if (!tile.IsOk()) return {};
-      tiles.push_back(std::move(tile));
-    }
-    return tiles;
-  } catch (const std::bad_alloc&) {
-    return {};
+  FrameList tiles;
+  tiles.reserve(layout.TileCount());
+  for (size_t i = 0; i < layout.TileCount(); ++i) {
+    const int column = static_cast<int>(i) / layout.rows, row = static_cast<int>(i) % layout.rows;
+    wxImage tile = CropFrame(picture, column * BackgroundLayout::kTileWidth, row * BackgroundLayout::kTileHeight,
+                             BackgroundLayout::kTileWidth, BackgroundLayout::kTileHeight);
+    if (!tile.IsOk()) return {};
+    tiles.push_back(std::move(tile));
   }
+  return tiles;
 }

@@ -41,5 +41,5 @@ wxString BackgroundDescription(const BackgroundLayout& layout);
 // The tiles put together as one picture; invalid when memory runs out.
 wxImage JoinBackgroundTiles(const FrameList& tiles, const BackgroundLayout& layout);
 
-// The picture cut into its tiles, in file order; empty when memory runs out.
+// The picture cut into its tiles, in file order; empty when a tile finds no memory.
 FrameList CutBackgroundTiles(const wxImage& picture, const BackgroundLayout& layout);

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "parallel/parallel.h"
 
@@ -335,11 +334,7 @@ bool EncodeInBands(const PngSource& s, int channels, const PngSettings& settings
   parallel::ForEach(0, count, [&](size_t b) {
     const int first = static_cast<int>(b * rowsPerBand);
     const int end = static_cast<int>(std::min<size_t>(s.height, (b + 1) * rowsPerBand));
-    try {
-      DeflateBand(s, channels, settings, first, end, b + 1 == count, bands[b]);
-    } catch (const std::bad_alloc&) {
-      bands[b] = Band();
-    }
+    DeflateBand(s, channels, settings, first, end, b + 1 == count, bands[b]);
   });
   size_t total = 64;
   for (const Band& band : bands) {
@@ -374,23 +369,19 @@ bool EncodeInBands(const PngSource& s, int channels, const PngSettings& settings
 bool EncodePngPicture(const PngSource& source, PngColour colour, std::vector<uint8_t>& out,
                       const PngSettings& settings) {
   if (!source.rgb || source.width <= 0 || source.height <= 0) return false;
-  try {
-    const int channels = NeedsAlpha(source, colour) ? 4 : 3;
-    const uint64_t filtered = static_cast<uint64_t>(source.height) * (1 + uint64_t{4} * source.width);
-    PngSettings chosen = settings;
-    if (chosen.deflater == PngSettings::Deflater::kAuto)
-      chosen.deflater =
-          filtered >= 2 * bandBytes.load() ? PngSettings::Deflater::kZlibBands : PngSettings::Deflater::kLibdeflate;
-    if (chosen.filter == PngSettings::Filter::kAuto)
-      chosen.filter = chosen.deflater == PngSettings::Deflater::kZlibBands ? PngSettings::Filter::kAdaptiveSubUp
-                                                                           : PngSettings::Filter::kSub;
-    switch (chosen.deflater) {
-      case PngSettings::Deflater::kSpng: return EncodeWithSpng(source, channels, chosen, out);
-      case PngSettings::Deflater::kZlibBands: return EncodeInBands(source, channels, chosen, out);
-      default: return EncodeWithLibdeflate(source, channels, chosen, out);
-    }
-  } catch (const std::bad_alloc&) {
-    return false;
+  const int channels = NeedsAlpha(source, colour) ? 4 : 3;
+  const uint64_t filtered = static_cast<uint64_t>(source.height) * (1 + uint64_t{4} * source.width);
+  PngSettings chosen = settings;
+  if (chosen.deflater == PngSettings::Deflater::kAuto)
+    chosen.deflater =
+        filtered >= 2 * bandBytes.load() ? PngSettings::Deflater::kZlibBands : PngSettings::Deflater::kLibdeflate;
+  if (chosen.filter == PngSettings::Filter::kAuto)
+    chosen.filter = chosen.deflater == PngSettings::Deflater::kZlibBands ? PngSettings::Filter::kAdaptiveSubUp
+                                                                         : PngSettings::Filter::kSub;
+  switch (chosen.deflater) {
+    case PngSettings::Deflater::kSpng: return EncodeWithSpng(source, channels, chosen, out);
+    case PngSettings::Deflater::kZlibBands: return EncodeInBands(source, channels, chosen, out);
+    default: return EncodeWithLibdeflate(source, channels, chosen, out);
   }
 }
 

@@ -42,7 +42,8 @@ struct PngSettings {
 
 // Encodes the picture. A large picture is cut into bands of rows that are
 // filtered and deflated on every core and joined into one zlib stream, so
-// the file is an ordinary PNG. False when memory runs out or the library fails.
+// the file is an ordinary PNG. False when the library fails; running out of
+// memory throws std::bad_alloc, which the save and export doors catch.
 bool EncodePngPicture(const PngSource& source, PngColour colour, std::vector<uint8_t>& out,
                       const PngSettings& settings = {});
 

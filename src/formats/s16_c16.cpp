@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "formats/batches.h"
 #include "formats/byte_io.h"

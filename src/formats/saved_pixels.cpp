@@ -84,6 +84,8 @@ SavedPixels FramesAsSaved(SpriteFormat format, const FrameList& frames, const Sp
       saved.push_back(std::move(out));
     }
   } catch (const std::bad_alloc&) {
+    // Caught here: this runs after a save has succeeded, outside any door,
+    // and the window then reads the file back instead.
     result.inMemory = false;
     return result;
   }
