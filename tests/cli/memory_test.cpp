@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// tessaloom-cli with its address space capped: from the least that lets it
-// start up to what the command needs, every run either succeeds or exits 1
-// saying it ran out of memory, never a crash, and the tool's main says so
-// where no file door does.
+// tessaloom-cli and the thumbnailer with their address space capped: from the
+// least that lets them start up to what the command needs, every run either
+// succeeds or exits 1 saying it ran out of memory, never a crash, and the
+// tool's main says so where no file door does.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -30,11 +30,10 @@ struct CappedRun {
 
 // Runs the tool on one processor (so that no worker thread needs room of its
 // own) with its address space capped at `cap` bytes.
-CappedRun RunCapped(const std::vector<std::string>& args, rlim_t cap) {
-  std::vector<std::string> words{TESSALOOM_CLI};
-  words.insert(words.end(), args.begin(), args.end());
+CappedRun RunCapped(const std::vector<std::string>& words, rlim_t cap) {
+  std::vector<std::string> copies = words;
   std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
+  for (std::string& word : copies) argv.push_back(word.data());
   argv.push_back(nullptr);
   std::vector<std::string> envText{"MALLOC_ARENA_MAX=1"};
   for (char** entry = environ; *entry; ++entry) {
@@ -93,35 +92,42 @@ TEST(CliOutOfMemory, EveryCappedRunSucceedsOrSaysItRanOutOfMemory) {
     SpriteSaveOptions options;
     ASSERT_TRUE(Succeeded(SaveSpriteFile(input, SpriteFormat::C16, frames, options, {})));
   }
-  const std::vector<std::string> tint = {"tint", input, "-o", dir + "/red.c16", "--values", "200", "128", "90",
-                                         "128", "128"};
+  const struct {
+    std::vector<std::string> command;
+    std::string mainSays;  // what the program's main says, which some cap must bring; empty: any message
+  } programs[] = {
+      {{TESSALOOM_CLI, "tint", input, "-o", dir + "/red.c16", "--values", "200", "128", "90", "128", "128"},
+       "tessaloom-cli: There is not enough memory to finish this command."},
+      {{TESSALOOM_THUMBNAILER, "-s", "256", input, dir + "/thumb.png"}, ""},
+  };
+  for (const auto& program : programs) {
+    SCOPED_TRACE(program.command.front());
+    // The least cap, in steps of 4 MiB, at which the program starts at all.
+    constexpr rlim_t kStep = rlim_t{4} << 20;
+    rlim_t cap = kStep;
+    while (cap < (rlim_t{4} << 30) && RunCapped({program.command.front(), "--version"}, cap).exitCode != 0)
+      cap += kStep;
+    ASSERT_LT(cap, rlim_t{4} << 30) << "it does not start even with 4 GiB";
 
-  // The least cap, in steps of 4 MiB, at which the tool starts at all.
-  constexpr rlim_t kStep = rlim_t{4} << 20;
-  rlim_t cap = kStep;
-  while (cap < (rlim_t{4} << 30) && RunCapped({"--version"}, cap).exitCode != 0) cap += kStep;
-  ASSERT_LT(cap, rlim_t{4} << 30) << "the tool does not start even with 4 GiB";
-
-  const std::string said = "There is not enough memory to ";
-  const std::string mainSays = std::string("tessaloom-cli: ") + "There is not enough memory to finish this command.";
-  int outOfMemory = 0, saidByMain = 0;
-  bool succeeded = false;
-  for (int step = 0; step < 200 && !succeeded; ++step, cap += kStep) {
-    const CappedRun run = RunCapped(tint, cap);
-    SCOPED_TRACE("cap " + std::to_string(cap >> 20) + " MiB");
-    ASSERT_NE(run.exitCode, -1) << "the tool crashed: " << run.err;
-    if (run.exitCode == 0) {
-      succeeded = true;
-      continue;
+    int outOfMemory = 0, saidByMain = 0;
+    bool succeeded = false;
+    for (int step = 0; step < 200 && !succeeded; ++step, cap += kStep) {
+      const CappedRun run = RunCapped(program.command, cap);
+      SCOPED_TRACE("cap " + std::to_string(cap >> 20) + " MiB");
+      ASSERT_NE(run.exitCode, -1) << "it crashed: " << run.err;
+      if (run.exitCode == 0) {
+        succeeded = true;
+        continue;
+      }
+      ASSERT_EQ(run.exitCode, 1) << run.err;
+      ASSERT_NE(run.err.find("There is not enough memory to "), std::string::npos) << run.err;
+      ++outOfMemory;
+      if (!program.mainSays.empty() && run.err.find(program.mainSays) != std::string::npos) ++saidByMain;
     }
-    ASSERT_EQ(run.exitCode, 1) << run.err;
-    ASSERT_NE(run.err.find(said), std::string::npos) << run.err;
-    ++outOfMemory;
-    if (run.err.find(mainSays) != std::string::npos) ++saidByMain;
+    EXPECT_TRUE(succeeded) << "the command never had room enough";
+    EXPECT_GT(outOfMemory, 0) << "no cap was too small for the command";
+    if (!program.mainSays.empty()) EXPECT_GT(saidByMain, 0) << "memory never ran out outside the file doors";
   }
-  EXPECT_TRUE(succeeded) << "the command never had room enough";
-  EXPECT_GT(outOfMemory, 0) << "no cap was too small for the command";
-  EXPECT_GT(saidByMain, 0) << "memory never ran out outside the file doors";
 }
 
 }  // namespace
