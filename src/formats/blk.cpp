@@ -393,3 +393,51 @@ Failure WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, Spri
   }
   return {};
 }
+
+namespace {
+
+// The first tile record (offset 14) is 128 x 128.
+bool FirstTileIsWhole(const uint8_t* data, size_t size) {
+  return size >= 18 && byteio::U32(data + 14) == (uint32_t{kBlkTileSide} << 16 | kBlkTileSide);
+}
+
+FileFormat Background(bool blk32, std::string id, SpriteFormat format, std::string label, int offerOrder) {
+  FileFormat f = GameFormat(id, format, std::move(label), offerOrder);
+  f.mimeType = "image/x-creatures-" + id;
+  f.mimeComment = "Creatures " + f.displayName + " background";
+  f.magicPriority = 60;
+  f.caps.tiles = true;
+  f.read = ReadBlk;
+  f.readHeader = WholeFileHeader(ReadBlkHeader);
+  f.write = [blk32](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
+                    const ProgressCallback& progress) {
+    return WriteBlk(blk32, frames, options.pixelFormat, options, out, progress);
+  };
+  return f;
+}
+
+}  // namespace
+
+FileFormat BlkFormat() {
+  FileFormat f = Background(false, "blk", SpriteFormat::BLK, "BLK background - 16-bit", 5);
+  f.recognise = [](const uint8_t* d, size_t n) { return FlagsAre(d, n, 0, ~1u) && FirstTileIsWhole(d, n); };
+  f.mimeMagic =
+      "<!-- flags 0 or 1 (RGB555 or RGB565), first tile 128 x 128 -->\n"
+      "<match type=\"little32\" offset=\"0\" value=\"0\" mask=\"0xfffffffe\">\n"
+      "  <match type=\"little32\" offset=\"14\" value=\"0x00800080\"/>\n"
+      "</match>";
+  f.caps.pixels16 = true;
+  return f;
+}
+
+FileFormat Blk32Format() {
+  FileFormat f = Background(true, "blk32", SpriteFormat::BLK32, "BLK32 background - 32-bit RGBA, lossless", 4);
+  // As high as BLK, above S32, whose test a BLK32 file also passes.
+  f.recognise = [](const uint8_t* d, size_t n) { return FlagsAre(d, n, 4) && FirstTileIsWhole(d, n); };
+  f.mimeMagic =
+      "<!-- flags 4, first tile 128 x 128; above S32, whose magic it also matches -->\n"
+      "<match type=\"little32\" offset=\"0\" value=\"4\">\n"
+      "  <match type=\"little32\" offset=\"14\" value=\"0x00800080\"/>\n"
+      "</match>";
+  return f;
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/registry.h"
 #include "formats/sprite_file.h"
 
 constexpr int kBlkTileSide = 128;
@@ -22,3 +23,7 @@ bool ReadBlkHeader(const uint8_t* data, size_t size, SpriteHeader& header);
 // Sets options.padded when the frame is not whole tiles.
 Failure WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteSaveOptions& options,
                  std::vector<uint8_t>& out, const ProgressCallback& progress);
+
+// Their registry entries.
+FileFormat BlkFormat();
+FileFormat Blk32Format();

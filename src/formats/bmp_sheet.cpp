@@ -211,3 +211,16 @@ Failure WriteBmpSheet(const wxString& path, const FrameList& frames, SpriteSaveO
   if (failure.detail.path == hedPath) return {FileError::HedFileUnwritable, Because(hedPath, failure)};
   return {FileError::BmpFileUnwritable, Because(wxString(), failure)};
 }
+
+FileFormat BmpSheetFormat() {
+  FileFormat f = GameFormat("bmp", SpriteFormat::BMP, "BMP sprite sheet with .hed file", 3);
+  f.proseName = "BMP sheets with HED";
+  f.recognise = [](const uint8_t* d, size_t n) { return StartsWith(d, n, "BM", 2); };
+  f.caps.frames = f.caps.hedSheet = true;
+  f.read = [](const uint8_t* data, size_t size, const LoadOptions& options) {
+    return DecodeBmpSheet(data, size, {}, options);
+  };
+  f.loadFile = ReadBmpSheet;
+  f.saveFile = WriteBmpSheet;
+  return f;
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/registry.h"
 #include "formats/sprite_file.h"
 
 // walk.bmp -> walk.hed; a name without extension gets ".hed" added.
@@ -29,3 +30,7 @@ SpriteLoadResult ReadBmpSheet(const wxString& path, const LoadOptions& options);
 // could be written out. Sets options.padded when frames differ in size.
 Failure WriteBmpSheet(const wxString& path, const FrameList& frames, SpriteSaveOptions& options,
                       const ProgressCallback& progress);
+
+// Its registry entry. The sheet is an ordinary BMP whose frames come from the
+// HED file beside it, so it has no type of its own on the desktop.
+FileFormat BmpSheetFormat();

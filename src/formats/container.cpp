@@ -591,3 +591,29 @@ Failure SaveContainerEntry(const ContainerPath& where, const FrameList& frames, 
   if (!Deflate(out, packed, kGzip)) return {FileError::OutOfMemoryWriting, {}};
   return WriteWholeFile(where.container, packed);
 }
+
+namespace {
+
+FileFormat Container(std::string id, std::string name, std::vector<std::string> extensions, std::string comment,
+                     const char* magic) {
+  FileFormat f;
+  f.id = id;
+  f.family = FormatFamily::Container;
+  f.displayName = std::move(name);
+  f.extensions = std::move(extensions);
+  f.mimeType = "application/x-creatures-" + id;
+  f.mimeComment = std::move(comment);
+  f.recognise = [magic](const uint8_t* d, size_t n) { return StartsWith(d, n, magic, 4); };
+  f.magicPriority = 80;
+  f.mimeMagic = std::string("<match type=\"string\" offset=\"0\" value=\"") + magic + "\"/>";
+  f.loadFile = LoadContainerEntry;  // the first picture inside
+  return f;
+}
+
+}  // namespace
+
+std::vector<FileFormat> ContainerFormats() {
+  return {Container("pray", "PRAY agent", {"agents", "agent", "creature", "family"}, "Creatures agent", "PRAY"),
+          // Creatures 1 COBs start with nothing but their version, 1: known by name alone.
+          Container("cob", "COB", {"cob", "rcb", "cob.gz"}, "Creatures COB agent", "cob2")};
+}

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/registry.h"
 #include "formats/sprite_file.h"
 
 enum class ContainerKind { Pray, Cob2, Cob1 };
@@ -105,3 +106,7 @@ SpriteLoadResult LoadContainerEntry(const wxString& path, const LoadOptions& opt
 ContainerListing LoadContainerListing(const wxString& containerPath, const LoadOptions& options = {});
 Failure SaveContainerEntry(const ContainerPath& where, const FrameList& frames, SpriteSaveOptions& options,
                            const ProgressCallback& progress);
+
+// The registry entries of agents and COBs: they name the extensions and MIME
+// types; each picture inside is read through the game format it is.
+std::vector<FileFormat> ContainerFormats();

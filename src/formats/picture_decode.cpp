@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/animated_gif.h"
 #include "formats/frame_image.h"
 
 // stb_image for BMP, TGA and binary PNM, whose toolkit decoders crash or
@@ -291,4 +292,40 @@ SpriteLoadResult ReadPicture(const uint8_t* data, size_t size, bool nameSaysTga,
   result.pixelFormat = PixelFormat16::RGB565;
   result.ok = true;
   return result;
+}
+
+namespace {
+
+// Only the pictures with an offer order are in the dialogs' lists.
+FileFormat Picture(std::string id, std::string name, std::vector<std::string> extensions, int offerOrder,
+                   PictureType type) {
+  FileFormat f;
+  f.id = std::move(id);
+  f.family = FormatFamily::Picture;
+  f.displayName = std::move(name);
+  f.extensions = std::move(extensions);
+  f.offerOrder = offerOrder;
+  f.caps.knownByName = type == PictureType::TGA;
+  const bool byName = f.caps.knownByName;
+  if (!byName) f.recognise = [type](const uint8_t* d, size_t n) { return ProbePicture(d, n).type == type; };
+  f.read = [byName](const uint8_t* d, size_t n, const LoadOptions& options) {
+    return ReadPicture(d, n, byName, options);
+  };
+  return f;
+}
+
+}  // namespace
+
+std::vector<FileFormat> PictureFormats() {
+  FileFormat gif = Picture("gif", "GIF", {"gif"}, -1, PictureType::GIF);
+  // Export Animation writes all frames into one looping GIF.
+  gif.caps.frames = true;
+  gif.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
+                 const ProgressCallback& progress) { return EncodeAnimatedGif(frames, options.frameDelay, out, progress); };
+  return {Picture("png", "PNG", {"png"}, 0, PictureType::PNG),
+          Picture("jpeg", "JPEG", {"jpg", "jpeg"}, -1, PictureType::JPEG),
+          gif,
+          Picture("tiff", "TIFF", {"tif", "tiff"}, 2, PictureType::TIFF),
+          Picture("tga", "TGA", {"tga"}, -1, PictureType::TGA),
+          Picture("bmp-picture", "BMP", {"bmp"}, 1, PictureType::BMP)};
 }

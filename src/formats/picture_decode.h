@@ -13,6 +13,7 @@
 
 #include "formats/limits.h"
 #include "formats/picture_probe.h"
+#include "formats/registry.h"
 #include "formats/sprite_file.h"
 
 // Registers the toolkit's image handlers the decoders use and routes the
@@ -37,3 +38,8 @@ constexpr SpriteFormat kPictureDocumentFormat = SpriteFormat::S32;
 // the picture's own type in `picture`), its size checked against the options
 // before it is decoded.
 SpriteLoadResult ReadPicture(const uint8_t* data, size_t size, bool nameSaysTga, const LoadOptions& options);
+
+// The registry entries of the ordinary pictures, each read through the one
+// decoder of its type: known by their leading bytes, TGA, which has none, by
+// its name. GIF also writes a whole animation (animated_gif.h).
+std::vector<FileFormat> PictureFormats();

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one list of file formats. Every place that names formats (the dispatch,
 // the dialogs' filters and the Save As rules, the command-line tool's format
-// choices and help, the MIME types, the user guide's table) is derived from
-// this table, so a new format is one reader/writer pair and one entry here.
+// choices and help, the MIME types, the user guide's table, the tint and the
+// game backgrounds) is derived from this table, so a new format is one file
+// pair with its reader, writer and entry (FileFormat), and one line in the
+// list in registry.cpp (docs/architecture.md).
 #pragma once
 
 #include <wx/string.h>
@@ -92,6 +94,18 @@ struct FileFormat {
   const std::string& PrimaryExtension() const;
   const std::string& ProseName() const { return proseName.empty() ? displayName : proseName; }
 };
+
+// What the entries made beside each format's reader and writer share.
+// The fields every game format fills alike: the id "s16" gives the display
+// name "S16" and the one extension.
+FileFormat GameFormat(std::string id, SpriteFormat format, std::string filterLabel, int offerOrder);
+// The 32-bit flags word every game format but SPR starts with, masked.
+bool FlagsAre(const uint8_t* data, size_t size, uint32_t value, uint32_t mask = 0xFFFFFFFFu);
+// The file starts with these bytes.
+bool StartsWith(const uint8_t* data, size_t size, const char* signature, size_t length);
+// A header reader for a format whose records need the whole file (the PNG
+// streams they point at give the sizes).
+FormatHeaderReader WholeFileHeader(bool (*read)(const uint8_t* data, size_t size, SpriteHeader& header));
 
 // What one file of a game format is called in a sentence: "C16 sprite",
 // "BLK background", "BMP sprite sheet".

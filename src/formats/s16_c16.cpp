@@ -373,3 +373,31 @@ Failure WriteC16(const FrameList& frames, PixelFormat16 format, std::vector<uint
   return batches::RunInOrder(
       count, pixels, compress, [](size_t) { return Failure(); }, append, progress, "Compressing frames");
 }
+
+namespace {
+
+// One reader for both; the flags' bit 1 tells them apart, bit 0 the pixel layout.
+FileFormat Sprite16(std::string id, SpriteFormat format, std::string label, int offerOrder, uint32_t flags,
+                    Failure (*write)(const FrameList&, PixelFormat16, std::vector<uint8_t>&,
+                                     const ProgressCallback&)) {
+  FileFormat f = GameFormat(id, format, std::move(label), offerOrder);
+  f.mimeType = "image/x-creatures-" + id;
+  f.mimeComment = "Creatures " + f.displayName + " sprite";
+  f.recognise = [flags](const uint8_t* d, size_t n) { return FlagsAre(d, n, flags, ~1u); };
+  f.caps.frames = f.caps.pixels16 = true;
+  f.read = ReadS16C16;
+  f.readHeader = ReadS16C16Header;
+  f.write = [write](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
+                    const ProgressCallback& progress) { return write(frames, options.pixelFormat, out, progress); };
+  return f;
+}
+
+}  // namespace
+
+FileFormat S16Format() {
+  FileFormat f = Sprite16("s16", SpriteFormat::S16, "S16 - 16-bit uncompressed", 2, 0, WriteS16);
+  f.gameBackground = BackgroundLayout{58, 16};  // the second game's: 928 tiles
+  return f;
+}
+
+FileFormat C16Format() { return Sprite16("c16", SpriteFormat::C16, "C16 - 16-bit compressed", 1, 2, WriteC16); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/registry.h"
 #include "formats/sprite_file.h"
 
 SpriteLoadResult ReadS16C16(const uint8_t* data, size_t size, const LoadOptions& options);
@@ -24,3 +25,7 @@ Failure WriteS16(const FrameList& frames, PixelFormat16 format, std::vector<uint
 
 Failure WriteC16(const FrameList& frames, PixelFormat16 format, std::vector<uint8_t>& out,
                  const ProgressCallback& progress);
+
+// Their registry entries. S16 also holds the second game's backgrounds.
+FileFormat S16Format();
+FileFormat C16Format();

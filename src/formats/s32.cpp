@@ -2,6 +2,7 @@
 #include "formats/s32.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "formats/batches.h"
 #include "formats/byte_io.h"
@@ -145,4 +146,35 @@ Failure WriteS32(const FrameList& frames, std::vector<uint8_t>& out, const Progr
     return Failure();
   };
   return batches::RunInOrder(count, pixels, encode, failure, append, progress, "Encoding frames");
+}
+
+namespace {
+
+// A PNG stream right after the records of up to 128 frames.
+bool PngAfterRecords(const uint8_t* data, size_t size) {
+  static const char kPng[] = "\x89PNG\r\n\x1a\n";
+  for (size_t at = 14; at <= 1030 && at + 8 <= size; ++at)
+    if (std::memcmp(data + at, kPng, 8) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+FileFormat S32Format() {
+  FileFormat f = GameFormat("s32", SpriteFormat::S32, "S32 - 32-bit RGBA, lossless", 0);
+  f.mimeType = "image/x-creatures-s32";
+  f.mimeComment = "Creatures S32 sprite";
+  f.recognise = [](const uint8_t* d, size_t n) { return FlagsAre(d, n, 4) && PngAfterRecords(d, n); };
+  f.magicPriority = 50;
+  f.mimeMagic =
+      "<!-- flags 4, then the first PNG right after the records of up to 128 frames -->\n"
+      "<match type=\"little32\" offset=\"0\" value=\"4\">\n"
+      "  <match type=\"string\" offset=\"14:1030\" value=\"\\x89PNG\\r\\n\\x1a\\n\"/>\n"
+      "</match>";
+  f.caps.frames = true;
+  f.read = ReadS32;
+  f.readHeader = WholeFileHeader(ReadS32Header);
+  f.write = [](const FrameList& frames, SpriteSaveOptions&, std::vector<uint8_t>& out,
+               const ProgressCallback& progress) { return WriteS32(frames, out, progress); };
+  return f;
 }

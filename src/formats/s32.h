@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/registry.h"
 #include "formats/sprite_file.h"
 
 SpriteLoadResult ReadS32(const uint8_t* data, size_t size, const LoadOptions& options);
@@ -17,3 +18,6 @@ SpriteLoadResult ReadS32(const uint8_t* data, size_t size, const LoadOptions& op
 bool ReadS32Header(const uint8_t* data, size_t size, SpriteHeader& header);
 
 Failure WriteS32(const FrameList& frames, std::vector<uint8_t>& out, const ProgressCallback& progress);
+
+// Its registry entry.
+FileFormat S32Format();

@@ -165,3 +165,24 @@ Failure WriteSpr(const FrameList& frames, const SprColours& colours, std::vector
   mappedColours = indexer.MappedColours();
   return {};
 }
+
+FileFormat SprFormat() {
+  FileFormat f = GameFormat("spr", SpriteFormat::SPR, "SPR - Creatures 1, 256-color palette", 6);
+  f.mimeType = "image/x-creatures-spr";
+  f.mimeComment = "Creatures 1 SPR sprite";
+  // No flags word: the first record's offset pointing right past the records
+  // is only a hint.
+  f.recognise = [](const uint8_t* d, size_t n) {
+    return n >= 6 && byteio::U16(d) > 0 && byteio::U32(d + 2) == 2u + 8u * byteio::U16(d);
+  };
+  f.caps.frames = f.caps.palette8 = true;
+  f.gameBackground = BackgroundLayout{58, 8};  // the first game's: 464 tiles
+  f.read = [](const uint8_t* data, size_t size, const LoadOptions& options) {
+    return ReadSpr(data, size, SprColoursInUse()->palette, options);
+  };
+  f.write = [](const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& out,
+               const ProgressCallback& progress) {
+    return WriteSpr(frames, *SprColoursInUse(), out, options.mappedColours, progress, options.dither);
+  };
+  return f;
+}

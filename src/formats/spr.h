@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/registry.h"
 #include "formats/sprite_file.h"
 
 struct PaletteColour {
@@ -55,3 +56,7 @@ SpriteLoadResult ReadSpr(const uint8_t* data, size_t size, const SprPalette& pal
 // palette exactly.
 Failure WriteSpr(const FrameList& frames, const SprColours& colours, std::vector<uint8_t>& out, size_t& mappedColours,
                  const ProgressCallback& progress, bool dither = false);
+
+// Its registry entry, reading and writing with SprColoursInUse. SPR also
+// holds the first game's backgrounds.
+FileFormat SprFormat();

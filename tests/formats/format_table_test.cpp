@@ -83,9 +83,7 @@ std::vector<std::string> Ids(Keep keep) {
 
 // The formats the program saves through one door: the game formats
 // (SaveSpriteFile) and the pictures that hold a whole animation (SaveAnimation).
-bool Saved(const FileFormat& f) {
-  return f.Writable() && (f.family == FormatFamily::Game);
-}
+bool Saved(const FileFormat& f) { return f.Writable() && (f.family == FormatFamily::Game); }
 
 // What a save or load reported.
 struct Outcome {
@@ -299,8 +297,7 @@ TEST_P(SavedFormat, HeaderGivesWhatLoadingGives) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Registry, SavedFormat, ::testing::ValuesIn(Ids(Saved)),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Registry, SavedFormat, ::testing::ValuesIn(Ids(Saved)), CaseName);
 
 // Each format's reader on the seeds its fuzzer starts from: each is read, or
 // refused with a message, never left half done.
@@ -319,8 +316,7 @@ TEST_P(ReadFormat, FuzzSeeds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Registry, ReadFormat,
-                         ::testing::ValuesIn(Ids([](const FileFormat& f) {
+INSTANTIATE_TEST_SUITE_P(Registry, ReadFormat, ::testing::ValuesIn(Ids([](const FileFormat& f) {
                            return f.read && (!FindRow(f) || !FindRow(f)->seeds.empty());
                          })),
                          CaseName);
