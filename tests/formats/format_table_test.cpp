@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ const Row kRows[] = {
     {"bmp", FileError::NoFramesToSave, FileError::None, FileError::None, ""},
     {"png", FileError::None, FileError::None, FileError::None, "fuzz_image"},
     {"jpeg", FileError::None, FileError::None, FileError::None, "fuzz_image"},
-    {"gif", FileError::None, FileError::None, FileError::None, "fuzz_image"},
+    {"gif", FileError::NoFramesToExport, FileError::None, FileError::GifTooLarge, "fuzz_image"},
     {"tiff", FileError::None, FileError::None, FileError::None, "fuzz_image"},
     {"tga", FileError::None, FileError::None, FileError::None, "fuzz_tga"},
     {"bmp-picture", FileError::None, FileError::None, FileError::None, "fuzz_image"},
@@ -83,7 +84,9 @@ std::vector<std::string> Ids(Keep keep) {
 
 // The formats the program saves through one door: the game formats
 // (SaveSpriteFile) and the pictures that hold a whole animation (SaveAnimation).
-bool Saved(const FileFormat& f) { return f.Writable() && (f.family == FormatFamily::Game); }
+bool Saved(const FileFormat& f) {
+  return f.Writable() && (f.family == FormatFamily::Game || (f.family == FormatFamily::Picture && f.caps.frames));
+}
 
 // What a save or load reported.
 struct Outcome {
@@ -92,12 +95,18 @@ struct Outcome {
   wxString error;  // the failure's text
 };
 
-::testing::AssertionResult Failed(const Outcome& outcome, FileError code, const ErrorDetail& detail = {}) {
-  if (outcome.ok) return ::testing::AssertionFailure() << "succeeded, want " << Str(ErrorText(code, detail));
-  if (outcome.failure.code != code || outcome.error != ErrorText(code, detail))
-    return ::testing::AssertionFailure() << "failed with \"" << Str(outcome.error) << "\", want \""
-                                         << Str(ErrorText(code, detail)) << "\"";
+::testing::AssertionResult Failed(const Outcome& outcome, FileError code) {
+  if (outcome.ok) return ::testing::AssertionFailure() << "succeeded, want code " << static_cast<int>(code);
+  if (outcome.failure.code != code)
+    return ::testing::AssertionFailure() << "failed with code " << static_cast<int>(outcome.failure.code) << " (\""
+                                         << Str(outcome.error) << "\"), want " << static_cast<int>(code) << " (\""
+                                         << Str(ErrorText(code)) << "\")";
   return ::testing::AssertionSuccess();
+}
+
+// The failure a failure wraps, down to the first one.
+const Failure& FirstCause(const Failure& failure) {
+  return failure.detail.cause ? FirstCause(*failure.detail.cause) : failure;
 }
 
 // Frames the format takes: a background is one picture.
@@ -196,8 +205,14 @@ TEST_P(SavedFormat, Side65536) {
     }
     return;
   }
-  EXPECT_TRUE(Failed(Save(wide), row.longSide, Numbers(1, 65536, 1)));
-  EXPECT_TRUE(Failed(Save(tall), row.longSide, Numbers(0, 1, 65536)));
+  const Outcome wideSaved = Save(wide), tallSaved = Save(tall);
+  EXPECT_TRUE(Failed(wideSaved, row.longSide));
+  EXPECT_TRUE(Failed(tallSaved, row.longSide));
+  if (row.longSide == FileError::StoredSideTooLarge) {
+    // The frame named, with its size.
+    EXPECT_EQ(wideSaved.failure.detail.n, Numbers(1, 65536, 1).n);
+    EXPECT_EQ(tallSaved.failure.detail.n, Numbers(0, 1, 65536).n);
+  }
   EXPECT_TRUE(Holds({}));
   const Outcome fits = Save({fixtures::SolidImage(2, 2, 0, 0, 0), fixtures::SolidImage(65535, 1, 5, 5, 5)});
   EXPECT_TRUE(fits.ok) << Str(fits.error);
@@ -257,16 +272,17 @@ TEST_P(SavedFormat, CancelWhileLoading) {
 // A target that cannot be opened for writing is reported as such, and what
 // stands there is left alone.
 TEST_P(SavedFormat, WriteFailure) {
-  const wxString cannotOpen = ErrorText(FileError::CannotOpenForWriting).BeforeLast('.');
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/plain", {1}));
   const Outcome inFile = Save(dir + "/plain/out." + format.PrimaryExtension(), Sample(format));
   EXPECT_FALSE(inFile.ok);
-  EXPECT_TRUE(inFile.error.Contains(cannotOpen + ": Not a directory.")) << Str(inFile.error);
+  EXPECT_EQ(FirstCause(inFile.failure).code, FileError::CannotOpenForWriting) << Str(inFile.error);
+  EXPECT_EQ(FirstCause(inFile.failure).detail.systemError, ENOTDIR) << Str(inFile.error);
   const std::string folder = PathFor("folder");
   ASSERT_TRUE(wxFileName::Mkdir(folder));
   const Outcome onFolder = Save(folder, Sample(format));
   EXPECT_FALSE(onFolder.ok);
-  EXPECT_TRUE(onFolder.error.Contains(cannotOpen + ": Is a directory.")) << Str(onFolder.error);
+  EXPECT_EQ(FirstCause(onFolder.failure).code, FileError::CannotOpenForWriting) << Str(onFolder.error);
+  EXPECT_EQ(FirstCause(onFolder.failure).detail.systemError, EISDIR) << Str(onFolder.error);
   EXPECT_TRUE(wxFileName::DirExists(folder));
   EXPECT_EQ(fixtures::ReadFileBytes(dir + "/plain"), std::vector<uint8_t>{1});
   EXPECT_TRUE(Holds({"plain", wxFileName(folder).GetFullName().ToStdString()}));
