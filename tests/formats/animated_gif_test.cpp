@@ -268,8 +268,10 @@ TEST(AnimatedGif, DelaysAndRefusals) {
   EXPECT_EQ(GifFrameDelay(40), 3);  // 2.5 rounds up
   EXPECT_EQ(GifFrameDelay(60), 2);
 
+  // No frames, a side past 65,535 and cancelling at each step are checked
+  // over the registry (format_table_test.cpp); here, that the words name the
+  // largest frame, and that nothing is left half written.
   std::vector<uint8_t> bytes;
-  EXPECT_EQ(EncodeAnimatedGif({}, 5, bytes, ProgressCallback()).code, FileError::NoFramesToExport);
   EXPECT_EQ(EncodeAnimatedGif({fixtures::SolidImage(65536, 1, 0, 0, 0)}, 5, bytes, ProgressCallback()).Text(),
             "A GIF is at most 65535 pixels wide and high; the largest frame is 65536 x 1.");
   const ProgressCallback cancel = [](int, int, const wxString&) { return false; };
