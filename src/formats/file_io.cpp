@@ -412,7 +412,7 @@ bool CommitTemporary(PendingFile& file, Failure& error) {
     file.tempName.clear();
     return true;
   }
-  if (!platform::ReplaceFile(file.tempName, file.target)) {
+  if (!platform::MoveOver(file.tempName, file.target)) {
     error = OpenError(platform::LastError());
     return false;
   }
@@ -805,7 +805,7 @@ Failure BatchFileWriter::Commit() {
       fail(file, WriteError(platform::LastError()));
       continue;
     }
-    if (!platform::ReplaceFile(file.temp, file.target)) {
+    if (!platform::MoveOver(file.temp, file.target)) {
       fail(file, OpenError(platform::LastError()));
       continue;
     }

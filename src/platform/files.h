@@ -140,7 +140,7 @@ wxString CacheFolder();
 
 bool RemoveFile(const wxString& path);
 // Puts the finished file from at to, replacing whatever file is there.
-bool ReplaceFile(const wxString& from, const wxString& to);
+bool MoveOver(const wxString& from, const wxString& to);
 // Makes the changes to a folder's names durable (after a rename into it);
 // true where the system syncs them itself.
 bool SyncFolder(const wxString& folder);

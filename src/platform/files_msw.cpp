@@ -237,7 +237,7 @@ wxString CacheFolder() {
 
 bool RemoveFile(const wxString& path) { return ::DeleteFileW(path.wc_str()) != 0; }
 
-bool ReplaceFile(const wxString& from, const wxString& to) {
+bool MoveOver(const wxString& from, const wxString& to) {
   // ReplaceFileW keeps the target's attributes, security and streams; where
   // the file system cannot (no such support, a file another program holds,
   // no target yet), MoveFileExW replaces it, waiting until the move is on

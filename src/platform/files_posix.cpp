@@ -258,7 +258,7 @@ wxString CacheFolder() {
 
 bool RemoveFile(const wxString& path) { return unlink(path.fn_str()) == 0; }
 
-bool ReplaceFile(const wxString& from, const wxString& to) { return rename(from.fn_str(), to.fn_str()) == 0; }
+bool MoveOver(const wxString& from, const wxString& to) { return rename(from.fn_str(), to.fn_str()) == 0; }
 
 bool SyncFolder(const wxString& folder) { return SyncFolderNamed(Native(folder)); }
 
