@@ -13,10 +13,9 @@
 
 #include "formats/file_io.h"
 #include "platform/files.h"
+#include "platform/system.h"
 
 namespace {
-
-wxString ErrorText(int code) { return wxSysErrorMsgStr(static_cast<unsigned long>(code)); }
 
 // The folder a file would be created in (the current one for a bare name).
 wxString FolderOf(const wxString& path) {
@@ -35,23 +34,23 @@ bool Writable(const wxString& path, int& code) {
 wxString SystemReason(const wxString& path, FileUse use) {
   int code = 0;
   if (use == FileUse::CreateIn) {
-    if (!wxDirExists(path)) return ErrorText(wxFileExists(path) ? ENOTDIR : ENOENT);
-    return Writable(path, code) ? wxString() : ErrorText(code);
+    if (!wxDirExists(path)) return platform::SystemErrorText(wxFileExists(path) ? ENOTDIR : ENOENT);
+    return Writable(path, code) ? wxString() : platform::SystemErrorText(code);
   }
-  if (wxDirExists(path)) return ErrorText(EISDIR);
+  if (wxDirExists(path)) return platform::SystemErrorText(EISDIR);
   if (use == FileUse::Read) {
     // Something that is no regular file is never opened (a named pipe would
     // block); the load's own text already says what it is.
-    if (!wxFileName::FileExists(path)) return wxFileName::Exists(path) ? wxString() : ErrorText(ENOENT);
+    if (!wxFileName::FileExists(path)) return wxFileName::Exists(path) ? wxString() : platform::SystemErrorText(ENOENT);
     FILE* file = wxFopen(path, "rb");
-    if (!file) return ErrorText(errno);
+    if (!file) return platform::SystemErrorText(errno);
     std::fclose(file);
     return wxString();
   }
-  if (wxFileExists(path)) return Writable(path, code) ? wxString() : ErrorText(code);
+  if (wxFileExists(path)) return Writable(path, code) ? wxString() : platform::SystemErrorText(code);
   const wxString folder = FolderOf(path);
-  if (!wxDirExists(folder)) return ErrorText(ENOENT);
-  return Writable(folder, code) ? wxString() : ErrorText(code);
+  if (!wxDirExists(folder)) return platform::SystemErrorText(ENOENT);
+  return Writable(folder, code) ? wxString() : platform::SystemErrorText(code);
 }
 
 wxString FailureDetails(const wxString& path, FileUse use) {
