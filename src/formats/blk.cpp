@@ -161,8 +161,108 @@ unsigned CheckTiles(const uint8_t* data, size_t size, unsigned count, limits::Pi
   return count;
 }
 
-SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const LoadOptions& options) {
+// The background the 16-bit tiles make: the grid measured in tile 0's size
+// (tiles of other sizes are pasted as they are), and where each tile lies in
+// the file.
+struct TileGrid {
+  unsigned columns = 0, rows = 0, count = 0;
+  uint64_t tileWidth = 0, tileHeight = 0;  // tile 0's
+  uint64_t width = 0, height = 0;          // the background's
+  bool uniform = true;                     // every tile is tile 0's size
+  std::vector<TileSize> sizes;
+  std::vector<uint64_t> starts;
+
+  // Every pixel is written when the tiles fill the grid; else the cells
+  // without a tile stay transparent.
+  bool Filled() const { return uniform && count >= uint64_t{columns} * rows; }
+};
+
+void MeasureGrid(TileGrid& grid) {
+  grid.tileWidth = grid.sizes[0].width, grid.tileHeight = grid.sizes[0].height;
+  grid.width = uint64_t{grid.columns} * grid.tileWidth, grid.height = uint64_t{grid.rows} * grid.tileHeight;
+  for (const TileSize& tile : grid.sizes)
+    grid.uniform = grid.uniform && tile.width == grid.tileWidth && tile.height == grid.tileHeight;
+}
+
+// Tile t's pixels into its place in the background, clipped to the grid.
+void DecodeTile(const uint8_t* data, const TileGrid& grid, unsigned t, PixelFormat16 pixelFormat, wxImage& background) {
+  const uint64_t x0 = uint64_t{t / grid.rows} * grid.tileWidth, y0 = uint64_t{t % grid.rows} * grid.tileHeight;
+  if (x0 >= grid.width || y0 >= grid.height) return;  // beyond the grid
+  const uint64_t w = grid.sizes[t].width, visibleW = std::min(w, grid.width - x0);
+  const uint64_t visibleH = std::min<uint64_t>(grid.sizes[t].height, grid.height - y0);
+  uint8_t* const rgb = background.GetData();
+  uint8_t* const alpha = background.GetAlpha();
+  for (uint64_t y = 0; y < visibleH; ++y) {
+    const uint64_t at = (y0 + y) * grid.width + x0;
+    UnpackPixels16(data + grid.starts[t] + 2 * y * w, visibleW, pixelFormat, rgb + 3 * at, alpha + at);
+  }
+}
+
+// Decodes every tile a batch at a time, each batch reported once its pixels
+// are in place; false when the caller cancelled.
+bool DecodeTiles(const uint8_t* data, const TileGrid& grid, PixelFormat16 pixelFormat, const ProgressCallback& progress,
+                 wxImage& background, Failure& failure) {
+  // Tiles are stored column by column. A full grid is decoded row by row of
+  // tiles instead: the background's new memory is then written a band at a
+  // time, while the pages just provided are still in the cache (down a
+  // column every page of the background is touched at once). Tiles of other
+  // sizes may overlap; they are pasted in tile order.
+  const unsigned columns = grid.columns, rows = grid.rows, count = grid.count;
+  const bool byRows = grid.uniform && count == uint64_t{columns} * rows;
+  const auto decodeInOrder = [&](unsigned i) {
+    DecodeTile(data, grid, byRows ? (i % columns) * rows + i / columns : i, pixelFormat, background);
+  };
+  const unsigned batch =
+      std::max<unsigned>(1, static_cast<unsigned>(kBatchPixels / (grid.tileWidth * grid.tileHeight)));
+  for (unsigned first = 0; first < count; first += batch) {
+    const unsigned end = std::min(count, first + batch);
+    if (grid.uniform)
+      parallel::ForEach(first, end, decodeInOrder);
+    else
+      for (unsigned t = first; t < end; ++t) DecodeTile(data, grid, t, pixelFormat, background);
+    if (!ReportTiles(progress, first, end, count, failure)) return false;
+  }
+  return true;
+}
+
+// BLK: 16-bit tiles, checked first in tile order and then decoded straight
+// into their place in the background on every core. Nothing can fail once
+// the checks pass, so the progress calls and failures are those of decoding
+// the tiles one by one: each tile is reported after its pixels are in place,
+// and a failed check is reported after the tiles before it.
+SpriteLoadResult Read16BitTiles(const uint8_t* data, size_t size, const BlkFields& f, const LoadOptions& options,
+                                SpriteLoadResult& result) {
   const ProgressCallback& progress = options.progress;
+  TileGrid grid;
+  grid.columns = f.columns, grid.rows = f.rows, grid.count = f.count;
+  limits::PixelBudget budget;
+  Failure checkError;
+  const unsigned failed = CheckTiles(data, size, grid.count, budget, grid.sizes, grid.starts, checkError);
+  if (failed < grid.count) {
+    if (ReportTiles(progress, 0, failed + 1, grid.count, result.failure)) result.failure = checkError;
+    return result;
+  }
+  MeasureGrid(grid);
+  // Only the background is made: the whole load, checked before any tile is decoded.
+  result.neededPixels = grid.width * grid.height;
+  if (!budget.Take(grid.width, grid.height, "The background", checkError) ||
+      !limits::CheckLoadSize(result.neededPixels, options.maxPixels, checkError)) {
+    if (ReportTiles(progress, 0, grid.count, grid.count, result.failure)) result.failure = checkError;
+    return result;
+  }
+  wxImage background;
+  const int width = static_cast<int>(grid.width), height = static_cast<int>(grid.height);
+  if (!(grid.Filled() ? AllocateFrame : CreateBlankFrame)(width, height, background)) {
+    if (ReportTiles(progress, 0, grid.count, grid.count, result.failure)) result.Fail(FileError::OutOfMemoryReading);
+    return result;
+  }
+  if (!DecodeTiles(data, grid, result.pixelFormat, progress, background, result.failure)) return result;
+  result.frames.push_back(background);
+  result.ok = true;
+  return result;
+}
+
+SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const LoadOptions& options) {
   SpriteLoadResult result;
   BlkFields f;
   bool known = false;
@@ -172,76 +272,8 @@ SpriteLoadResult ReadTiles(const uint8_t* data, size_t size, const LoadOptions& 
     result.pixelFormat = f.pixelFormat;
   }
   if (!whole) return result;
-  const unsigned columns = f.columns, rows = f.rows, count = f.count;
-  if (f.blk32) return ReadPngTiles(data, size, columns, rows, count, options, result);
-
-  // 16-bit tiles are checked first, in tile order, and then decoded straight
-  // into their place in the background on every core. Nothing can fail once
-  // the checks pass, so the progress calls and messages are those of decoding
-  // the tiles one by one: each tile is reported after its pixels are in place,
-  // and a failed check is reported after the tiles before it.
-  limits::PixelBudget budget;
-  std::vector<TileSize> sizes;
-  std::vector<uint64_t> starts;
-  Failure checkError;
-  const unsigned failed = CheckTiles(data, size, count, budget, sizes, starts, checkError);
-  if (failed < count) {
-    if (ReportTiles(progress, 0, failed + 1, count, result.failure)) result.failure = checkError;
-    return result;
-  }
-
-  // The grid is measured in tile 0's size; other sizes are pasted as they are.
-  const uint64_t w0 = sizes[0].width, h0 = sizes[0].height;
-  const uint64_t bgWidth = uint64_t{columns} * w0, bgHeight = uint64_t{rows} * h0;
-  bool uniform = true;
-  for (const TileSize& tile : sizes) uniform = uniform && tile.width == w0 && tile.height == h0;
-  Failure error;
-  wxImage background;
-  // Only the background is made: the whole load, checked before any tile is decoded.
-  result.neededPixels = bgWidth * bgHeight;
-  if (!budget.Take(bgWidth, bgHeight, "The background", error) ||
-      !limits::CheckLoadSize(result.neededPixels, options.maxPixels, error)) {
-    if (ReportTiles(progress, 0, count, count, result.failure)) result.failure = error;
-    return result;
-  }
-  // Every pixel is written when the tiles fill the grid; else the cells
-  // without a tile stay transparent.
-  const bool filled = uniform && count >= uint64_t{columns} * rows;
-  if (!(filled ? AllocateFrame : CreateBlankFrame)(static_cast<int>(bgWidth), static_cast<int>(bgHeight), background)) {
-    if (ReportTiles(progress, 0, count, count, result.failure)) result.Fail(FileError::OutOfMemoryReading);
-    return result;
-  }
-  uint8_t* const rgb = background.GetData();
-  uint8_t* const alpha = background.GetAlpha();
-  const auto decodeTile = [&](unsigned t) {
-    const uint64_t x0 = uint64_t{t / rows} * w0, y0 = uint64_t{t % rows} * h0;
-    if (x0 >= bgWidth || y0 >= bgHeight) return;  // beyond the grid
-    const uint64_t w = sizes[t].width, visibleW = std::min(w, bgWidth - x0);
-    const uint64_t visibleH = std::min<uint64_t>(sizes[t].height, bgHeight - y0);
-    for (uint64_t y = 0; y < visibleH; ++y) {
-      const uint64_t at = (y0 + y) * bgWidth + x0;
-      UnpackPixels16(data + starts[t] + 2 * y * w, visibleW, result.pixelFormat, rgb + 3 * at, alpha + at);
-    }
-  };
-  // Tiles are stored column by column. A full grid is decoded row by row of
-  // tiles instead: the background's new memory is then written a band at a
-  // time, while the pages just provided are still in the cache (down a
-  // column every page of the background is touched at once). Tiles of other
-  // sizes may overlap; they are pasted in tile order.
-  const bool byRows = uniform && count == uint64_t{columns} * rows;
-  const auto decodeInOrder = [&](unsigned i) { decodeTile(byRows ? (i % columns) * rows + i / columns : i); };
-  const unsigned batch = std::max<unsigned>(1, static_cast<unsigned>(kBatchPixels / (w0 * h0)));
-  for (unsigned first = 0; first < count; first += batch) {
-    const unsigned end = std::min(count, first + batch);
-    if (uniform)
-      parallel::ForEach(first, end, decodeInOrder);
-    else
-      for (unsigned t = first; t < end; ++t) decodeTile(t);
-    if (!ReportTiles(progress, first, end, count, result.failure)) return result;
-  }
-  result.frames.push_back(background);
-  result.ok = true;
-  return result;
+  if (f.blk32) return ReadPngTiles(data, size, f.columns, f.rows, f.count, options, result);
+  return Read16BitTiles(data, size, f, options, result);
 }
 
 }  // namespace
@@ -307,91 +339,129 @@ bool ReadBlkHeader(const uint8_t* data, size_t size, SpriteHeader& header) {
   return true;
 }
 
-Failure WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteSaveOptions& options,
-                 std::vector<uint8_t>& out, const ProgressCallback& progress) {
+namespace {
+
+// The tiles a background is written as: 128 x 128 each, column by column,
+// tile t in column t / rows and row t % rows; the part of a tile outside the
+// frame is transparent.
+struct TileLayout {
+  unsigned columns = 0, rows = 0;
+  uint64_t count = 0;
+  int x(size_t t) const { return static_cast<int>(t / rows) * kBlkTileSide; }
+  int y(size_t t) const { return static_cast<int>(t % rows) * kBlkTileSide; }
+};
+
+constexpr size_t kTileBytes = 2 * kBlkTileSide * kBlkTileSide;
+
+// The checks made before anything is written, and the tiles the frame needs.
+Failure LayOutTiles(const FrameList& frames, TileLayout& layout) {
   if (frames.empty()) return {FileError::BackgroundNeedsAFrame, {}};
   if (frames.size() > 1) return {FileError::BackgroundNeedsOneFrame, {}};
   const wxImage& frame = frames[0];
   const int w = frame.IsOk() ? frame.GetWidth() : 0, h = frame.IsOk() ? frame.GetHeight() : 0;
   if (w <= 0 || h <= 0) return {FileError::BackgroundEmpty, {}};
-  const unsigned columns = (static_cast<unsigned>(w) + kBlkTileSide - 1) / kBlkTileSide;
-  const unsigned rows = (static_cast<unsigned>(h) + kBlkTileSide - 1) / kBlkTileSide;
-  const uint64_t count = uint64_t{columns} * rows;
-  if (count >= 65536) return {FileError::BackgroundTooManyTiles, {}};
+  layout.columns = (static_cast<unsigned>(w) + kBlkTileSide - 1) / kBlkTileSide;
+  layout.rows = (static_cast<unsigned>(h) + kBlkTileSide - 1) / kBlkTileSide;
+  layout.count = uint64_t{layout.columns} * layout.rows;
+  if (layout.count >= 65536) return {FileError::BackgroundTooManyTiles, {}};
   // What is written must open again: the padded background is one picture.
   Failure tooLarge;
-  if (!limits::CheckPictureSize(uint64_t{columns} * kBlkTileSide, uint64_t{rows} * kBlkTileSide,
-                                "The background padded to whole tiles", tooLarge))
-    return tooLarge;
-  options.padded = w % kBlkTileSide != 0 || h % kBlkTileSide != 0;
+  limits::CheckPictureSize(uint64_t{layout.columns} * kBlkTileSide, uint64_t{layout.rows} * kBlkTileSide,
+                           "The background padded to whole tiles", tooLarge);
+  return tooLarge;
+}
 
+// The header and a record per tile, whose offsets are patched later.
+void AppendRecords(bool blk32, PixelFormat16 format, const TileLayout& layout, std::vector<uint8_t>& out) {
   out.clear();
   byteio::AppendU32(out, blk32 ? 4 : (format == PixelFormat16::RGB565 ? 1 : 0));
-  byteio::AppendU16(out, columns);
-  byteio::AppendU16(out, rows);
-  byteio::AppendU16(out, static_cast<uint32_t>(count));
-  const size_t dataStart = kHeader + 8 * count;
-  for (size_t t = 0; t < count; ++t) {
+  byteio::AppendU16(out, layout.columns);
+  byteio::AppendU16(out, layout.rows);
+  byteio::AppendU16(out, static_cast<uint32_t>(layout.count));
+  for (size_t t = 0; t < layout.count; ++t) {
     byteio::AppendU32(out, 0);
     byteio::AppendU16(out, kBlkTileSide);
     byteio::AppendU16(out, kBlkTileSide);
   }
-  // Tiles are encoded straight from the frame, on every core: tile t lies
-  // in column t / rows and row t % rows, and the part of it outside the
-  // frame is transparent.
+}
+
+// Tile t of the frame as 16-bit words, row by row.
+void PackTile(const wxImage& frame, const TileLayout& layout, size_t t, PixelFormat16 format, uint16_t* words) {
+  const int w = frame.GetWidth(), h = frame.GetHeight();
   const uint8_t* rgb = frame.GetData();
   const uint8_t* alpha = frame.HasAlpha() ? frame.GetAlpha() : nullptr;
-  const auto tileX = [&](size_t t) { return static_cast<int>(t / rows) * kBlkTileSide; };
-  const auto tileY = [&](size_t t) { return static_cast<int>(t % rows) * kBlkTileSide; };
-  const auto tilePixels = [](size_t) { return uint64_t{kBlkTileSide} * kBlkTileSide; };
-  std::vector<std::vector<uint8_t>> pngs(blk32 ? count : 0);
-  constexpr size_t kTileBytes = 2 * kBlkTileSide * kBlkTileSide;
-  if (!blk32) out.resize(dataStart + kTileBytes * count);
-  const auto encode = [&](size_t t) {
-    if (blk32) {
-      PngSource tile;
-      tile.rgb = rgb;
-      tile.alpha = alpha;
-      tile.frameWidth = w;
-      tile.frameHeight = h;
-      tile.x = tileX(t);
-      tile.y = tileY(t);
-      tile.width = tile.height = kBlkTileSide;
-      return EncodePngPicture(tile, PngColour::kRgba, pngs[t]);
+  const int x0 = layout.x(t), y0 = layout.y(t), visible = std::min(kBlkTileSide, w - x0);
+  for (int y = 0; y < kBlkTileSide; ++y, words += kBlkTileSide) {
+    int packed = 0;
+    if (y0 + y < h) {
+      const size_t first = static_cast<size_t>(y0 + y) * static_cast<size_t>(w) + static_cast<size_t>(x0);
+      PackPixels16(rgb + 3 * first, alpha ? alpha + first : nullptr, static_cast<size_t>(visible), format, words);
+      packed = visible;
     }
-    auto* words = reinterpret_cast<uint16_t*>(out.data() + dataStart + kTileBytes * t);
-    const int x0 = tileX(t), y0 = tileY(t), visible = std::min(kBlkTileSide, w - x0);
-    for (int y = 0; y < kBlkTileSide; ++y, words += kBlkTileSide) {
-      int packed = 0;
-      if (y0 + y < h) {
-        const size_t first = static_cast<size_t>(y0 + y) * static_cast<size_t>(w) + static_cast<size_t>(x0);
-        PackPixels16(rgb + 3 * first, alpha ? alpha + first : nullptr, static_cast<size_t>(visible), format, words);
-        packed = visible;
-      }
-      std::fill(words + packed, words + kBlkTileSide, uint16_t{0});  // padding is transparent
-    }
+    std::fill(words + packed, words + kBlkTileSide, uint16_t{0});  // padding is transparent
+  }
+}
+
+uint64_t TilePixels(size_t) { return uint64_t{kBlkTileSide} * kBlkTileSide; }
+
+// BLK: every tile's place is known, so the tiles are packed straight into
+// it, on every core.
+Failure WriteWordTiles(const wxImage& frame, const TileLayout& layout, PixelFormat16 format, std::vector<uint8_t>& out,
+                       const ProgressCallback& progress) {
+  const size_t dataStart = out.size();
+  out.resize(dataStart + kTileBytes * layout.count);
+  const auto pack = [&](size_t t) {
+    PackTile(frame, layout, t, format, reinterpret_cast<uint16_t*>(out.data() + dataStart + kTileBytes * t));
     return true;
   };
+  if (Failure failed = batches::RunInOrder(
+          layout.count, TilePixels, pack, [](size_t) { return Failure(); }, batches::KeepAsIs, progress,
+          "Encoding tiles"))
+    return failed;
+  // The game's files hold each tile's offset minus 4, and the tools that
+  // seek by the record add the 4 back; our reader ignores it.
+  for (size_t t = 0; t < layout.count; ++t)
+    byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(dataStart + kTileBytes * t - 4));
+  return {};
+}
+
+// BLK32: each tile a PNG, made on every core and appended in tile order as
+// soon as it is reported, then released.
+Failure WritePngTiles(const wxImage& frame, const TileLayout& layout, std::vector<uint8_t>& out,
+                      const ProgressCallback& progress) {
+  std::vector<std::vector<uint8_t>> pngs(layout.count);
+  const auto encode = [&](size_t t) {
+    PngSource tile;
+    tile.rgb = frame.GetData();
+    tile.alpha = frame.HasAlpha() ? frame.GetAlpha() : nullptr;
+    tile.frameWidth = frame.GetWidth();
+    tile.frameHeight = frame.GetHeight();
+    tile.x = layout.x(t);
+    tile.y = layout.y(t);
+    tile.width = tile.height = kBlkTileSide;
+    return EncodePngPicture(tile, PngColour::kRgba, pngs[t]);
+  };
   const auto failure = [](size_t t) { return Failure{FileError::TilePngUnwritable, Numbers(t)}; };
-  // BLK32 tiles are appended in tile order as soon as each is reported, and
-  // released.
   const auto append = [&](size_t t) {
-    if (!blk32) return Failure();
     if (out.size() > 0xFFFFFFFFu) return Failure{FileError::TilesBeyondOffsets, {}};
     byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(out.size()));
     out.insert(out.end(), pngs[t].begin(), pngs[t].end());
     std::vector<uint8_t>().swap(pngs[t]);
     return Failure();
   };
-  if (Failure failed = batches::RunInOrder(count, tilePixels, encode, failure, append, progress, "Encoding tiles"))
-    return failed;
-  if (!blk32) {
-    // The game's files hold each tile's offset minus 4, and the tools that
-    // seek by the record add the 4 back; our reader ignores it.
-    for (size_t t = 0; t < count; ++t)
-      byteio::PatchU32(out, kHeader + 8 * t, static_cast<uint32_t>(dataStart + kTileBytes * t - 4));
-  }
-  return {};
+  return batches::RunInOrder(layout.count, TilePixels, encode, failure, append, progress, "Encoding tiles");
+}
+
+}  // namespace
+
+Failure WriteBlk(bool blk32, const FrameList& frames, PixelFormat16 format, SpriteSaveOptions& options,
+                 std::vector<uint8_t>& out, const ProgressCallback& progress) {
+  TileLayout layout;
+  if (Failure failure = LayOutTiles(frames, layout)) return failure;
+  const wxImage& frame = frames[0];
+  options.padded = frame.GetWidth() % kBlkTileSide != 0 || frame.GetHeight() % kBlkTileSide != 0;
+  AppendRecords(blk32, format, layout, out);
+  return blk32 ? WritePngTiles(frame, layout, out, progress) : WriteWordTiles(frame, layout, format, out, progress);
 }
 
 namespace {
