@@ -89,6 +89,86 @@ bool CheckFrame(const FrameRecord& r, unsigned i, bool c16, size_t size, limits:
   return true;
 }
 
+// The pixels the frames wanted need together, measured before any is decoded,
+// up to the first whose own check fails (reported in frame order later).
+uint64_t NeededPixels(const Records& records, unsigned wanted) {
+  uint64_t needed = 0;
+  for (unsigned i = 0; i < wanted; ++i) {
+    const FrameRecord& r = records.frames[i];
+    Failure ignored;
+    if (r.width == 0 || r.height == 0 || !limits::CheckPictureSize(r.width, r.height, wxEmptyString, ignored)) break;
+    needed += uint64_t{r.width} * r.height;
+  }
+  return needed;
+}
+
+// Frames [first, end) of one batch: checked in order, made in one round.
+struct FrameBatch {
+  unsigned first = 0, end = 0;
+  uint64_t pixels = 0;
+  Failure stop;  // why the frame after the batch cannot be read: its check, or no memory
+};
+
+// Checks frames from `first` in order until the batch holds `batchPixels` or
+// a frame fails its check, and makes the frames that passed.
+FrameBatch MakeBatch(const Records& records, size_t size, unsigned first, unsigned wanted, uint64_t batchPixels,
+                     limits::PixelBudget& budget, FrameList& frames) {
+  FrameBatch batch;
+  batch.first = batch.end = first;
+  std::vector<FrameSize> sizes;
+  for (; batch.end < wanted && batch.pixels < batchPixels; ++batch.end) {
+    const FrameRecord& r = records.frames[batch.end];
+    if (!CheckFrame(r, batch.end, records.c16, size, budget, batch.stop)) break;
+    sizes.push_back({r.width, r.height});
+    batch.pixels += uint64_t{r.width} * r.height;
+  }
+  const size_t made = AllocateFrames(sizes.data(), sizes.size(), frames);
+  if (made < sizes.size()) {
+    batch.end = first + static_cast<unsigned>(made);
+    batch.stop = {FileError::OutOfMemoryReading, {}};
+  }
+  return batch;
+}
+
+// Decodes the batch's frames in parallel; returns each frame's first
+// malformed C16 line, or -1.
+std::vector<int32_t> DecodeBatch(const uint8_t* data, size_t size, const Records& records, const FrameBatch& batch,
+                                 FrameList& frames) {
+  const PixelKernels& kernels = ActivePixelKernels();
+  std::vector<int32_t> malformedLine(batch.end - batch.first, -1);
+  parallel::For(batch.first, batch.end, 1, [&](size_t b, size_t e) {
+    for (unsigned i = static_cast<unsigned>(b); i != e; ++i) {
+      const FrameRecord& r = records.frames[i];
+      wxImage& frame = frames[i];
+      const FramePlanes planes{frame.GetData(), frame.GetAlpha(), r.width, r.height};
+      if (records.c16)
+        malformedLine[i - batch.first] =
+            kernels.decodeC16Frame(data, size, r.at, r.offset, records.pixelFormat, planes);
+      else
+        kernels.unpack16(data + r.offset, uint64_t{r.width} * r.height, records.pixelFormat, planes.rgb, planes.alpha);
+    }
+  });
+  return malformedLine;
+}
+
+// Reports the batch's frames in turn; false at the first that was cancelled
+// or malformed, keeping only the frames before it.
+bool ReportBatch(const ProgressCallback& progress, const FrameBatch& batch, unsigned count,
+                 const std::vector<int32_t>& malformedLine, SpriteLoadResult& result) {
+  for (unsigned i = batch.first; i < batch.end; ++i) {
+    bool failed = !ReportProgress(progress, i, count, "Decoding frames", result.failure);
+    if (!failed && malformedLine[i - batch.first] >= 0) {
+      result.Fail(FileError::FrameLineMalformed, Numbers(i, static_cast<uint64_t>(malformedLine[i - batch.first])));
+      failed = true;
+    }
+    if (failed) {
+      result.frames.resize(i);  // only the frames decoded before the failure
+      return false;
+    }
+  }
+  return true;
+}
+
 SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const LoadOptions& options) {
   const ProgressCallback& progress = options.progress;
   SpriteLoadResult result;
@@ -96,82 +176,34 @@ SpriteLoadResult ReadFrames(const uint8_t* data, size_t size, const LoadOptions&
   Records records;
   const bool complete = ReadRecords(data, size, records, result.failure);
   if (size < 6) return result;
-  const bool c16 = records.c16;
-  result.format = c16 ? SpriteFormat::C16 : SpriteFormat::S16;
+  result.format = records.c16 ? SpriteFormat::C16 : SpriteFormat::S16;
   result.pixelFormat = records.pixelFormat;
   if (!complete) return result;
   const unsigned count = static_cast<unsigned>(records.frames.size());
+  const unsigned wanted = static_cast<unsigned>(std::min<size_t>(count, options.maxFrames));
+  result.neededPixels = NeededPixels(records, wanted);
+  if (!limits::CheckLoadSize(result.neededPixels, options.maxPixels, result.failure)) return result;
 
   // Frames are made and decoded in batches, on every core; the progress calls,
-  // the checks and their messages follow frame order exactly as if the frames
+  // the checks and their failures follow frame order exactly as if the frames
   // were decoded one by one: each batch is checked in order (stopping at the
   // first frame that fails a check), its frames are made in one round and
   // decoded in parallel, and then each frame is reported in turn, the first
   // failure in frame order ending the read. Batches grow from one frame so that
   // the first frame shows quickly and a read cancelled early makes few frames.
-  // The frames wanted are measured together before any is decoded, up to the
-  // first whose own check fails (reported in frame order below).
-  const unsigned wanted = static_cast<unsigned>(std::min<size_t>(count, options.maxFrames));
-  for (unsigned i = 0; i < wanted; ++i) {
-    const FrameRecord& r = records.frames[i];
-    Failure ignored;
-    if (r.width == 0 || r.height == 0 || !limits::CheckPictureSize(r.width, r.height, wxEmptyString, ignored)) break;
-    result.neededPixels += uint64_t{r.width} * r.height;
-  }
-  if (!limits::CheckLoadSize(result.neededPixels, options.maxPixels, result.failure)) return result;
-
-  const PixelKernels& kernels = ActivePixelKernels();
   limits::PixelBudget budget;
-  std::vector<FrameSize> sizes;
-  std::vector<int32_t> malformedLine;  // per frame of the batch: the first malformed line, or -1
   uint64_t batchPixels = 1;
   for (unsigned first = 0; first < wanted;) {
-    Failure checkError;  // the failed check of the frame after the batch
-    sizes.clear();
-    uint64_t pixelsInBatch = 0;
-    unsigned end = first;
-    for (; end < wanted && pixelsInBatch < batchPixels; ++end) {
-      const FrameRecord& r = records.frames[end];
-      if (!CheckFrame(r, end, c16, size, budget, checkError)) break;
-      const uint64_t pixels = uint64_t{r.width} * r.height;
-      sizes.push_back({r.width, r.height});
-      pixelsInBatch += pixels;
-    }
-    const size_t made = AllocateFrames(sizes.data(), sizes.size(), result.frames);
-    if (made < sizes.size()) {
-      end = first + static_cast<unsigned>(made);
-      checkError = {FileError::OutOfMemoryReading, {}};
-    }
-    malformedLine.assign(end - first, -1);
-    parallel::For(first, end, 1, [&](size_t b, size_t e) {
-      for (unsigned i = static_cast<unsigned>(b); i != e; ++i) {
-        const FrameRecord& r = records.frames[i];
-        wxImage& frame = result.frames[i];
-        const FramePlanes planes{frame.GetData(), frame.GetAlpha(), r.width, r.height};
-        if (c16)
-          malformedLine[i - first] = kernels.decodeC16Frame(data, size, r.at, r.offset, result.pixelFormat, planes);
-        else
-          kernels.unpack16(data + r.offset, uint64_t{r.width} * r.height, result.pixelFormat, planes.rgb, planes.alpha);
-      }
-    });
-    for (unsigned i = first; i < end; ++i) {
-      bool failed = !ReportProgress(progress, i, count, "Decoding frames", result.failure);
-      if (!failed && malformedLine[i - first] >= 0) {
-        result.Fail(FileError::FrameLineMalformed, Numbers(i, static_cast<uint64_t>(malformedLine[i - first])));
-        failed = true;
-      }
-      if (failed) {
-        result.frames.resize(i);  // only the frames decoded before the failure
-        return result;
-      }
-    }
-    if (checkError) {
-      if (ReportProgress(progress, end, count, "Decoding frames", result.failure)) result.failure = checkError;
-      result.frames.resize(end);
+    const FrameBatch batch = MakeBatch(records, size, first, wanted, batchPixels, budget, result.frames);
+    const std::vector<int32_t> malformedLine = DecodeBatch(data, size, records, batch, result.frames);
+    if (!ReportBatch(progress, batch, count, malformedLine, result)) return result;
+    if (batch.stop) {
+      if (ReportProgress(progress, batch.end, count, "Decoding frames", result.failure)) result.failure = batch.stop;
+      result.frames.resize(batch.end);
       return result;
     }
-    first = end;
-    batchPixels = std::min<uint64_t>(2 * batchPixels + pixelsInBatch, kMaxBatchPixels);
+    first = batch.end;
+    batchPixels = std::min<uint64_t>(2 * batchPixels + batch.pixels, kMaxBatchPixels);
   }
   result.ok = true;
   return result;
