@@ -137,9 +137,9 @@ TEST(BmpSheet, Errors) {
   EXPECT_EQ(r.failure.code, FileError::BmpUndecodable);
   EXPECT_EQ(r.format, SpriteFormat::BMP);
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/junk.bmp", {'B', 'M', 1, 2, 3}));
-  EXPECT_EQ(Str(ReadBmpSheet(dir + "/junk.bmp", {}).Text()), "Could not decode the BMP file.");
+  EXPECT_EQ(ReadBmpSheet(dir + "/junk.bmp", {}).failure.code, FileError::BmpUndecodable);
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/empty.bmp", {}));
-  EXPECT_EQ(Str(ReadBmpSheet(dir + "/empty.bmp", {}).Text()), "The file is empty.");
+  EXPECT_EQ(ReadBmpSheet(dir + "/empty.bmp", {}).failure.code, FileError::FileEmpty);
   // A BMP header claiming 70000 x 70000 pixels is refused before decoding.
   Bytes huge;
   huge.u8('B').u8('M').u32(70).u32(0).u32(54).u32(40).u32(70000).u32(70000).u16(1).u16(24);

@@ -328,8 +328,8 @@ TEST(Containers, ReplacingOneEntryKeepsEveryOtherByte) {
 
   // One frame only, where the layout holds one.
   SpriteSaveOptions options;
-  EXPECT_EQ(Str(ReplaceContainerEntry(cob1.data(), cob1.size(), l1.entries[0], next, options, out, {}).Text()),
-            Str(ErrorText(FileError::ContainerNeedsOneFrame)));
+  EXPECT_EQ(ReplaceContainerEntry(cob1.data(), cob1.size(), l1.entries[0], next, options, out, {}).code,
+            FileError::ContainerNeedsOneFrame);
 }
 
 std::vector<uint8_t> Gzip(const std::vector<uint8_t>& in) {

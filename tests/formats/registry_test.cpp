@@ -338,7 +338,7 @@ TEST(FormatRegistry, RegisteringAndRemovingAFormat) {
   EXPECT_EQ(FormatTable().size(), before + 1);
   EXPECT_EQ(FormatFromExtension("x.DMY"), static_cast<SpriteFormat>(99));
   EXPECT_EQ(FormatTable()[FormatsOf(FormatFamily::Game).size() - 1].id, "dmy") << "last of the game formats";
-  EXPECT_EQ(Str(LoadSpriteFile("/nonexistent/x.dmy", {}).Text()), "Could not open the file for reading.");
+  EXPECT_EQ(LoadSpriteFile("/nonexistent/x.dmy", {}).failure.code, FileError::CannotOpenForReading);
   SpriteSaveOptions options;
   EXPECT_EQ(SaveSpriteFile("/nonexistent/x.dmy", dummy.format, {}, options, {}).code, FileError::UnsupportedOutput)
       << "a format without a writer is not written";

@@ -68,13 +68,13 @@ TEST(SpriteFile, RoundTripThroughFiles) {
 
 TEST(SpriteFile, LoadErrorsAndOrdinaryImages) {
   const std::string dir = testenv::MakeTempDir("load");
-  EXPECT_EQ(Str(LoadSpriteFile(dir + "/missing.s16", {}).Text()), "Could not open the file for reading.");
+  EXPECT_EQ(LoadSpriteFile(dir + "/missing.s16", {}).failure.code, FileError::CannotOpenForReading);
   EXPECT_EQ(Str(LoadSpriteFile(dir, {}).Text()), "This is a folder, not a file that can be opened.");
   for (const char* name : {"e.s16", "e.c16", "e.s32", "e.blk", "e.blk32", "e.png"}) {
     ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/" + name, {}));
-    EXPECT_EQ(Str(LoadSpriteFile(dir + "/" + name, {}).Text()), "The file is empty.") << name;
+    EXPECT_EQ(LoadSpriteFile(dir + "/" + name, {}).failure.code, FileError::FileEmpty) << name;
   }
-  EXPECT_EQ(Str(LoadSpriteFile(dir + "/missing.bmp", {}).Text()), "Could not decode the BMP file.");
+  EXPECT_EQ(LoadSpriteFile(dir + "/missing.bmp", {}).failure.code, FileError::BmpUndecodable);
 
   // A PNG without alpha: one opaque frame with alpha, S32, RGB565.
   wxImage plain(3, 2, false);
@@ -108,8 +108,7 @@ TEST(SpriteFile, LoadErrorsAndOrdinaryImages) {
   EXPECT_EQ(Str(LoadSpriteFile(dir + "/cut.c16", {}).Text()).find("This file is not"), std::string::npos);
 
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/junk.dat", {1, 2, 3, 4, 5}));
-  EXPECT_EQ(Str(LoadSpriteFile(dir + "/junk.dat", {}).Text()),
-            "Could not read this image. The format may be unsupported or the file may be damaged.");
+  EXPECT_EQ(LoadSpriteFile(dir + "/junk.dat", {}).failure.code, FileError::PictureUnreadable);
 
   // A GIF whose header claims 65535 x 65535 is refused before decoding.
   Bytes gif;
@@ -134,8 +133,7 @@ TEST(SpriteFile, LoadErrorsAndOrdinaryImages) {
   damaged.push_back(pcx);
   for (const auto& bytes : damaged) {
     ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/bad.pnm", bytes));
-    EXPECT_EQ(Str(LoadSpriteFile(dir + "/bad.pnm", {}).Text()),
-              "Could not read this image. The format may be unsupported or the file may be damaged.");
+    EXPECT_EQ(LoadSpriteFile(dir + "/bad.pnm", {}).failure.code, FileError::PictureUnreadable);
   }
   ASSERT_TRUE(fixtures::SolidImage(2, 1, 9, 9, 9).SaveFile(wxString(dir + "/good.pnm"), wxBITMAP_TYPE_PNM));
   r = LoadSpriteFile(dir + "/good.pnm", {});
