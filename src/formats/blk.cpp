@@ -100,7 +100,7 @@ struct BlkFields {
   PixelFormat16 pixelFormat = PixelFormat16::RGB565;
 };
 
-// False with the message when the header or the tile records are not whole;
+// False with the failure when the header or the tile records are not whole;
 // `known` tells whether the format fields were read.
 bool ReadFields(const uint8_t* data, size_t size, BlkFields& f, bool& known, Failure& failure) {
   known = false;

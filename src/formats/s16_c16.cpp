@@ -36,7 +36,7 @@ struct Records {
   std::vector<FrameRecord> frames;
 };
 
-// Reads the header and every record; false with the message when the file is
+// Reads the header and every record; false with the failure when the file is
 // too short for them. S32 files (flag bit 2) are left to the caller.
 bool ReadRecords(const uint8_t* data, size_t size, Records& out, Failure& failure) {
   if (size < 6) {
@@ -71,7 +71,7 @@ bool ReadRecords(const uint8_t* data, size_t size, Records& out, Failure& failur
   return complete;
 }
 
-// The checks made on frame i before it is decoded; false with the message.
+// The checks made on frame i before it is decoded; false with the failure.
 bool CheckFrame(const FrameRecord& r, unsigned i, bool c16, size_t size, limits::PixelBudget& budget,
                 Failure& failure) {
   if (r.width == 0 || r.height == 0) {
