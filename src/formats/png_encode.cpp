@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "parallel/parallel.h"
 
@@ -226,6 +228,52 @@ bool EncodeWithSpng(const PngSource& s, int channels, const PngSettings& setting
   return true;
 }
 
+// libdeflate's compressors, lent out one at a time. Making one costs more
+// than compressing a small frame, so each goes back here for the next
+// picture at the same level. A pool rather than one per thread: a
+// thread_local with a destructor hangs MinGW programs at exit (libstdc++
+// then deletes the winpthreads key behind such destructors, and that waits
+// forever on the key lock).
+class CompressorPool {
+ public:
+  struct Free {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+  };
+  using Compressor = std::unique_ptr<libdeflate_compressor, Free>;
+
+  Compressor Take(int level) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (level == level_ && !idle_.empty()) {
+        Compressor c = std::move(idle_.back());
+        idle_.pop_back();
+        return c;
+      }
+    }
+    return Compressor(libdeflate_alloc_compressor(level));
+  }
+
+  // Only the last level's compressors are kept: as many as ever ran at once.
+  void Give(int level, Compressor c) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (level != level_) {
+      idle_.clear();
+      level_ = level;
+    }
+    idle_.push_back(std::move(c));
+  }
+
+ private:
+  std::mutex mutex_;
+  int level_ = -1;
+  std::vector<Compressor> idle_;
+};
+
+CompressorPool& Compressors() {
+  static CompressorPool pool;
+  return pool;
+}
+
 // The whole picture filtered in one buffer and deflated by libdeflate, which
 // only takes whole buffers: faster than zlib at the same size for frames
 // and tiles (docs/performance.md).
@@ -235,22 +283,11 @@ bool EncodeWithLibdeflate(const PngSource& s, int channels, const PngSettings& s
   std::vector<uint8_t> raw(rowBytes), prev(rowBytes);
   RowFilter filter(settings.filter, rowBytes, static_cast<size_t>(channels));
   FilterRows(s, channels, filter, 0, s.height, raw, prev, filtered.data());
-  // A compressor costs more to make than a small frame to compress: each
-  // thread keeps one for the last level it used.
-  struct Compressor {
-    libdeflate_compressor* made = nullptr;
-    int level = -1;
-    ~Compressor() { libdeflate_free_compressor(made); }
-  };
-  thread_local Compressor compressor;
-  if (compressor.level != settings.level) {
-    libdeflate_free_compressor(compressor.made);
-    compressor.made = libdeflate_alloc_compressor(settings.level);
-    compressor.level = compressor.made ? settings.level : -1;
-  }
-  if (!compressor.made) return false;
-  std::vector<uint8_t> z(libdeflate_zlib_compress_bound(compressor.made, filtered.size()));
-  const size_t made = libdeflate_zlib_compress(compressor.made, filtered.data(), filtered.size(), z.data(), z.size());
+  CompressorPool::Compressor compressor = Compressors().Take(settings.level);
+  if (!compressor) return false;
+  std::vector<uint8_t> z(libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
+  const size_t made = libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(), z.data(), z.size());
+  Compressors().Give(settings.level, std::move(compressor));
   if (made == 0) return false;
   StartPng(out, s, channels);
   AppendChunk(out, "IDAT", z.data(), made);
