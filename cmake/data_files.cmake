@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The data files the install and the package carry, written at build time in
-# BUILD/data: the format lists come from the format registry (through
-# tessaloom-format-lists, built on the core), the releases from NEWS.md, so
-# neither can drift from the programs. Also the build's source date
+# The data files the install, the package and the Windows installer carry,
+# written at build time in BUILD/data: the format lists come from the format
+# registry (through tessaloom-format-lists, built on the core), the releases
+# from NEWS.md, so neither can drift from the programs. Also the build's source date
 # (BUILD/source-date-epoch), which dates the manual pages, the changelog and
 # the package's files.
 set(TESSALOOM_DATA_DIR ${PROJECT_BINARY_DIR}/data)
@@ -12,6 +12,7 @@ set(TESSALOOM_METAINFO ${TESSALOOM_DATA_DIR}/tessaloom.metainfo.xml)
 set(TESSALOOM_MIME_PACKAGE ${TESSALOOM_DATA_DIR}/tessaloom-mime.xml)
 set(TESSALOOM_DESKTOP_TEMPLATE ${TESSALOOM_DATA_DIR}/org.orvalde.tessaloom.desktop.in)
 set(TESSALOOM_THUMBNAILER_TEMPLATE ${TESSALOOM_DATA_DIR}/tessaloom.thumbnailer.in)
+set(TESSALOOM_NSIS_FILE_TYPES ${TESSALOOM_DATA_DIR}/tessaloom-file-types.nsh)
 set(TESSALOOM_SOURCE_DATE_EPOCH ${PROJECT_BINARY_DIR}/source-date-epoch)
 file(MAKE_DIRECTORY ${TESSALOOM_DATA_DIR})
 
@@ -24,7 +25,8 @@ add_custom_command(OUTPUT ${TESSALOOM_FORMAT_LISTS}
   VERBATIM)
 
 set(_tessaloom_data_files "")
-foreach(name tessaloom.metainfo.xml tessaloom-mime.xml org.orvalde.tessaloom.desktop.in tessaloom.thumbnailer.in)
+foreach(name tessaloom.metainfo.xml tessaloom-mime.xml org.orvalde.tessaloom.desktop.in tessaloom.thumbnailer.in
+             tessaloom-file-types.nsh)
   set(template ${PROJECT_SOURCE_DIR}/data/${name})
   if(NOT name MATCHES "\\.in$")
     set(template ${template}.in)

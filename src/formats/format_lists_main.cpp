@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tessaloom-format-lists OUTPUT.cmake: the format lists of the desktop files
 // (MIME package, desktop and thumbnailer entries, software-centre metadata,
-// package description), written from the registry as CMake variables that
-// the build substitutes into the data files. Run by the build only, so the
+// package description) and of the Windows installer's file types, written
+// from the registry as CMake variables that the build substitutes into the
+// data files. Run by the build only, so the
 // data files name exactly the formats the programs read.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -67,6 +69,54 @@ std::string MimePackageTypes() {
   return out;
 }
 
+// Text inside an NSIS string in double quotes.
+std::string NsisQuoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    switch (c) {
+      case '$': out += "$$"; break;
+      case '"': out += "$\\\""; break;
+      default: out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// Windows knows a file by what follows its last dot, so an extension with a
+// dot of its own (cob.gz) cannot be registered there.
+bool WindowsExtension(const std::string& extension) { return extension.find('.') == std::string::npos; }
+
+// The installer's file types: a type of its own, opened by the editor, for
+// each extension of the sprite and background formats the desktop knows
+// (not the BMP sheet, an ordinary picture), one macro call each.
+std::string NsisFileTypes() {
+  std::string out;
+  for (const FileFormat& f : FormatTable()) {
+    if (f.family != FormatFamily::Game || f.mimeType.empty()) continue;
+    for (const std::string& extension : f.extensions) {
+      if (!WindowsExtension(extension)) continue;
+      if (!out.empty()) out += "\n";
+      out += "  !insertmacro ${EACH} " + NsisQuoted("Tessaloom." + extension) + " " + NsisQuoted(extension) + " " +
+             NsisQuoted(f.mimeComment);
+    }
+  }
+  return out;
+}
+
+// Every extension the editor opens, once, for its "Open with" entry.
+std::string NsisOpenedExtensions() {
+  std::string out;
+  std::vector<std::string> seen;
+  for (const FileFormat& f : FormatTable())
+    for (const std::string& extension : f.extensions) {
+      if (!WindowsExtension(extension) || std::find(seen.begin(), seen.end(), extension) != seen.end()) continue;
+      seen.push_back(extension);
+      if (!out.empty()) out += "\n";
+      out += "  !insertmacro ${EACH} " + NsisQuoted(extension);
+    }
+  return out;
+}
+
 // A CMake bracket argument holds any text as it is.
 void Set(std::ofstream& out, const char* name, const std::string& value) {
   out << "set(" << name << " [==[" << value << "]==])\n";
@@ -107,6 +157,10 @@ int main(int argc, char** argv) {
   Set(out, "TESSALOOM_METAINFO_KEYWORDS", keywords);
   Set(out, "TESSALOOM_METAINFO_MEDIATYPES", mediaTypes);
   Set(out, "TESSALOOM_MIME_PACKAGE_TYPES", MimePackageTypes());
+  // The Windows installer's file types and "Open with" extensions, as NSIS
+  // macro calls (data/tessaloom-file-types.nsh.in).
+  Set(out, "TESSALOOM_NSIS_FILE_TYPES", NsisFileTypes());
+  Set(out, "TESSALOOM_NSIS_OPENED_EXTENSIONS", NsisOpenedExtensions());
   out.close();
   if (!out) {
     std::fprintf(stderr, "tessaloom-format-lists: cannot write %s\n", argv[1]);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -319,6 +320,35 @@ TEST(FormatRegistry, MetainfoNamesEveryFormatAndType) {
   }
   const std::vector<std::string> types = RegisteredMimeTypes();
   EXPECT_EQ(elements("mediatype"), std::set<std::string>(types.begin(), types.end()));
+}
+
+// The Windows installer registers a type for each extension of the sprite
+// and background formats the desktop knows, and offers the editor for every
+// extension it opens; Windows cannot register one with a dot of its own.
+TEST(FormatRegistry, InstallerFileTypesAreTheRegistrysFormats) {
+  const std::string nsh = ReadBuilt("data/tessaloom-file-types.nsh");
+  auto calls = [&](const std::string& macro) {
+    const size_t from = nsh.find("!macro " + macro + " EACH\n"), to = nsh.find("!macroend", from);
+    EXPECT_NE(from, std::string::npos) << macro;
+    std::vector<std::vector<std::string>> out;
+    const std::string body = nsh.substr(from, to - from);
+    std::regex line("!insertmacro \\$\\{EACH\\}((?: \"[^\"]*\")+)\n"), word("\"([^\"]*)\"");
+    for (std::sregex_iterator it(body.begin(), body.end(), line), end; it != end; ++it) {
+      const std::string words = (*it)[1];
+      auto& call = out.emplace_back();
+      for (std::sregex_iterator w(words.begin(), words.end(), word); w != end; ++w) call.push_back((*w)[1]);
+    }
+    return out;
+  };
+  std::vector<std::vector<std::string>> types, opened;
+  for (const FileFormat& f : FormatTable())
+    for (const std::string& ext : f.extensions) {
+      if (ext.find('.') != std::string::npos) continue;
+      if (f.family == FormatFamily::Game && !f.mimeType.empty()) types.push_back({"Tessaloom." + ext, ext, f.mimeComment});
+      if (std::find(opened.begin(), opened.end(), std::vector<std::string>{ext}) == opened.end()) opened.push_back({ext});
+    }
+  EXPECT_EQ(calls("TESSALOOM_FILE_TYPES"), types);
+  EXPECT_EQ(calls("TESSALOOM_OPENED_EXTENSIONS"), opened);
 }
 
 TEST(FormatRegistry, RegisteringAndRemovingAFormat) {
