@@ -155,7 +155,9 @@ native=$build/linux
 
 step "Running tessaloom-cli.exe under Wine"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaloom-wine-cli.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+wineserver=$(command -v wineserver || echo "$(dirname "$wine")/wineserver")
+# The Wine prefix of the install stage lives in $work; its processes end first.
+trap 'WINEPREFIX="$work/wine" "$wineserver" -k 2>/dev/null; rm -rf "$work"' EXIT
 started=$SECONDS
 wine_cli() { WINEPREFIX="$build/wine" WINEDEBUG=-all "$wine" "$build/tessaloom-cli.exe" "$@"; }
 linux_cli() { "$native/tessaloom-cli" "$@"; }
@@ -258,12 +260,156 @@ printf '%s\n' 'name=$1; shift' '"$@" >/dev/null 2>&1 &' 'pid=$!' 'found=1' \
   'for _ in $(seq 60); do' \
   '  if xwininfo -root -tree | grep -qF "\"$name\""; then found=0; break; fi' \
   '  sleep 1' 'done' 'kill "$pid" 2>/dev/null' 'wait "$pid" 2>/dev/null' 'exit $found' >"$work/editor.sh"
-editor() {
-  xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/editor.sh" "$1" \
-    env WINEPREFIX="$build/wine" WINEDEBUG=-all "$wine" "$build/tessaloom.exe" "${@:2}"
+# A Wine program started while the prefix's server still runs joins its
+# desktop, which has no display when a console program began it (the tool
+# above loads user32): the server must have ended first, or no window ever
+# appears on Xvfb.
+editor_in() { # WINEPREFIX NAME COMMAND...: COMMAND run by Wine in that prefix
+  WINEPREFIX="$1" "$wineserver" -w
+  xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/editor.sh" "$2" \
+    env WINEPREFIX="$1" WINEDEBUG=-all "$wine" "${@:3}"
 }
+editor() { editor_in "$build/wine" "$1" "$build/tessaloom.exe" "${@:2}"; }
 check "the editor opens a sprite named on its command line, its title naming it" \
   editor "sprite.c16 - Tessaloom" "$work/windows/sprite.c16"
 export CREATURES_CPUCHECK_FORCE_FAIL=1
 check "with the processor check made to fail the editor shows its refusal box" editor Tessaloom
 unset CREATURES_CPUCHECK_FORCE_FAIL
+
+# -- 6. The installer, in a Wine prefix of its own ---------------------------------
+step "Installing and uninstalling under Wine"
+version=$(linux_cli --version | awk 'NR == 1 { print $2 }')
+setup=$build/tessaloom-$version-setup.exe
+nsh=$build/data/tessaloom-file-types.nsh
+[ -f "$setup" ] || fail "no installer was built ($setup)"
+started=$SECONDS
+fresh=$work/wine
+fw() { WINEPREFIX="$fresh" WINEDEBUG=-all "$wine" "$@"; }
+# Waits until every process of the prefix has ended.
+settle() { WINEPREFIX="$fresh" "$wineserver" -w; }
+unix_path() { fw winepath -u "$1" | tr -d '\r'; }
+fw wineboot --init >/dev/null 2>&1
+settle
+profile=$(unix_path "$(fw cmd /c 'echo %USERPROFILE%' | tr -d '\r')")
+# The data of one value ("" for the key's default), empty when it is missing.
+value() { # KEY NAME
+  local name=(/v "$2")
+  [ -n "$2" ] || name=(/ve)
+  fw reg query "$1" "${name[@]}" 2>/dev/null | tr -d '\r' | awk -F '    ' 'NF >= 4 { print $4; exit }'
+}
+has_value() { fw reg query "$1" /v "$2" >/dev/null 2>&1; }  # KEY NAME
+# The user's registry and files (without the temporary folder), to compare.
+snapshot() { # FILE
+  fw reg export HKCU "$(fw winepath -w "$1.reg" | tr -d '\r')" /y >/dev/null
+  settle
+  { iconv -f UTF-16 -t UTF-8 "$1.reg" | tr -d '\r'; (cd "$profile" && find . -path ./Temp -prune -o -print | sort); } >"$1"
+}
+# The types the installer registers: PROGID EXTENSION DESCRIPTION, and every
+# extension for "Open with", as the build wrote them from the format registry.
+types=$(sed -n '/^!macro TESSALOOM_FILE_TYPES /,/^!macroend/ s/^ *!insertmacro ${EACH} "\([^"]*\)" "\([^"]*\)" "\([^"]*\)"$/\1 \2 \3/p' "$nsh")
+opened=$(sed -n '/^!macro TESSALOOM_OPENED_EXTENSIONS /,/^!macroend/ s/^ *!insertmacro ${EACH} "\([^"]*\)"$/\1/p' "$nsh")
+[ -n "$types" ] && [ -n "$opened" ] || fail "no file types in $nsh"
+# What the user had before: a PATH of their own and another program's type
+# for one of the extensions.
+taken=$(awk 'END { print $2 }' <<<"$types")
+fw reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d 'C:\tools' /f >/dev/null
+fw reg add "HKCU\\Software\\Classes\\.$taken" /ve /d Other.Type /f >/dev/null
+snapshot "$work/before"
+
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaloom'
+fw "$setup" /S || fail "the silent install failed"
+settle
+folder=$(value "$uninstall_key" InstallLocation)
+check "the silent install puts the programs in %LOCALAPPDATA%\\Programs\\Tessaloom" \
+  [ "$folder" = "$(fw cmd /c 'echo %LOCALAPPDATA%\Programs\Tessaloom' | tr -d '\r')" ]
+installed=$(unix_path "$folder")
+check "the three programs and the uninstaller are there" [ -f "$installed/tessaloom.exe" -a \
+  -f "$installed/tessaloom-cli.exe" -a -f "$installed/tessaloom-thumbnailer.exe" -a -f "$installed/uninstall-tessaloom.exe" ]
+check "the Start menu has Tessaloom" [ -f "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Tessaloom.lnk" ]
+editor_exe="$folder\\tessaloom.exe"
+wrong=""
+while read -r progid extension description; do
+  classes="HKCU\\Software\\Classes"
+  [ "$(value "$classes\\.$extension" "")" = "$progid" ] || wrong+=" .$extension"
+  [ "$(value "$classes\\$progid" "")" = "$description" ] || wrong+=" $progid"
+  [ "$(value "$classes\\$progid\\DefaultIcon" "")" = "\"$editor_exe\",1" ] || wrong+=" $progid-icon"
+  [ "$(value "$classes\\$progid\\shell\\open\\command" "")" = "\"$editor_exe\" \"%1\"" ] || wrong+=" $progid-open"
+  has_value "$classes\\.$extension\\OpenWithProgids" "$progid" || wrong+=" $progid-openwith"
+done <<<"$types"
+check "$(wc -l <<<"$types") types with their description, file icon and editor${wrong:+ (wrong:$wrong)}" [ -z "$wrong" ]
+check "the type .$taken had is kept to be put back" [ "$(value "HKCU\\Software\\Classes\\.$taken" Tessaloom.PreviousType)" = Other.Type ]
+check "the installed editor's second icon is the file icon" \
+  [ "$(wrestool -l --type=14 "$installed/tessaloom.exe" | sed -n 2p | grep -o "name='[^']*'")" = "name='AAAB'" ]
+missing=""
+for extension in $opened; do
+  has_value 'HKCU\Software\Classes\Applications\tessaloom.exe\SupportedTypes' ".$extension" || missing+=" .$extension"
+done
+check "\"Open with\" offers the editor for all $(wc -w <<<"$opened") extensions it opens${missing:+ (not:$missing)}" [ -z "$missing" ]
+check "the user's PATH gains the folder after what it had" [ "$(value 'HKCU\Environment' Path)" = "C:\\tools;$folder" ]
+out=$(fw cmd /c 'tessaloom-cli --version' | tr -d '\r')
+check "the installed tessaloom-cli runs from the PATH" [ "$out" = "$(linux_cli --version)" ]
+# Wine 8's HKEY_CLASSES_ROOT leaves out the user's own classes, so opening a
+# file by its type (start, Explorer) cannot be tried here; the installed
+# editor is started as the types' command starts it.
+check "the installed editor opens a sprite as its file type's command gives it" \
+  editor_in "$fresh" "sprite.c16 - Tessaloom" "$editor_exe" "$(fw winepath -w "$work/windows/sprite.c16" | tr -d '\r')"
+
+fw "$folder\\uninstall-tessaloom.exe" /S || fail "the silent uninstall failed"
+settle
+# The editor's settings (its recent files) are the user's: they stay.
+appdata=$(unix_path "$(fw cmd /c 'echo %APPDATA%' | tr -d '\r')")
+check "the uninstall keeps the settings the editor wrote" [ -f "$appdata/Tessaloom/preferences.ini" ]
+rm -r "$appdata/Tessaloom"
+snapshot "$work/after"
+check "and leaves the user's registry and files as they were before the install" diff "$work/before" "$work/after"
+
+# The choices left out: no types of its own, the PATH as it was.
+fw "$setup" /S /NOTYPES /NOPATH || fail "the silent install with /NOTYPES /NOPATH failed"
+settle
+check "/NOTYPES leaves the extensions alone" [ "$(value "HKCU\\Software\\Classes\\.$taken" "")" = Other.Type ]
+check "/NOPATH leaves the PATH alone" [ "$(value 'HKCU\Environment' Path)" = 'C:\tools' ]
+check "\"Open with\" still offers the editor" \
+  has_value 'HKCU\Software\Classes\Applications\tessaloom.exe\SupportedTypes' ".$taken"
+fw "$folder\\uninstall-tessaloom.exe" /S || fail "the silent uninstall failed"
+settle
+snapshot "$work/after"
+check "and uninstalling that leaves everything as it was" diff "$work/before" "$work/after"
+echo "   the install stage took $((SECONDS - started)) s"
+
+# -- 7. The legacy settings migration, in the same prefix ----------------------------
+# The Windows releases before this one kept the settings in the registry; the
+# editor's first start moves them into its settings file once, and only a
+# verified copy lets the key go (src/shell/settings_migration.cpp).
+step "Carrying the registry settings of earlier releases over under Wine"
+started=$SECONDS
+legacy='HKCU\Software\Orvalde\Tessaloom'
+settings=$appdata/Tessaloom/preferences.ini
+start_editor() { editor_in "$fresh" "Untitled - Tessaloom" "$build/tessaloom.exe"; }
+no_key() { ! fw reg query "$1" >/dev/null 2>&1; }
+fw reg add "$legacy\\RecentFiles" /v File1 /t REG_SZ /d 'C:\sprites\walk.c16' /f >/dev/null
+fw reg add "$legacy\\Appearance" /v Theme /t REG_SZ /d dark /f >/dev/null
+fw reg add "$legacy\\Palette" /v SprFile /t REG_EXPAND_SZ /d '%APPDATA%\palette.dta' /f >/dev/null
+fw reg add "$legacy\\Window" /v Width /t REG_DWORD /d 0xffffffff /f >/dev/null
+fw reg add "$legacy\\Window" /v Flags /t REG_BINARY /d 00ff10 /f >/dev/null
+check "the editor starts with the legacy key there" start_editor
+# Text as stored (%APPDATA% not expanded), a DWORD as a signed number, bytes
+# in base64; the file's backslashes are its escapes, its lines end in CR LF.
+printf '%s\n' '[Appearance]' 'Theme=dark' '[Palette]' 'SprFile=%APPDATA%\\palette.dta' '[RecentFiles]' \
+  'File1=C:\\sprites\\walk.c16' '[Window]' 'Flags=AP8Q' 'Width=-1' >"$work/expected.ini"
+check "the settings file holds every legacy value" diff "$work/expected.ini" <(tr -d '\r' <"$settings")
+check "the legacy key is gone once its settings are in the file" no_key "$legacy"
+
+# A settings file already there wins; the key is left as it is.
+fw reg add "$legacy\\Appearance" /v Theme /t REG_SZ /d light /f >/dev/null
+check "the editor starts with both there" start_editor
+check "the settings file is left as it was" diff "$work/expected.ini" <(tr -d '\r' <"$settings")
+check "and so is the key" [ "$(value "$legacy\\Appearance" Theme)" = light ]
+
+# A value the file has no kind for: nothing is moved, the key stays in use.
+rm "$settings"
+fw reg add "$legacy\\Window" /v Names /t REG_MULTI_SZ /d 'a\0b' /f >/dev/null
+check "the editor starts with a legacy value it cannot carry over" start_editor
+check "no settings file is made from a part of the key" [ ! -e "$settings" ]
+check "the whole key is kept" [ "$(value "$legacy\\Appearance" Theme)" = light ]
+check "with the value it could not carry over" has_value "$legacy\\Window" Names
+echo "   the migration stage took $((SECONDS - started)) s"
