@@ -52,6 +52,12 @@ VIAddVersionKey "LegalCopyright" "GPL-3.0-or-later"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\tessaloom.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start Tessaloom"
+# The GPL asks for no acceptance to run the program: the page only shows it.
+!define MUI_PAGE_HEADER_TEXT "Licence"
+!define MUI_PAGE_HEADER_SUBTEXT "What you may do with Tessaloom."
+!define MUI_LICENSEPAGE_TEXT_TOP "Tessaloom is free software under the GNU General Public License, version 3 or later."
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "You need not accept this licence to use Tessaloom; it says what you may do when you share or change it."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${SOURCE}/COPYING"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
