@@ -146,11 +146,12 @@ bool File::FlushFileSystem() {
   return false;
 }
 
-bool File::Lock(bool wait) {
-  OVERLAPPED whole{};
-  return ::LockFileEx(Handle(handle), LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY), 0, MAXDWORD,
-                      MAXDWORD, &whole) != 0;
-}
+// What the lock says on POSIX systems, sharing says here: a file this
+// program made is shared for deletion only, so while its save holds it no
+// other program can open it to read it (the clean-up of stale temporaries and
+// the recovery of journals skip what they cannot open). A byte-range lock
+// would also refuse the holder's own second handles, which a save opens.
+bool File::Lock(bool) { return true; }
 
 bool File::TakeOwnership(const FileInfo&) { return true; }
 
