@@ -156,8 +156,14 @@ native=$build/linux
 step "Running tessaloom-cli.exe under Wine"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaloom-wine-cli.XXXXXX")
 wineserver=$(command -v wineserver || echo "$(dirname "$wine")/wineserver")
-# The Wine prefix of the install stage lives in $work; its processes end first.
-trap 'WINEPREFIX="$work/wine" "$wineserver" -k 2>/dev/null; rm -rf "$work"' EXIT
+# The Wine prefix of the install stage lives in $work: its processes end, and
+# its server has written its registry files, before the folder goes. Nothing
+# in the trap may fail (set -e would end it before the removal).
+trap 'if [ -d "$work/wine" ]; then
+        WINEPREFIX="$work/wine" "$wineserver" -k 2>/dev/null || true
+        WINEPREFIX="$work/wine" "$wineserver" -w 2>/dev/null || true
+      fi
+      rm -rf "$work"' EXIT
 started=$SECONDS
 wine_cli() { WINEPREFIX="$build/wine" WINEDEBUG=-all "$wine" "$build/tessaloom-cli.exe" "$@"; }
 linux_cli() { "$native/tessaloom-cli" "$@"; }
