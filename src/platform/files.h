@@ -77,7 +77,8 @@ class File {
   // call; false where the system cannot report a failure that way.
   bool FlushFileSystem();
   // An exclusive lock on the whole file, held until it is closed; with wait
-  // false it fails at once when another holds one.
+  // false it fails at once when another holds one. (On Windows the sharing
+  // mode of the files this program makes does this, and it always succeeds.)
   bool Lock(bool wait);
   // Gives the file like's group and permission bits (POSIX): false when the
   // group cannot be given; permission bits the file system keeps none of are
@@ -99,7 +100,8 @@ class File {
 // names nothing or cannot be examined.
 bool InfoOf(const wxString& path, FileInfo& info);
 PathKind KindOf(const wxString& path);
-// Whether path is itself a symbolic link.
+// Whether path is itself a symbolic link (never on Windows, where a link is
+// saved through by its own name).
 bool IsLink(const wxString& path);
 // The file a chain of symbolic links ends at; the path itself when it is no
 // link (on Windows, always: programs reach a link's target through it).
