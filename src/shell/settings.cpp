@@ -95,6 +95,37 @@ bool ValidUtf8(const uint8_t* data, size_t size) {
 }
 wxString settingsNotice;
 
+// A name as the toolkit reads it: a backslash takes the next character as it
+// is, so "\\a" and "a" are one name.
+wxString Unescaped(const wxString& text) {
+  wxString plain;
+  for (size_t i = 0; i < text.length(); ++i) {
+    if (text[i] == '\\' && ++i == text.length()) break;
+    plain += text[i];
+  }
+  return plain;
+}
+
+// A group's name split into its steps as the toolkit splits it: "a/", "/a"
+// and "b/../a" all name "a". A "." step is passed over but, as there, stays
+// in front of what follows, so "a/./b" is "a/.b" and "a/b/./." is "a".
+std::vector<wxString> GroupPath(const wxString& path) {
+  std::vector<wxString> parts;
+  wxString step;
+  for (size_t i = 0; i <= path.length(); ++i) {
+    if (i < path.length() && path[i] != '/') {
+      step += path[i];
+    } else if (step == "..") {
+      if (!parts.empty()) parts.pop_back();
+      step.clear();
+    } else if (step != "." && !step.empty()) {
+      parts.push_back(step);
+      step.clear();
+    }
+  }
+  return parts;
+}
+
 // The file's text with every repeated group merged into its first place and
 // every repeated key given its last value, as the toolkit reads them, into
 // merged; false when nothing is repeated. The toolkit would read such a file (asserting
@@ -102,7 +133,8 @@ wxString settingsNotice;
 // apart without regard to case, so this does too.
 bool MergeRepeatedNames(const wxString& text, wxString& merged) {
   struct Group {
-    wxString name;
+    wxString name;    // as the toolkit takes it
+    wxString header;  // the line that opens it
     std::vector<std::pair<wxString, wxString>> entries;  // key, whole line
   };
   std::vector<Group> groups(1);  // the first holds the entries before any group
@@ -115,34 +147,30 @@ bool MergeRepeatedNames(const wxString& text, wxString& merged) {
     line.Trim(false).Trim();
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
-      // The name ends at the first "]" that no backslash escapes, as the toolkit reads it.
+      // The name ends at the first "]" that no backslash escapes, as the toolkit reads it;
+      // without one the toolkit skips the line.
       size_t end = 1;
       while (end < line.length() && line[end] != ']') end += line[end] == '\\' ? 2 : 1;
-      // A group's name is a path: "a/", "/a" and "b/../a" all name "a".
+      if (end >= line.length()) continue;
       wxString name;
-      std::vector<wxString> parts;
-      wxStringTokenizer steps(line.Mid(1, end - 1), "/", wxTOKEN_STRTOK);
-      while (steps.HasMoreTokens()) {
-        wxString step = steps.GetNextToken();
-        step.Trim(false).Trim();
-        if (step == "..") {
-          if (!parts.empty()) parts.pop_back();
-        } else if (!step.empty() && step != ".") {
-          parts.push_back(step);
-        }
-      }
-      for (const wxString& part : parts) name += (name.empty() ? "" : "/") + part;
+      for (const wxString& part : GroupPath(Unescaped(line.Mid(1, end - 1))))
+        name += (name.empty() ? "" : "/") + part;
       current = groups.size();
-      for (size_t i = 1; i < groups.size(); ++i)
+      // "[/]" is the root's, whose entries come before any group.
+      for (size_t i = 0; i < groups.size(); ++i)
         if (groups[i].name.CmpNoCase(name) == 0) current = i;
       if (current == groups.size()) {
-        groups.push_back({name, {}});
+        // Written back as first spelt, escapes and all.
+        groups.push_back({name, "[" + line.Mid(1, end - 1) + "]", {}});
       } else {
         repeated = true;
       }
       continue;
     }
-    wxString key = line.BeforeFirst('=');
+    // The name ends at the first "=" that no backslash escapes.
+    size_t equals = 0;
+    while (equals < line.length() && line[equals] != '=') equals += line[equals] == '\\' ? 2 : 1;
+    wxString key = Unescaped(line.Left(equals));
     key.Trim();
     if (key.empty()) {
       // A value without a name, which nothing can read back.
@@ -162,7 +190,7 @@ bool MergeRepeatedNames(const wxString& text, wxString& merged) {
   merged.clear();
   if (!repeated) return false;
   for (const Group& group : groups) {
-    if (!group.name.empty()) merged += "[" + group.name + "]\n";
+    if (!group.name.empty()) merged += group.header + "\n";
     for (const auto& entry : group.entries) merged += entry.second + "\n";
   }
   return true;

@@ -115,16 +115,19 @@ TEST(SettingsFile, ARepeatedGroupIsReadOnceAndRewrittenClean) {
 }
 
 // Names the toolkit takes as one though they are spelt apart (case, a path
-// written differently), a line without a name, a bracket left open and text
+// written differently, escapes, its way with "." steps), a line without a name, a bracket left open and text
 // that is not UTF-8 by the letter: read without an assertion, written back clean.
 TEST(SettingsFile, NamesSpeltApartAreMergedAsTheToolkitReadsThem) {
   const std::string path = testenv::MakeTempDir("settings") + "/preferences.ini";
   const std::string damaged =
-      "[RecentFiles]\nfile1=/a\n[recentfiles]\nFILE1=/b\n[Appearance/]\nTheme=dark\n[/appearance]\n=x\n[open\n";
+      "[RecentFiles]\nfile1=/a\n[recentfiles]\nFILE1=/b\n[Appearance/]\nTheme=dark\n[/appearance]\n=x\n[open\n"
+      "[\\Recent\\Files]\nfi\\le2=/c\n[/]\nfirst=1\n[Appearance/x/./.]\nTheme=light\n";
   ASSERT_TRUE(fixtures::WriteFileBytes(path, std::vector<uint8_t>(damaged.begin(), damaged.end())));
   std::unique_ptr<wxFileConfig> store(OpenSettingsFile(path));
   EXPECT_EQ(store->Read("/RecentFiles/file1", wxString()), "/b");
-  EXPECT_EQ(store->Read("/Appearance/Theme", wxString()), "dark");
+  EXPECT_EQ(store->Read("/Appearance/Theme", wxString()), "light");
+  EXPECT_EQ(store->Read("/RecentFiles/file2", wxString()), "/c");
+  EXPECT_EQ(store->Read("/first", wxString()), "1");
   wxString text;
   const uint8_t beyondUnicode[] = {'a', '=', 0xF4, 0x99, 0x96, 0x9A, '\n'};
   EXPECT_FALSE(SettingsText(beyondUnicode, sizeof beyondUnicode, text));
