@@ -177,6 +177,8 @@ SpriteLoadResult DecodeBmpSheet(const uint8_t* data, size_t size, const std::vec
 
 Failure EncodeBmpSheet(const FrameList& frames, SpriteSaveOptions& options, std::vector<uint8_t>& bmp,
                        std::vector<uint8_t>& hed, const ProgressCallback& progress) {
+  // The reader takes no more than this many cells, so more would not come back.
+  if (frames.size() > limits::kMaxHedFrames) return {FileError::HedTooManyFrames, {}};
   return EncodeSheet(frames, options, bmp, hed, progress);
 }
 

@@ -88,6 +88,7 @@ const char* Template(FileError code) {
     case FileError::BmpUnwritable: return "Failed to write the BMP file.";
     case FileError::HedUnwritable: return "The BMP was saved. Its companion .hed frame layout file could not be saved.";
     case FileError::FramesHaveNoPixels: return "Frames have no pixels.";
+    case FileError::HedTooManyFrames: return "A BMP sheet's .hed file cannot hold more than 65535 frames.";
     case FileError::BmpFileUnwritable: return "Failed to write the BMP file. {cause}";
     case FileError::HedFileUnwritable: return "Could not save the companion .hed frame layout file {what}. {cause}";
     case FileError::CompanionUnwritable: return "Could not save the companion file {what}. {cause}";

@@ -93,6 +93,7 @@ enum class FileError {
   BmpUnwritable,
   HedUnwritable,
   FramesHaveNoPixels,
+  HedTooManyFrames,
   BmpFileUnwritable,  // cause
   HedFileUnwritable,  // path, cause
   // Safe saving

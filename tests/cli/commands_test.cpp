@@ -477,7 +477,9 @@ TEST_F(CliTest, ASaveKilledPartWayIsSettledAndToldAtTheNextStart) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    if (changedSince) ASSERT_TRUE(fixtures::WriteFileBytes(sprite, {1, 2, 3}));
+    if (changedSince) {
+      ASSERT_TRUE(fixtures::WriteFileBytes(sprite, {1, 2, 3}));
+    }
     ToolRun run = RunTool({"info", png}, env);
     EXPECT_EQ(run.exitCode, 0);
     wxDir backups(wxString::FromUTF8(cache + "/Tessaloom"));

@@ -126,7 +126,9 @@ TEST(CliOutOfMemory, EveryCappedRunSucceedsOrSaysItRanOutOfMemory) {
     }
     EXPECT_TRUE(succeeded) << "the command never had room enough";
     EXPECT_GT(outOfMemory, 0) << "no cap was too small for the command";
-    if (!program.mainSays.empty()) EXPECT_GT(saidByMain, 0) << "memory never ran out outside the file doors";
+    if (!program.mainSays.empty()) {
+      EXPECT_GT(saidByMain, 0) << "memory never ran out outside the file doors";
+    }
   }
 }
 

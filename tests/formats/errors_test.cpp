@@ -123,6 +123,7 @@ TEST(FileErrors, EveryCodeHasItsOwnText) {
       {FileError::BmpUnwritable, {}, "Failed to write the BMP file."},
       {FileError::HedUnwritable, {}, "The BMP was saved. Its companion .hed frame layout file could not be saved."},
       {FileError::FramesHaveNoPixels, {}, "Frames have no pixels."},
+      {FileError::HedTooManyFrames, {}, "A BMP sheet's .hed file cannot hold more than 65535 frames."},
       {FileError::BmpFileUnwritable, Because("", {FileError::FileEmpty, {}}),
        "Failed to write the BMP file. The file is empty."},
       {FileError::HedFileUnwritable, Because("walk.hed", {FileError::FileEmpty, {}}),

@@ -88,7 +88,9 @@ struct ReadOnlyFolder {
            chown(home.c_str(), kThrowawayUser, kThrowawayUser) == 0;
   }
   ~ReadOnlyFolder() {
-    if (!shared.empty()) EXPECT_EQ(system(("rm -rf " + shared).c_str()), 0);
+    if (!shared.empty()) {
+      EXPECT_EQ(system(("rm -rf " + shared).c_str()), 0);
+    }
   }
 };
 
@@ -384,7 +386,9 @@ TEST_F(FileReplace, AKilledInPlaceSaveLeavesEveryNameOldOrNewOnceRecovered) {
       ASSERT_TRUE(fixtures::WriteFileBytes(target, before));
       EXPECT_FALSE(KilledSave(point, target, after));
       const bool finished = point.stage == fileio_testing::Stage::kDiscardBackup;
-      if (point.call == 3) EXPECT_NE(fixtures::ReadFileBytes(target), before) << "the write had begun";
+      if (point.call == 3) {
+        EXPECT_NE(fixtures::ReadFileBytes(target), before) << "the write had begun";
+      }
       const std::vector<InterruptedSave> told = RecoverInterruptedSaves();
       for (const std::string& name : {target, second})
         EXPECT_EQ(fixtures::ReadFileBytes(name), finished ? after : before) << name;

@@ -41,7 +41,7 @@ const Row kRows[] = {
     {"blk32", FileError::BackgroundNeedsAFrame, FileError::BackgroundNeedsOneFrame, FileError::None, "fuzz_blk"},
     {"spr", FileError::NoFramesToSave, FileError::SprTooManyFrames, FileError::StoredSideTooLarge, "fuzz_spr"},
     // Its seeds carry the HED in front (corpus_test.cpp reads them).
-    {"bmp", FileError::NoFramesToSave, FileError::None, FileError::None, ""},
+    {"bmp", FileError::NoFramesToSave, FileError::HedTooManyFrames, FileError::None, ""},
     {"png", FileError::None, FileError::None, FileError::None, "fuzz_image"},
     {"jpeg", FileError::None, FileError::None, FileError::None, "fuzz_image"},
     {"gif", FileError::NoFramesToExport, FileError::None, FileError::GifTooLarge, "fuzz_image"},

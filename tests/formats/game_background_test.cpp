@@ -81,7 +81,9 @@ TEST(GameBackground, TileNineOfAnSprSitsAtColumnOneRowOne) {
     for (int x = 0; x < 8352; ++x) {
       const bool inside = x >= 144 && x < 288 && y >= 150 && y < 300;
       ASSERT_EQ(joined.GetAlpha(x, y), inside ? 255 : 0) << x << "," << y;
-      if (inside) ASSERT_EQ(joined.GetRed(x, y), c.r) << x << "," << y;
+      if (inside) {
+        ASSERT_EQ(joined.GetRed(x, y), c.r) << x << "," << y;
+      }
     }
   }
   EXPECT_TRUE(fixtures::SameImage(CutBackgroundTiles(joined, *layout)[9], tiles[9]));

@@ -406,8 +406,9 @@ TEST(UserGuideText, MenuPathsAndShortcutsMatchTheMainWindow) {
   // Complete: every shortcut of the menus is in the table.
   for (size_t m = 0; m < bar->GetMenuCount(); ++m)
     for (const MenuEntry& entry : MenuItems(bar, StripMnemonic(bar->GetMenuLabel(m))))
-      if (!entry.accel.empty())
+      if (!entry.accel.empty()) {
         EXPECT_NE(std::find(keys.begin(), keys.end(), entry.accel), keys.end()) << entry.label << " " << entry.accel;
+      }
 
   // The recent list holds what the guide promises.
   EXPECT_EQ(frame->FileHistory().GetMaxFiles(), 12u);

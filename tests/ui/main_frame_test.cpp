@@ -122,7 +122,9 @@ TEST(MainFrameMenus, EveryCommandStandsWhereItsEntrySays) {
     if (command.id == ID_CLEAR_RECENT) continue;  // after the recent files, which come and go
     // In table order within its menu or submenu.
     const auto key = std::make_pair(place.menu, place.parent);
-    if (lastPosition.count(key)) EXPECT_GT(place.position, lastPosition[key]);
+    if (lastPosition.count(key)) {
+      EXPECT_GT(place.position, lastPosition[key]);
+    }
     const bool firstOfSubmenu = place.parent && !lastPosition.count(key);
     lastPosition[key] = place.position;
     // The separator before it, or before its submenu.
