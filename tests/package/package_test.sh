@@ -58,8 +58,9 @@ scripts=$(cd "$work/control" && ls | grep -vxE 'control|md5sums')
 
 # lintian: no errors or warnings. Its notes are shown for the record. The
 # package is not uploaded to Debian's archive, so its first changelog entry
-# has no ITP bug to close.
-lintian --fail-on error,warning --display-info --suppress-tags initial-upload-closes-no-bugs "$deb" \
+# has no ITP bug to close. Its own temporary files (a database per run) go
+# in ours, which is removed.
+TMPDIR="$work" lintian --fail-on error,warning --display-info --suppress-tags initial-upload-closes-no-bugs "$deb" \
   >"$work/lintian.log" 2>&1
 status=$?
 grep -v 'running with root privileges' "$work/lintian.log" | sed 's/^/lintian: /'
