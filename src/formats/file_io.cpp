@@ -15,6 +15,7 @@
 
 #include "formats/errors.h"
 #include "formats/limits.h"
+#include "parallel/parallel.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
@@ -759,8 +760,10 @@ BatchFileWriter::BatchFileWriter() : maxOpen(platform::OpenFilesToHold()) {}
 
 BatchFileWriter::~BatchFileWriter() { Commit(); }
 
-Failure BatchFileWriter::Write(const wxString& path, const uint8_t* data, size_t size) {
-  Pending file;
+// The part of Write that touches only this file's names, so many files can
+// take it at once: `file` gets its written temporary, or none when the file
+// is to be saved by WriteWholeFile (which is left to the caller, in order).
+Failure StageBatchFile(const wxString& path, const uint8_t* data, size_t size, BatchFileWriter::Pending& file) {
   file.requested = path;
   FileInfo old;
   bool exists = false;
@@ -772,14 +775,57 @@ Failure BatchFileWriter::Write(const wxString& path, const uint8_t* data, size_t
   }
   FileInfo made;
   if (file.file.IsOpen() && (!file.file.Info(made) || (exists && !file.file.TakeOwnership(old)))) Discard(file);
-  if (!file.file.IsOpen()) return WriteWholeFile(path, data, size);  // with its own guarantees
+  if (!file.file.IsOpen()) return Failure();
   file.device = made.device;
   if (int err = WriteAllAt(file.file, data, size, 0, fileio_testing::Stage::kWriteTemporary)) {
     Discard(file);
     return WriteError(err);
   }
+  return Failure();
+}
+
+Failure BatchFileWriter::Keep(Pending& file, const uint8_t* data, size_t size) {
+  if (!file.file.IsOpen()) return WriteWholeFile(file.requested, data, size);  // with its own guarantees
   pending.push_back(std::move(file));
   if (pending.size() >= maxOpen) return Commit();
+  return Failure();
+}
+
+Failure BatchFileWriter::Write(const wxString& path, const uint8_t* data, size_t size) {
+  Pending file;
+  if (const Failure failure = StageBatchFile(path, data, size, file)) return failure;
+  return Keep(file, data, size);
+}
+
+Failure BatchFileWriter::WriteAll(const std::vector<FileReplacement>& files, size_t& written) {
+  written = 0;
+  while (written < files.size()) {
+    // No more at once than may wait open, so the commit comes where Write's would.
+    const size_t room = maxOpen > pending.size() ? maxOpen - pending.size() : 1;
+    const size_t first = written, end = first + std::min(room, files.size() - first);
+    std::vector<Pending> staged(end - first);
+    std::vector<Failure> failures(end - first);
+    size_t kept = first;  // staged[i - first] for i >= kept are still ours to discard
+    try {
+      parallel::ForEach(first, end, [&](size_t i) {
+        failures[i - first] = StageBatchFile(files[i].path, files[i].data, files[i].size, staged[i - first]);
+      });
+      // In order, as Write one after another: the in-place saves only up to
+      // the first failure, and nothing of the files after it is left.
+      for (; kept < end; ++kept) {
+        Failure failure = failures[kept - first];
+        if (!failure) failure = Keep(staged[kept - first], files[kept].data, files[kept].size);
+        if (failure) {
+          for (size_t j = kept + 1; j < end; ++j) Discard(staged[j - first]);
+          return failure;
+        }
+        written = kept + 1;
+      }
+    } catch (...) {
+      for (size_t j = kept; j < end; ++j) Discard(staged[j - first]);
+      throw;
+    }
+  }
   return Failure();
 }
 

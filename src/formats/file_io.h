@@ -91,6 +91,11 @@ class BatchFileWriter {
   // Writes one file of the batch. On failure no part of it is left.
   Failure Write(const wxString& path, const uint8_t* data, size_t size);
 
+  // Write for each file in order, their system calls on every core, up to
+  // the first that fails: its failure, and nothing of it or of the files
+  // after it is left. `written` is how many were written, the first ones.
+  Failure WriteAll(const std::vector<FileReplacement>& files, size_t& written);
+
   // Puts every file written into place and syncs. On failure of any of them
   // the failure is the first's (detail.path names it); the others are in place.
   Failure Finish();
@@ -99,6 +104,7 @@ class BatchFileWriter {
 
  private:
   Failure Commit();
+  Failure Keep(Pending& file, const uint8_t* data, size_t size);
   std::vector<Pending> pending;
   size_t maxOpen;
 };

@@ -23,22 +23,30 @@ PngFilesResult ExportPngFiles(const std::vector<const wxImage*>& frames, const s
   };
   // Writes [first, end) in order; false at the first file that fails.
   const auto write = [&](size_t first, size_t end) {
-    for (size_t i = first; i < end; ++i) {
-      const Failure failure = writer.Write(paths[i], pngs[i].data(), pngs[i].size());
-      std::vector<uint8_t>().swap(pngs[i]);
-      if (failure) {
-        result.failure = failure;
-        result.failedPath = paths[i];
-        return false;
-      }
-      result.written = i + 1;
+    std::vector<FileReplacement> files;
+    for (size_t i = first; i < end; ++i) files.push_back({paths[i], pngs[i].data(), pngs[i].size()});
+    size_t written = 0;
+    Failure failure;
+    try {
+      failure = writer.WriteAll(files, written);
+    } catch (...) {
+      result.written = first + written;
+      throw;
+    }
+    for (size_t i = first; i < end; ++i) std::vector<uint8_t>().swap(pngs[i]);
+    result.written = first + written;
+    if (failure) {
+      result.failure = failure;
+      result.failedPath = paths[first + written];
+      return false;
     }
     return true;
   };
   // One batch is written while the next is encoded on the other cores: the
-  // files' system calls run one after another, so encoding after them would
-  // leave those cores idle. progress(i) and the check of file i's encoding
-  // come, in order, before any file of its batch is written.
+  // files' system calls wait on the folder's lock more than on the cores, so
+  // encoding after them would leave those cores idle. progress(i) and the
+  // check of file i's encoding come, in order, before any file of its batch
+  // is written.
   // The door of the frame exports: running out of memory stops the run at
   // the first file not yet written, and those written stay.
   try {

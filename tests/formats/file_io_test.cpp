@@ -572,3 +572,45 @@ TEST_F(FileReplace, AKilledBatchLeavesNoneOfItsFilesAndItsTemporariesGoAtTheNext
   ASSERT_TRUE(Succeeded(WriteWholeFile(target, next), error)) << Str(error);
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.png", "walk.c16"}));
 }
+
+// Many files written at once give what writing them one after another gives:
+// up to the first failure by order (not the first to happen), those before
+// it in place, in place too where a file has a second name, and nothing of
+// those after it, not even a file saved in place.
+TEST_F(FileReplace, ABatchWrittenAtOnceStopsWhereOneAfterAnotherWould) {
+  for (const bool atOnce : {false, true}) {
+    SCOPED_TRACE(atOnce ? "at once" : "one after another");
+    const std::string folder = dir + (atOnce ? "/at-once" : "/in-turn");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    for (const char* linked : {"/l.png", "/m.png"}) {
+      ASSERT_TRUE(fixtures::WriteFileBytes(folder + linked, old));
+      ASSERT_EQ(link((folder + linked).c_str(), (folder + linked + "2").c_str()), 0);
+    }
+    ASSERT_EQ(symlink("loop.png", (folder + "/loop.png").c_str()), 0);
+    ASSERT_EQ(mkdir((folder + "/d.png").c_str(), 0755), 0);
+    std::vector<wxString> paths;
+    for (const char* name : {"a.png", "l.png", "loop.png", "b.png", "m.png", "d.png", "c.png"})
+      paths.push_back(wxString::FromUTF8(folder + "/" + name));
+    std::vector<FileReplacement> files;
+    for (const wxString& path : paths) files.push_back({path, next.data(), next.size()});
+    BatchFileWriter batch;
+    size_t written = 0;
+    Failure failure;
+    if (atOnce) {
+      failure = batch.WriteAll(files, written);
+    } else {
+      while (written < files.size() && !(failure = batch.Write(paths[written], next.data(), next.size()))) ++written;
+    }
+    wxString error;
+    EXPECT_FALSE(Succeeded(failure, error));
+    EXPECT_EQ(Str(error), "Could not open the file for writing: Too many levels of symbolic links.");
+    EXPECT_EQ(written, 2u);
+    EXPECT_TRUE(Succeeded(batch.Finish(), error)) << Str(error);
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"a.png", "d.png", "l.png", "l.png2", "loop.png", "m.png",
+                                                       "m.png2"}));
+    EXPECT_EQ(fixtures::ReadFileBytes(folder + "/a.png"), next);
+    EXPECT_EQ(fixtures::ReadFileBytes(folder + "/l.png2"), next);
+    EXPECT_EQ(fixtures::ReadFileBytes(folder + "/m.png2"), old);
+  }
+  EXPECT_TRUE(NoBackupsLeft());
+}
