@@ -92,8 +92,15 @@ const std::vector<EditorCommand>& EditorCommands() {
   using M = CommandMenu;
   using E = CommandEnabled;
   using C = ContextOffer;
+  // Undo and Redo: enabled while the document has such a step, and naming it.
+  const auto showStep = [](bool (SpriteDocument::*has)() const, wxString (SpriteDocument::*name)() const) {
+    return [has, name](MainFrame& frame, const EditorCommand& command, wxUpdateUIEvent& event) {
+      event.Enable((frame.document.*has)());
+      event.SetText(StepLabel(command.label, (frame.document.*name)(), command.shortcut));
+    };
+  };
   // Built once; the runs take the window they act on.
-  static const std::vector<EditorCommand> commands = [] {
+  static const std::vector<EditorCommand> commands = [&] {
     const Entry entries[] = {
         Entry(wxID_NEW, M::File, "&New", "Ctrl+N").Runs(&MainFrame::OnNew),
         Entry(wxID_OPEN, M::File, "&Open...", "Ctrl+O").Runs(&MainFrame::OnOpen),
@@ -120,16 +127,10 @@ const std::vector<EditorCommand>& EditorCommands() {
 
         Entry(wxID_UNDO, M::Edit, "&Undo", "Ctrl+Z")
             .Runs(&MainFrame::OnUndo)
-            .Updates([](MainFrame& frame, const EditorCommand& undo, wxUpdateUIEvent& event) {
-              event.Enable(frame.document.CanUndo());
-              event.SetText(StepLabel(undo.label, frame.document.UndoName(), undo.shortcut));
-            }),
+            .Updates(showStep(&SpriteDocument::CanUndo, &SpriteDocument::UndoName)),
         Entry(wxID_REDO, M::Edit, "&Redo", "Ctrl+Shift+Z")
             .Runs(&MainFrame::OnRedo)
-            .Updates([](MainFrame& frame, const EditorCommand& redo, wxUpdateUIEvent& event) {
-              event.Enable(frame.document.CanRedo());
-              event.SetText(StepLabel(redo.label, frame.document.RedoName(), redo.shortcut));
-            }),
+            .Updates(showStep(&SpriteDocument::CanRedo, &SpriteDocument::RedoName)),
         Entry(wxID_CUT, M::Edit, "Cu&t", "Ctrl+X").AfterSeparator().When(E::WithSelection).Runs(&MainFrame::OnCut),
         Entry(wxID_COPY, M::Edit, "&Copy", "Ctrl+C").When(E::WithSelection).Runs(&MainFrame::OnCopy),
         Entry(wxID_PASTE, M::Edit, "&Paste", "Ctrl+V")
