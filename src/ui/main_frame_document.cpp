@@ -205,8 +205,14 @@ bool MainFrame::SaveDocument(const wxString& path, SpriteFormat format) {
       ShowFailure(this, failure.Text(), "Save Failed", wxOK | wxICON_ERROR, FailureDetails(path, FileUse::Write));
     return false;
   }
-  // The window shows what the file holds now, as if it had been reopened.
-  const uint64_t changed = TakeFramesAsSaved(path, format, options);
+  // The window shows what the file holds now, as if it had been reopened;
+  // without the memory for that it keeps its frames. The file is written
+  // either way, so the document is that file from here on.
+  uint64_t changed = 0;
+  try {
+    changed = TakeFramesAsSaved(path, format, options);
+  } catch (const std::bad_alloc&) {
+  }
   document.MarkSaved(path, format);
   if (options.padded) {
     const PaddingNotice notice = PaddingNoticeFor(format);

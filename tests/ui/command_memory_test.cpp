@@ -4,8 +4,11 @@
 // that memory ran out, nothing escapes it, and the document is as it was (or,
 // for that last one, as the edit left it, with its undo step).
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 #include <wx/msgdlg.h>
 
+#include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "command_test_support.h"
@@ -86,6 +89,65 @@ TEST_F(CommandMemory, ReverseOrderMetByAFailedAllocationSaysSoOnceAndKeepsTheDoc
   }
   EXPECT_TRUE(succeeded || edited);
   EXPECT_GT(failures, 1) << "no allocation on the way to the edit failed";
+}
+
+// Once the file is written the document is that file, whichever allocation
+// fails afterwards (showing the frames as saved, the recent files): never a
+// saved file behind a window that still calls itself unsaved or untitled.
+TEST_F(CommandMemory, AWrittenFileIsTheDocumentWhereverMemoryRunsOutAfterwards) {
+#ifdef TESSALOOM_SANITIZED_BUILD
+  GTEST_SKIP() << "the sanitizers' operator new is not replaced";
+#endif
+  const std::string path = testenv::MakeTempDir("save-memory") + "/walk.c16";
+  // Colours 565 cannot hold, so the saved frames differ from the document's.
+  const FrameList frames = {fixtures::SolidImage(4, 3, 13, 7, 201), fixtures::SolidImage(2, 5, 99, 3, 5)};
+  MessageRecorder recorder;
+  const auto save = [&](long failing) {
+    std::remove(path.c_str());
+    Doc().Reset();
+    SetFrames(frames);
+    failingnew::Arm(failing);
+    try {
+      frame->SaveDocument(wxString::FromUTF8(path), SpriteFormat::C16);
+    } catch (const std::bad_alloc&) {
+      // Met outside the save's own door: the dispatch would say so.
+    }
+    const long made = failingnew::counted;
+    failingnew::Disarm();
+    return made;
+  };
+  // The allocations of a whole save, counted; the first one whose failure
+  // comes after the file is written, found by halving; then each one from
+  // there through the step that shows the frames as saved (later failures
+  // meet the toolkit's own strings, which end the program when they fail).
+  const long total = save(std::numeric_limits<long>::max());
+  const wxImage saved = Doc().Frames().at(0);
+  ASSERT_FALSE(fixtures::SameImage(saved, frames.at(0))) << "the save changed no pixel";
+  long before = -1, after = total;
+  while (after - before > 1) {
+    const long k = before + (after - before) / 2;
+    save(k);
+    (wxFileExists(wxString::FromUTF8(path)) ? after : before) = k;
+  }
+  int writtenThenFailed = 0;
+  for (long k = after; k < total; ++k) {
+    recorder.messages.clear();
+    save(k);
+    SCOPED_TRACE("failing allocation " + std::to_string(k) + " of " + std::to_string(total));
+    ASSERT_TRUE(wxFileExists(wxString::FromUTF8(path)));
+    // The save's own door still says it failed when memory runs out in its
+    // last steps, after the file is in place; from its success on, the file is the document.
+    if (!recorder.messages.empty()) continue;
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(Doc().Path(), wxString::FromUTF8(path));
+    // Frames shown as saved after some failed to be: past the step that shows them.
+    if (fixtures::SameImage(Doc().Frames().at(0), saved)) {
+      if (writtenThenFailed > 0) break;
+    } else {
+      ++writtenThenFailed;
+    }
+  }
+  EXPECT_GT(writtenThenFailed, 0) << "no allocation after the file was written failed";
 }
 
 }  // namespace
