@@ -11,7 +11,6 @@
 #include "ui/file_failure.h"
 #include "ui/file_filters.h"
 #include "ui/main_frame.h"
-#include "ui/plain_menu_item.h"
 #include "ui/preview_panel.h"
 #include "ui/sprite_grid_panel.h"
 

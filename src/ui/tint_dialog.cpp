@@ -164,11 +164,9 @@ wxSizer* TintDialog::BuildTintBox(int b) {
   auto* tintGrid = new wxFlexGridSizer(2, 5, half, b);
   // Each label is made just before its field, so its mnemonic focuses that
   // field; the grid still shows the labels as one row above the fields.
-  wxStaticText* tintLabels[5];
   for (int k = 0; k < 5; ++k) {
     tintGrid->AddGrowableCol(k);
-    tintLabels[k] = new wxStaticText(tintParent, wxID_ANY, kTintLabels[k]);
-    tintGrid->Add(tintLabels[k]);
+    tintGrid->Add(new wxStaticText(tintParent, wxID_ANY, kTintLabels[k]));
     controls.tintSpins[k] =
         new wxSpinCtrl(tintParent, wxID_ANY, "128", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 255, 128);
   }

@@ -56,6 +56,7 @@ TEST(EditOutOfMemory, AFailedAllocationLeavesTheDocumentAndItsHistoriesAsTheyWer
     ASSERT_EQ(doc.DeleteFrames({1}), EditResult::Changed);
     ASSERT_TRUE(doc.Undo());  // a redo step, which a real edit clears
     const FrameList before = doc.Frames();
+    const bool modified = doc.IsModified();
     bool succeeded = false;
     for (long failAt = 0; failAt < 10000 && !succeeded; ++failAt) {
       Args args{c.indices, letters, "Reverse Order"};
@@ -76,6 +77,7 @@ TEST(EditOutOfMemory, AFailedAllocationLeavesTheDocumentAndItsHistoriesAsTheyWer
       for (size_t i = 0; i < before.size(); ++i) ASSERT_TRUE(doc.Frames()[i].IsSameAs(before[i]));
       ASSERT_EQ(doc.UndoName(), "Insert Frames") << "failing allocation " << failAt;
       ASSERT_EQ(doc.RedoName(), "Delete Frames") << "failing allocation " << failAt;
+      ASSERT_EQ(doc.IsModified(), modified) << "failing allocation " << failAt;
     }
     EXPECT_TRUE(succeeded);
     // After the successful edit's undo: back where the failures left it.

@@ -261,7 +261,7 @@ TEST(FileErrors, TheDoorReportsPictureAndCancelFailuresAsCodes) {
   cancel.cancelAt = 1;
   SpriteLoadResult r = LoadSpriteFile(dir + "/two.s16", cancel.Callback());
   EXPECT_EQ(r.failure.code, FileError::Cancelled);
-  EXPECT_EQ(r.failure.code, FileError::Cancelled);
+  EXPECT_EQ(Str(r.Text()), "Cancelled.");
 }
 
 }  // namespace
