@@ -3,7 +3,8 @@
 # Builds and runs every test twice: a Release build with debug info (g++) and
 # an ASan+UBSan build (clang, which also builds and smoke-runs the fuzzers);
 # then the core's tests once more under ThreadSanitizer (clang), where the
-# readers and writers run on every core. GUI tests run under Xvfb.  Extra arguments go to ctest (e.g. -R grid).
+# readers and writers run on every core; then the Windows build, its tests
+# under Wine and its installer (scripts/windows.sh). GUI tests run under Xvfb.  Extra arguments go to ctest (e.g. -R grid).
 #
 # Exits non-zero when any step fails: a configure, a build, a test, a fuzzer
 # smoke run. Each step is a `stage`; a new one is one more line at the end.
@@ -38,6 +39,22 @@ tsan_no_tests=error
 BUILD_TARGET=core_tests NO_TESTS=$tsan_no_tests stage "ThreadSanitizer build (clang, the core's tests only)" build_and_test "$root/build/tsan" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
   -DTESSALOOM_TSAN=ON -DTESSALOOM_BENCH=OFF -- "$@"
+
+# The Windows build and its tests under Wine, wherever this machine can build
+# them (as root, or with their packages installed); a filter for the other
+# stages leaves it out, and TESSALOOM_WINDOWS=0 or 1 says so outright.
+windows=${TESSALOOM_WINDOWS:-}
+if [ -z "$windows" ]; then
+  windows=1
+  [ $# -gt 0 ] && windows=0
+  "$root/scripts/windows.sh" --can-run || windows=0
+fi
+if [ "$windows" = 1 ]; then
+  TESSALOOM_LINUX_BUILD=$root/build/release stage "Windows build, its tests under Wine and the installer" \
+    "$root/scripts/windows.sh" -j "$jobs"
+else
+  echo "== Windows build: left out (TESSALOOM_WINDOWS=1 runs it; as root, or with its packages installed)"
+fi
 
 # Every test removes its temporary home, pass or fail; a killed one's goes a
 # moment after it, so those get a few seconds.

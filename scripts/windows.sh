@@ -4,6 +4,11 @@
 # what it can under Wine.
 #
 #   scripts/windows.sh [-j N]
+#   scripts/windows.sh --can-run   (exit status 0 when this machine can run it:
+#                                   as root, or with the packages installed)
+#
+# TESSALOOM_LINUX_BUILD: a Linux build of this tree whose tessaloom-cli the
+# command-line stage compares with, instead of building one of its own.
 #
 # 1. Installs the cross compiler, Wine and NSIS from Debian (as root; otherwise
 #    prints the apt-get line to run).
@@ -21,11 +26,13 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+probe=no
 while [ $# -gt 0 ]; do
   case $1 in
     -j) jobs=$2; shift 2 ;;
     -j*) jobs=${1#-j}; shift ;;
-    *) echo "usage: scripts/windows.sh [-j N]" >&2; exit 2 ;;
+    --can-run) probe=yes; shift ;;
+    *) echo "usage: scripts/windows.sh [-j N] | --can-run" >&2; exit 2 ;;
   esac
 done
 
@@ -43,6 +50,10 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+if [ $probe = yes ]; then
+  [ ${#missing[@]} -eq 0 ] || [ "$(id -u)" -eq 0 ]
+  exit
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || fail "missing Debian packages; install them with: sudo apt-get install ${missing[*]}"
   step "Installing ${missing[*]}"
@@ -147,11 +158,14 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure || fail "tests failed u
 # Every output of the Windows build must equal the Linux build's byte for
 # byte; the Linux tool is built here from the same tree (it needs the packages
 # of scripts/deps.sh).
-step "Building the Linux command-line tool to compare with"
-native=$build/linux
-(cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TESTS=OFF \
-  -DTESSALOOM_BENCH=OFF && cmake --build "$native" -j "$jobs" --target tessaloom-cli) >"$native.log" 2>&1 ||
-  { tail -30 "$native.log" >&2; fail "building the Linux tool failed (log: $native.log)"; }
+native=${TESSALOOM_LINUX_BUILD:-$build/linux}
+if [ -z "${TESSALOOM_LINUX_BUILD:-}" ]; then
+  step "Building the Linux command-line tool to compare with"
+  (cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TESTS=OFF \
+    -DTESSALOOM_BENCH=OFF && cmake --build "$native" -j "$jobs" --target tessaloom-cli) >"$native.log" 2>&1 ||
+    { tail -30 "$native.log" >&2; fail "building the Linux tool failed (log: $native.log)"; }
+fi
+[ -x "$native/tessaloom-cli" ] || fail "no Linux tessaloom-cli in $native"
 
 step "Running tessaloom-cli.exe under Wine"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaloom-wine-cli.XXXXXX")
