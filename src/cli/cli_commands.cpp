@@ -16,6 +16,7 @@
 #include "formats/game_background.h"
 #include "formats/picture_export.h"
 #include "formats/registry.h"
+#include "platform/files.h"
 #include "version.h"
 
 namespace cli {
@@ -360,24 +361,38 @@ int RunExport(const std::vector<wxString>& args, const CliConsole& console) {
     for (size_t i = 0; i < result.frames.size(); ++i) chosen.push_back(i);
   }
 
-  if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-    return PrintFileError(console, folder, "Could not create the folder.");
+  // A folder that is not there yet appears with the files in it, at the end;
+  // the folders above it are made now.
+  const bool newFolder = !wxFileName::DirExists(folder);
+  if (newFolder && wxFileName::Exists(folder)) return PrintFileError(console, folder, "Could not create the folder.");
   std::vector<wxString> targets;
   for (size_t index : chosen) {
     targets.push_back(wxFileName(folder, background ? base + ".png" : ExportFrameFileName(base, index)).GetFullPath());
     // Only a name that exists can be the input: one look at each of
     // thousands of new names instead of comparing their full paths.
-    if (wxFileExists(targets.back()) && SameFile(targets.back(), input))
+    if (!newFolder && wxFileExists(targets.back()) && SameFile(targets.back(), input))
       return PrintFileError(console, targets.back(),
                             "This is the input file; exporting would replace it. Choose another --name or folder.");
   }
 
+  const wxString made = newFolder && !targets.empty() ? platform::FolderOf(targets.front()) : wxString();
+  const wxString above = made.empty() ? wxString() : platform::FolderOf(made);
+  if (!above.empty() && !wxFileName::DirExists(above) && !wxFileName::Mkdir(above, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+    return PrintFileError(console, folder, "Could not create the folder.");
+
   std::vector<const wxImage*> pictures;
   for (size_t index : chosen) pictures.push_back(&result.frames[index]);
-  const PngFilesResult exported = ExportPngFiles(pictures, targets, [&](size_t i) {
-    progress.Report(static_cast<int>(i), static_cast<int>(chosen.size()), ExportFrameMessage(i, chosen.size()));
-    return true;
-  });
+  const PngFilesResult exported = ExportPngFiles(
+      pictures, targets,
+      [&](size_t i) {
+        progress.Report(static_cast<int>(i), static_cast<int>(chosen.size()), ExportFrameMessage(i, chosen.size()));
+        return true;
+      },
+      made);
+  if (!exported.ok() && !made.empty() && exported.failedPath == made && exported.written == 0) {
+    progress.Clear();
+    return PrintFileError(console, folder, "Could not create the folder.");
+  }
   if (!exported.ok()) {
     progress.Clear();
     PrintFileError(console, exported.failedPath, exported.failure.Text());

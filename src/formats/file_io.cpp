@@ -102,9 +102,13 @@ void RemoveStaleTemporaries(const wxString& folder) {
     const wxString path = platform::InFolder(folder, name);
     File file;
     FileInfo info;
-    if (file.Open(path, platform::Access::Read, false) && file.Info(info) && info.kind == PathKind::File &&
-        info.ours && file.Lock(false))
-      platform::RemoveFile(path);
+    if (!file.Open(path, platform::Access::Read, false) || !file.Info(info) || !info.ours || !file.Lock(false))
+      continue;
+    if (info.kind == PathKind::File) platform::RemoveFile(path);
+    // A new folder's files that never got its name (see IntoNewFolder).
+    if (info.kind != PathKind::Folder) continue;
+    for (const wxString& inside : platform::FolderEntries(path)) platform::RemoveFile(platform::InFolder(path, inside));
+    platform::RemoveFolder(path);
   }
 }
 
@@ -738,6 +742,8 @@ void SetFaultHook(FaultHook hook) { faultHook = hook; }
 
 // ---------------------------------------------------------------- batches
 
+// A file of a new folder is written straight at its name in the hidden
+// folder: its temp and target are that one name, and nothing is renamed.
 struct BatchFileWriter::Pending {
   wxString requested, temp, target, folder;
   File file;
@@ -758,13 +764,11 @@ void Discard(BatchFileWriter::Pending& file) {
 // renamed; the descriptors the system allows bound how many wait at once.
 BatchFileWriter::BatchFileWriter() : maxOpen(platform::OpenFilesToHold()) {}
 
-BatchFileWriter::~BatchFileWriter() { Commit(); }
+BatchFileWriter::~BatchFileWriter() { Finish(); }
 
-// The part of Write that touches only this file's names, so many files can
-// take it at once: `file` gets its written temporary, or none when the file
-// is to be saved by WriteWholeFile (which is left to the caller, in order).
-Failure StageBatchFile(const wxString& path, const uint8_t* data, size_t size, BatchFileWriter::Pending& file) {
-  file.requested = path;
+// StageBatchFile's temporary beside the file, or none when the file is to be
+// saved by WriteWholeFile.
+Failure StageExistingFolder(const wxString& path, BatchFileWriter::Pending& file) {
   FileInfo old;
   bool exists = false;
   if (const Failure failure = Target(path, file.target, old, exists)) return failure;
@@ -773,8 +777,26 @@ Failure StageBatchFile(const wxString& path, const uint8_t* data, size_t size, B
     RemoveStaleTemporaries(file.folder);
     CreateNamedTemporary(file.file, file.folder, exists ? 0600 : 0666, file.temp);
   }
+  if (file.file.IsOpen() && exists && !file.file.TakeOwnership(old)) Discard(file);
+  return Failure();
+}
+
+// The part of Write that touches only this file's names, so many files can
+// take it at once: `file` gets its written temporary, or none when the file
+// is to be saved by WriteWholeFile (which is left to the caller, in order).
+Failure StageBatchFile(const wxString& path, const uint8_t* data, size_t size, BatchFileWriter::Pending& file,
+                       const wxString& staged) {
+  file.requested = path;
+  if (!staged.empty()) {
+    file.folder = staged;
+    file.target = platform::InFolder(staged, platform::NameOf(path));
+    if (!file.file.Create(file.target, 0666)) return OpenError(platform::LastError());
+    file.temp = file.target;
+  } else if (const Failure failure = StageExistingFolder(path, file)) {
+    return failure;
+  }
   FileInfo made;
-  if (file.file.IsOpen() && (!file.file.Info(made) || (exists && !file.file.TakeOwnership(old)))) Discard(file);
+  if (file.file.IsOpen() && !file.file.Info(made)) Discard(file);
   if (!file.file.IsOpen()) return Failure();
   file.device = made.device;
   if (int err = WriteAllAt(file.file, data, size, 0, fileio_testing::Stage::kWriteTemporary)) {
@@ -784,6 +806,7 @@ Failure StageBatchFile(const wxString& path, const uint8_t* data, size_t size, B
   return Failure();
 }
 
+
 Failure BatchFileWriter::Keep(Pending& file, const uint8_t* data, size_t size) {
   if (!file.file.IsOpen()) return WriteWholeFile(file.requested, data, size);  // with its own guarantees
   pending.push_back(std::move(file));
@@ -791,9 +814,44 @@ Failure BatchFileWriter::Keep(Pending& file, const uint8_t* data, size_t size) {
   return Failure();
 }
 
+Failure BatchFileWriter::IntoNewFolder(const wxString& folder) {
+  const wxString parent = platform::FolderOf(folder);
+  RemoveStaleTemporaries(parent);
+  for (int attempt = 0; attempt < 100 && staged.empty(); ++attempt) {
+    const wxString name = platform::InFolder(parent, kTempPrefix + RandomSuffix());
+    if (!platform::MakeFolder(name)) {
+      if (platform::KindOfError(platform::LastError()) == ErrorKind::Exists) continue;
+      Failure failure = OpenError(platform::LastError());
+      failure.detail.path = folder;
+      return failure;
+    }
+    // Held until the folder has its name, so that no clean-up takes it for a
+    // killed export's; one that did between the two calls leaves another folder.
+    FileInfo mine, named;
+    if (stagedLock.Open(name, platform::Access::Read, false) && stagedLock.Lock(true) &&
+        !(stagedLock.Info(mine) && platform::InfoOf(name, named) && mine.inode == named.inode &&
+          mine.device == named.device)) {
+      stagedLock.Close();
+      continue;
+    }
+    staged = name;
+  }
+  if (staged.empty()) {
+    Failure failure = OpenError(platform::Error::Exists);
+    failure.detail.path = folder;
+    return failure;
+  }
+  newFolder = folder;
+  return Failure();
+}
+
+wxString BatchFileWriter::StagingFor(const wxString& path) const {
+  return !staged.empty() && platform::FolderOf(path) == newFolder ? staged : wxString();
+}
+
 Failure BatchFileWriter::Write(const wxString& path, const uint8_t* data, size_t size) {
   Pending file;
-  if (const Failure failure = StageBatchFile(path, data, size, file)) return failure;
+  if (const Failure failure = StageBatchFile(path, data, size, file, StagingFor(path))) return failure;
   return Keep(file, data, size);
 }
 
@@ -803,26 +861,27 @@ Failure BatchFileWriter::WriteAll(const std::vector<FileReplacement>& files, siz
     // No more at once than may wait open, so the commit comes where Write's would.
     const size_t room = maxOpen > pending.size() ? maxOpen - pending.size() : 1;
     const size_t first = written, end = first + std::min(room, files.size() - first);
-    std::vector<Pending> staged(end - first);
+    std::vector<Pending> ready(end - first);
     std::vector<Failure> failures(end - first);
-    size_t kept = first;  // staged[i - first] for i >= kept are still ours to discard
+    size_t kept = first;  // ready[i - first] for i >= kept are still ours to discard
     try {
       parallel::ForEach(first, end, [&](size_t i) {
-        failures[i - first] = StageBatchFile(files[i].path, files[i].data, files[i].size, staged[i - first]);
+        failures[i - first] =
+            StageBatchFile(files[i].path, files[i].data, files[i].size, ready[i - first], StagingFor(files[i].path));
       });
       // In order, as Write one after another: the in-place saves only up to
       // the first failure, and nothing of the files after it is left.
       for (; kept < end; ++kept) {
         Failure failure = failures[kept - first];
-        if (!failure) failure = Keep(staged[kept - first], files[kept].data, files[kept].size);
+        if (!failure) failure = Keep(ready[kept - first], files[kept].data, files[kept].size);
         if (failure) {
-          for (size_t j = kept + 1; j < end; ++j) Discard(staged[j - first]);
+          for (size_t j = kept + 1; j < end; ++j) Discard(ready[j - first]);
           return failure;
         }
         written = kept + 1;
       }
     } catch (...) {
-      for (size_t j = kept; j < end; ++j) Discard(staged[j - first]);
+      for (size_t j = kept; j < end; ++j) Discard(ready[j - first]);
       throw;
     }
   }
@@ -851,7 +910,7 @@ Failure BatchFileWriter::Commit() {
       fail(file, WriteError(platform::LastError()));
       continue;
     }
-    if (!platform::MoveOver(file.temp, file.target)) {
+    if (file.temp != file.target && !platform::MoveOver(file.temp, file.target)) {
       fail(file, OpenError(platform::LastError()));
       continue;
     }
@@ -865,4 +924,19 @@ Failure BatchFileWriter::Commit() {
   return failure;
 }
 
-Failure BatchFileWriter::Finish() { return Commit(); }
+Failure BatchFileWriter::Finish() {
+  Failure failure = Commit();
+  if (staged.empty()) return failure;
+  if (!platform::MoveNewFolder(staged, newFolder)) {
+    // Something took the name meanwhile: the files go, as a failed file's would.
+    if (!failure) {
+      failure = OpenError(platform::LastError());
+      failure.detail.path = newFolder;
+    }
+    for (const wxString& name : platform::FolderEntries(staged)) platform::RemoveFile(platform::InFolder(staged, name));
+    platform::RemoveFolder(staged);
+  }
+  stagedLock.Close();
+  staged.clear();
+  return failure;
+}

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include "formats/errors.h"
+#include "platform/files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -96,8 +97,16 @@ class BatchFileWriter {
   // after it is left. `written` is how many were written, the first ones.
   Failure WriteAll(const std::vector<FileReplacement>& files, size_t& written);
 
+  // The files to come in `folder`, which does not exist yet, are written
+  // straight into a hidden folder beside it, which Finish gives the folder's
+  // name once they are on disk: no temporary and no rename for each file, and
+  // after a crash the folder is absent instead of partly written.
+  Failure IntoNewFolder(const wxString& folder);
+
   // Puts every file written into place and syncs. On failure of any of them
   // the failure is the first's (detail.path names it); the others are in place.
+  // A new folder that cannot take its name goes with its files (detail.path
+  // names the folder).
   Failure Finish();
 
   struct Pending;
@@ -105,8 +114,11 @@ class BatchFileWriter {
  private:
   Failure Commit();
   Failure Keep(Pending& file, const uint8_t* data, size_t size);
+  wxString StagingFor(const wxString& path) const;
   std::vector<Pending> pending;
   size_t maxOpen;
+  wxString newFolder, staged;
+  platform::File stagedLock;
 };
 
 // A save written in place (see WriteWholeFiles) that was cut short, by a kill

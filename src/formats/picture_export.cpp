@@ -9,12 +9,18 @@
 #include "parallel/parallel.h"
 
 PngFilesResult ExportPngFiles(const std::vector<const wxImage*>& frames, const std::vector<wxString>& paths,
-                              const std::function<bool(size_t)>& progress) {
+                              const std::function<bool(size_t)>& progress, const wxString& newFolder) {
   PngFilesResult result;
   const size_t count = std::min(frames.size(), paths.size());
   std::vector<std::vector<uint8_t>> pngs(count);
   std::vector<uint8_t> encoded(count, 0);
   BatchFileWriter writer;
+  if (!newFolder.empty()) {
+    if ((result.failure = writer.IntoNewFolder(newFolder))) {
+      result.failedPath = newFolder;
+      return result;
+    }
+  }
   const auto pixels = [&](size_t i) {
     return uint64_t(std::max(frames[i]->GetWidth(), 1)) * uint64_t(std::max(frames[i]->GetHeight(), 1));
   };
@@ -90,6 +96,7 @@ PngFilesResult ExportPngFiles(const std::vector<const wxImage*>& frames, const s
     result.failedPath = synced.detail.path;
     for (size_t i = 0; i < count; ++i)
       if (paths[i] == synced.detail.path) result.written = std::min(result.written, i);
+    if (synced.detail.path == newFolder) result.written = 0;
   }
   return result;
 }

@@ -24,6 +24,7 @@ struct PngFilesResult {
 // returns false. The PNGs are encoded on every core a batch ahead of the
 // batch being written, so only the encoded files in flight are held, and
 // written as one BatchFileWriter batch: no file is left partly written, and
-// the files written before a stop stay.
+// the files written before a stop stay. With newFolder, every path is in
+// that folder, which does not exist yet and appears with the files at the end.
 PngFilesResult ExportPngFiles(const std::vector<const wxImage*>& frames, const std::vector<wxString>& paths,
-                              const std::function<bool(size_t)>& progress);
+                              const std::function<bool(size_t)>& progress, const wxString& newFolder = wxString());

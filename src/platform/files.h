@@ -136,6 +136,11 @@ bool MayWrite(const wxString& path);
 // Makes the folder and those above it, private to this user; true when it
 // exists afterwards.
 bool MakeFolders(const wxString& folder);
+// Makes one new folder, with the permissions a new folder gets; false when
+// something is there already or the folder above is missing.
+bool MakeFolder(const wxString& folder);
+// Removes an empty folder.
+bool RemoveFolder(const wxString& folder);
 // The per-user folder for cached data: $XDG_CACHE_HOME, else ~/.cache;
 // %LOCALAPPDATA% on Windows.
 wxString CacheFolder();
@@ -157,6 +162,9 @@ enum class MoveResult {
 // file and returns only once the data and the new name have reached the
 // disk, so a crash right after kMoved cannot leave an empty or missing target.
 MoveResult MoveNewFile(const wxString& from, const wxString& to);
+// Renames the folder from to to (both on one volume), never over a file or a
+// folder with anything in it, and returns once the new name is on disk.
+bool MoveNewFolder(const wxString& from, const wxString& to);
 #ifndef __WXMSW__
 // The same move through a hard link and an unlink, for file systems whose
 // rename cannot refuse to replace. Used by MoveNewFile; open for tests.

@@ -228,6 +228,10 @@ bool MakeFolders(const wxString& folder) {
   return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS;
 }
 
+bool MakeFolder(const wxString& folder) { return ::CreateDirectoryW(folder.wc_str(), nullptr) != 0; }
+
+bool RemoveFolder(const wxString& folder) { return ::RemoveDirectoryW(folder.wc_str()) != 0; }
+
 wxString CacheFolder() {
   PWSTR path = nullptr;
   wxString folder;
@@ -258,6 +262,10 @@ MoveResult MoveNewFile(const wxString& from, const wxString& to) {
   if (::MoveFileExW(from.wc_str(), to.wc_str(), MOVEFILE_WRITE_THROUGH)) return MoveResult::kMoved;
   const DWORD error = ::GetLastError();
   return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? MoveResult::kExists : MoveResult::kFailed;
+}
+
+bool MoveNewFolder(const wxString& from, const wxString& to) {
+  return ::MoveFileExW(from.wc_str(), to.wc_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 // A process may hold many more handles than a batch needs.

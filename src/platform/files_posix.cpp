@@ -249,6 +249,10 @@ bool MakeFolders(const wxString& folder) {
   return true;
 }
 
+bool MakeFolder(const wxString& folder) { return mkdir(folder.fn_str(), 0777) == 0; }
+
+bool RemoveFolder(const wxString& folder) { return rmdir(folder.fn_str()) == 0; }
+
 wxString CacheFolder() {
   const char* cache = std::getenv("XDG_CACHE_HOME");
   if (cache && cache[0] == '/') return FromNative(cache);
@@ -304,6 +308,13 @@ MoveResult MoveNewFile(const wxString& from, const wxString& to) {
 #else
   return LinkSynced(source, target);
 #endif
+}
+
+bool MoveNewFolder(const wxString& from, const wxString& to) {
+  // A rename replaces at most an empty folder that appeared meanwhile: never
+  // a file (ENOTDIR) nor a folder with anything in it (ENOTEMPTY).
+  const std::string source = Native(from), target = Native(to);
+  return rename(source.c_str(), target.c_str()) == 0 && SyncFolders(source, target) == MoveResult::kMoved;
 }
 
 MoveResult MoveNewFileByLink(const wxString& from, const wxString& to) {

@@ -614,3 +614,69 @@ TEST_F(FileReplace, ABatchWrittenAtOnceStopsWhereOneAfterAnotherWould) {
   }
   EXPECT_TRUE(NoBackupsLeft());
 }
+
+// A batch into a folder that is not there yet: the folder appears at the end
+// with every file written (and only those), or, after a kill, not at all,
+// and the hidden folder the kill left goes at the next such batch beside it.
+TEST_F(FileReplace, ANewFoldersBatchShowsTheFolderOnlyWithItsFilesOnDisk) {
+  const std::string parent = dir + "/exports";
+  ASSERT_EQ(mkdir(parent.c_str(), 0755), 0);
+  const auto write = [&](const std::string& folder, size_t files) {
+    BatchFileWriter batch;
+    Failure failure = batch.IntoNewFolder(wxString::FromUTF8(folder));
+    std::vector<FileReplacement> all;
+    std::vector<wxString> paths;
+    for (size_t i = 0; i < files; ++i) paths.push_back(wxString::FromUTF8(folder + "/f" + std::to_string(i) + ".png"));
+    for (const wxString& path : paths) all.push_back({path, next.data(), next.size()});
+    size_t written = 0;
+    if (!failure) failure = batch.WriteAll(all, written);
+    const bool seenEarly = access(folder.c_str(), F_OK) == 0;
+    const Failure finished = batch.Finish();
+    return std::make_tuple(failure, written, seenEarly, finished);
+  };
+
+  EXPECT_FALSE(InChild([&] {
+    BatchFileWriter batch;
+    batch.IntoNewFolder(wxString::FromUTF8(parent + "/killed"));
+    batch.Write(wxString::FromUTF8(parent + "/killed/a.png"), next.data(), next.size());
+    raise(SIGKILL);
+    return true;
+  }));
+  std::vector<std::string> names = Names(parent);
+  ASSERT_EQ(names.size(), 1u);  // no "killed": only the hidden folder with the file
+  EXPECT_TRUE(IsTemporary(names[0]));
+  EXPECT_EQ(Names(parent + "/" + names[0]), std::vector<std::string>{"a.png"});
+
+  // The third file fails: the folder comes with the two before it.
+  batchWrites = 0;
+  fileio_testing::SetFaultHook(FailTheThirdWrite);
+  const auto [failure, written, seenEarly, finished] = write(parent + "/frames", 4);
+  fileio_testing::SetFaultHook(nullptr);
+  wxString error;
+  EXPECT_FALSE(Succeeded(failure, error));
+  EXPECT_EQ(Str(error), "Could not write the whole file: No space left on device.");
+  EXPECT_EQ(written, 2u);
+  EXPECT_FALSE(seenEarly);
+  EXPECT_TRUE(Succeeded(finished, error)) << Str(error);
+  EXPECT_EQ(Names(parent), std::vector<std::string>{"frames"});  // and the killed batch's hidden folder is gone
+  EXPECT_EQ(Names(parent + "/frames"), (std::vector<std::string>{"f0.png", "f1.png"}));
+  EXPECT_EQ(fixtures::ReadFileBytes(parent + "/frames/f1.png"), next);
+  const mode_t mask = umask(022);
+  umask(mask);
+  EXPECT_EQ(Stat(parent + "/frames").st_mode & 07777, 0777 & ~mask);
+  EXPECT_EQ(Stat(parent + "/frames/f0.png").st_mode & 07777, 0666 & ~mask);
+
+  // Something else took the name meanwhile: it is left as it is, and the
+  // batch's files go.
+  {
+    BatchFileWriter batch;
+    ASSERT_TRUE(Succeeded(batch.IntoNewFolder(wxString::FromUTF8(parent + "/taken")), error));
+    ASSERT_TRUE(Succeeded(batch.Write(wxString::FromUTF8(parent + "/taken/a.png"), next.data(), 5), error));
+    ASSERT_EQ(mkdir((parent + "/taken").c_str(), 0755), 0);
+    ASSERT_TRUE(fixtures::WriteFileBytes(parent + "/taken/mine.txt", old));
+    EXPECT_FALSE(Succeeded(batch.Finish(), error));
+    EXPECT_EQ(Str(error), "Could not open the file for writing: Directory not empty.");
+  }
+  EXPECT_EQ(Names(parent), (std::vector<std::string>{"frames", "taken"}));
+  EXPECT_EQ(Names(parent + "/taken"), std::vector<std::string>{"mine.txt"});
+}
