@@ -3,6 +3,7 @@
 // real X clipboard (read and filled by xclip), Export Animation and Export
 // Sheet read back by the image library, and a PNG with its frame list beside
 // it opened or imported, on a real main window under Xvfb.
+#include <gtk/gtk.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/gifdecod.h>
@@ -184,7 +185,12 @@ TEST_F(ShareCommands, APngPutThereByXclipPastesAsAFrameAfterTheCurrentOne) {
                         "' > /dev/null 2>&1")
                            .c_str());
   });
+  // Asking for the clipboard's formats while xclip takes it over trips the
+  // toolkit (the loss of the clipboard ends its wait, and the late answer
+  // then asserts), so the question waits until xclip owns it.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (gdk_selection_owner_get(GDK_SELECTION_CLIPBOARD) && std::chrono::steady_clock::now() < deadline)
+    wxTheApp->Yield(true);
   while (!frame->ClipboardHasImage() && std::chrono::steady_clock::now() < deadline) wxTheApp->Yield(true);
   ASSERT_TRUE(frame->ClipboardHasImage()) << "xclip did not take the clipboard";
   EXPECT_TRUE(PasteEnabled());
