@@ -555,18 +555,24 @@ SpriteLoadResult LoadContainerEntry(const wxString& path, const LoadOptions& opt
   if (!SplitContainerPath(path, where)) where.container = path;
   ByteBuffer bytes;
   if ((result.failure = ReadWholeFile(where.container, bytes))) return result;
-  const ContainerListing listing = ListContainer(bytes.data(), bytes.size(), options);
+  return ReadContainerBytes(bytes.data(), bytes.size(), where.entry, options);
+}
+
+SpriteLoadResult ReadContainerBytes(const uint8_t* data, size_t size, const wxString& name,
+                                    const LoadOptions& options) {
+  SpriteLoadResult result;
+  const ContainerListing listing = ListContainer(data, size, options);
   if (!listing.ok) {
     result.failure = listing.failure;
     return result;
   }
-  const ContainerEntry* entry = where.entry.empty() ? &listing.entries.front() : FindEntry(listing, where.entry);
+  const ContainerEntry* entry = name.empty() ? &listing.entries.front() : FindEntry(listing, name);
   if (!entry) {
-    result.Fail(FileError::ContainerEntryMissing, Named(where.entry));
+    result.Fail(FileError::ContainerEntryMissing, Named(name));
     return result;
   }
   if (listing.packed) return ReadContainerEntry(listing.unpacked.data(), listing.unpacked.size(), *entry, options);
-  return ReadContainerEntry(bytes.data(), bytes.size(), *entry, options);
+  return ReadContainerEntry(data, size, *entry, options);
 }
 
 Failure SaveContainerEntry(const ContainerPath& where, const FrameList& frames, SpriteSaveOptions& options,

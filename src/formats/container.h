@@ -100,6 +100,11 @@ SpriteLoadResult ReadContainerEntry(const uint8_t* data, size_t size, const Cont
 Failure ReplaceContainerEntry(const uint8_t* data, size_t size, const ContainerEntry& entry, const FrameList& frames,
                               SpriteSaveOptions& options, std::vector<uint8_t>& out, const ProgressCallback& progress);
 
+// The entry named `name` of a container's bytes, or its first picture when
+// the name is empty.
+SpriteLoadResult ReadContainerBytes(const uint8_t* data, size_t size, const wxString& name,
+                                    const LoadOptions& options);
+
 // The file doors: a "CONTAINER::NAME" path, or a container's path alone for
 // its first picture.
 SpriteLoadResult LoadContainerEntry(const wxString& path, const LoadOptions& options);

@@ -41,6 +41,21 @@ bool NameGivesPictureType(const wxString& path) {
   return picture && picture->caps.knownByName;
 }
 
+// The bytes read by the format's reader, or as an ordinary picture when there
+// is none.
+SpriteLoadResult ReadAs(const FileFormat* format, const uint8_t* data, size_t size, bool pictureByName,
+                        const LoadOptions& options) {
+  SpriteLoadResult result = format && format->read ? format->read(data, size, options)
+                                                   : ReadPicture(data, size, pictureByName, options);
+  // Bytes that are plainly something else (text, another format): that
+  // first, then where the reader gave up. A file merely cut short is still
+  // its format.
+  if (!result.ok && format && result.failure.code != FileError::Cancelled &&
+      result.failure.code != FileError::OutOfMemoryReading && IsPlainlyNot(*format, data, size))
+    result.failure.detail.notFormat = FormatNoun(*format);
+  return result;
+}
+
 }  // namespace
 
 SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options) {
@@ -58,19 +73,29 @@ SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options
     if (format && format->loadFile) return format->loadFile(path, options);
     ByteBuffer bytes;
     if ((result.failure = ReadWholeFile(path, bytes))) return result;
-    result = format && format->read ? format->read(bytes.data(), bytes.size(), options)
-                                    : ReadPicture(bytes.data(), bytes.size(), NameGivesPictureType(path), options);
-    // Bytes that are plainly something else (text, another format): that
-    // first, then where the reader gave up. A file merely cut short is still
-    // its format.
-    if (!result.ok && format && result.failure.code != FileError::Cancelled &&
-        result.failure.code != FileError::OutOfMemoryReading && IsPlainlyNot(*format, bytes.data(), bytes.size()))
-      result.failure.detail.notFormat = FormatNoun(*format);
+    result = ReadAs(format, bytes.data(), bytes.size(), NameGivesPictureType(path), options);
   } catch (const std::bad_alloc&) {
     result = SpriteLoadResult();
     result.Fail(FileError::OutOfMemoryReading);
   }
   return result;
+}
+
+SpriteLoadResult ReadSpriteBytes(const uint8_t* data, size_t size, const wxString& name, const LoadOptions& options) {
+  const FileFormat* format = name.empty() ? RecogniseFormat(data, size) : FormatForPath(name);
+  if (format && format->family == FormatFamily::Picture) format = nullptr;
+  const bool container = name.empty() ? format && format->family == FormatFamily::Container : IsContainerPath(name);
+  // A format kept in several files (a sheet and its HED) has only its
+  // picture here.
+  if (format && !format->read) format = nullptr;
+  try {
+    if (container) return ReadContainerBytes(data, size, {}, options);
+    return ReadAs(format, data, size, !name.empty() && NameGivesPictureType(name), options);
+  } catch (const std::bad_alloc&) {
+    SpriteLoadResult result;
+    result.Fail(FileError::OutOfMemoryReading);
+    return result;
+  }
 }
 
 namespace {

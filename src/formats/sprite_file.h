@@ -110,6 +110,13 @@ SpriteFormat FormatFromExtension(const wxString& path);
 
 SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options);
 
+// The same door for a file's bytes handed over without the file (a stream
+// the system's shell gives): the reader the name's extension picks, or, when
+// there is no name, the format the leading bytes show; an agent's first
+// picture; else an ordinary picture. A sheet kept with a HED beside it is
+// read as its picture alone.
+SpriteLoadResult ReadSpriteBytes(const uint8_t* data, size_t size, const wxString& name, const LoadOptions& options);
+
 // The header of the file at `path`, for what needs only counts and sizes
 // (the command-line tool's info, a thumbnail's choice of frame): no pixel is
 // decoded. Formats whose sizes only decoding tells (sheets, pictures, a PNG

@@ -22,6 +22,33 @@ wxImage FitThumbnail(const wxImage& frame, int size) {
   return ScaleFrame(frame, tw, th);
 }
 
+namespace {
+
+const char kTooLarge[] = "The file is too large to make a thumbnail of.";
+
+// Only the first frame is shown, and it must fit the thumbnailer's own
+// budget: it runs unasked on every file a file manager lists.
+LoadOptions ThumbnailLoad() {
+  LoadOptions options;
+  options.maxPixels = kMaxThumbnailPixels;
+  options.maxFrames = 1;
+  return options;
+}
+
+wxImage FirstFrame(const SpriteLoadResult& result, wxString& error) {
+  if (!result.ok) {
+    error = result.failure ? result.Text() : wxString("The file could not be read.");
+    return wxImage();
+  }
+  if (result.frames.empty() || !result.frames.front().IsOk()) {
+    error = "The file holds no frames.";
+    return wxImage();
+  }
+  return result.frames.front();
+}
+
+}  // namespace
+
 wxImage LoadThumbnailFrame(const wxString& path, wxString& error) {
   if (!wxFileName::Exists(path)) {
     error = "The file does not exist.";
@@ -34,26 +61,21 @@ wxImage LoadThumbnailFrame(const wxString& path, wxString& error) {
   }
   wxULongLong length = wxFileName::GetSize(path);
   if (length == wxInvalidSize || length.GetValue() > static_cast<wxULongLong_t>(kMaxThumbnailInputBytes)) {
-    error = "The file is too large to make a thumbnail of.";
+    error = kTooLarge;
     return wxImage();
   }
 
-  // Only the first frame is shown, and it must fit the thumbnailer's own
-  // budget: it runs unasked on every file a file manager lists.
-  LoadOptions options;
-  options.maxPixels = kMaxThumbnailPixels;
-  options.maxFrames = 1;
   wxLogNull quiet;  // the image library's own complaints would go to stderr
-  SpriteLoadResult result = LoadSpriteFile(path, options);
-  if (!result.ok) {
-    error = result.failure ? result.Text() : wxString("The file could not be read.");
+  return FirstFrame(LoadSpriteFile(path, ThumbnailLoad()), error);
+}
+
+wxImage ThumbnailFrameOfBytes(const uint8_t* data, size_t size, const wxString& name, wxString& error) {
+  if (size > static_cast<uint64_t>(kMaxThumbnailInputBytes)) {
+    error = kTooLarge;
     return wxImage();
   }
-  if (result.frames.empty() || !result.frames.front().IsOk()) {
-    error = "The file holds no frames.";
-    return wxImage();
-  }
-  return result.frames.front();
+  wxLogNull quiet;
+  return FirstFrame(ReadSpriteBytes(data, size, name, ThumbnailLoad()), error);
 }
 
 bool WriteThumbnail(const wxString& inputPath, const wxString& outputPath, int size, wxString& error,

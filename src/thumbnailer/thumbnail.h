@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // The frame scaled to fit size x size, keeping its aspect ratio: area-averaged
@@ -25,6 +26,10 @@ constexpr uint64_t kMaxThumbnailPixels = uint64_t{1} << 24;
 // The first frame of the file at path; on failure an invalid image and the
 // reason in error. Only that frame is decoded.
 wxImage LoadThumbnailFrame(const wxString& path, wxString& error);
+// The same for a file's bytes handed over without the file (Explorer's
+// stream); name, when known, gives the format by its extension, else the
+// leading bytes do.
+wxImage ThumbnailFrameOfBytes(const uint8_t* data, size_t size, const wxString& name, wxString& error);
 
 // Loads, scales and writes the thumbnail as PNG to outputPath. On failure
 // outputPath is left as it was and error holds the reason.

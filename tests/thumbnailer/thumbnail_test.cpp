@@ -161,6 +161,15 @@ TEST(Thumbnailer, ShowsTheFirstFrameOfEveryFormat) {
     EXPECT_TRUE(fixtures::SameImage(thumb, expected));
     // Transparency stays transparent (no background colour is painted in).
     EXPECT_EQ(thumb.GetAlpha(thumb.GetWidth() - 1, thumb.GetHeight() - 1), 0);
+
+    // The bytes alone, as Windows' Explorer hands them over, with the file's
+    // name: the same frame (a BMP sheet without its HED is its whole picture).
+    if (c.format == SpriteFormat::BMP) continue;
+    const std::vector<uint8_t> bytes = fixtures::ReadFileBytes(in);
+    wxString bytesError;
+    EXPECT_TRUE(fixtures::SameImage(ThumbnailFrameOfBytes(bytes.data(), bytes.size(), c.name, bytesError),
+                                    loaded.frames.front()))
+        << bytesError;
   }
 
   // An agent shows the first picture inside.
@@ -173,6 +182,12 @@ TEST(Thumbnailer, ShowsTheFirstFrameOfEveryFormat) {
   ASSERT_EQ(agentRun.exitCode, 0) << agentRun.stderrText;
   const SpriteLoadResult walk = LoadSpriteFile(dir + "/walk.c16", ProgressCallback());
   EXPECT_TRUE(fixtures::SameImage(LoadPng(dir + "/walker.png"), FitThumbnail(walk.frames.front(), 64)));
+  // And so do its bytes, named or known by their leading bytes alone.
+  for (const char* name : {"walker.agents", ""}) {
+    wxString error;
+    EXPECT_TRUE(fixtures::SameImage(ThumbnailFrameOfBytes(agent.data(), agent.size(), name, error), walk.frames.front()))
+        << name << ": " << error;
+  }
 
   // An ordinary picture works too.
   const std::string png = dir + "/picture.png";
