@@ -9,15 +9,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "document/document_names.h"
 #include "document/text_input.h"
 #include "formats/file_io.h"
 #include "formats/picture_decode.h"
 #include "formats/registry.h"
+#include "platform/system.h"
 #include "thumbnailer/thumbnail.h"
 #include "version.h"
 
@@ -51,48 +52,52 @@ int Usage() {
   return 2;
 }
 
-bool ParseSize(const char* text, int& size) {
+bool ParseSize(const wxString& text, int& size) {
   long long value = 0;
-  if (!ParseWholeNumber(wxString::FromUTF8(text), 1, kMaxSize, value)) return false;
+  if (!ParseWholeNumber(text, 1, kMaxSize, value)) return false;
   size = static_cast<int>(value);
   return true;
 }
 
 int Run(int argc, char** argv) {
+  wxInitializer init;
+  if (!init.IsOk()) {
+    std::fprintf(stderr, "tessaloom-thumbnailer: cannot initialise\n");
+    return 1;
+  }
+  // The paths as given: on Windows from the wide-character command line, so
+  // every character of a name arrives.
+  platform::SetUpConsole();
+  const std::vector<wxString> args = platform::ProgramArguments(argc, argv);
   int size = 0;
-  const char* paths[2] = {nullptr, nullptr};
+  wxString paths[2];
   int pathCount = 0;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-h" || args[i] == "--help") {
       std::fputs(Help().utf8_str(), stdout);
       return 0;
     }
-    if (std::strcmp(argv[i], "--version") == 0) {
+    if (args[i] == "--version") {
       std::fputs("tessaloom-thumbnailer " TESSALOOM_VERSION "\n" TESSALOOM_VERSION_NOTICE, stdout);
       return 0;
     }
-    if (std::strcmp(argv[i], "-s") == 0 || std::strcmp(argv[i], "--size") == 0) {
-      if (i + 1 >= argc || !ParseSize(argv[++i], size)) return Usage();
+    if (args[i] == "-s" || args[i] == "--size") {
+      if (i + 1 >= args.size() || !ParseSize(args[++i], size)) return Usage();
     } else if (pathCount < 2) {
-      paths[pathCount++] = argv[i];
+      paths[pathCount++] = args[i];
     } else {
       return Usage();
     }
   }
   if (size == 0 || pathCount != 2) return Usage();
 
-  wxInitializer init;
-  if (!init.IsOk()) {
-    std::fprintf(stderr, "tessaloom-thumbnailer: cannot initialise\n");
-    return 1;
-  }
   SetUpPictureDecoding();
   // Puts back what a killed save left half written; nobody reads this
   // program's messages, so what must be told is left for the editor.
   RecoverInterruptedSaves(false);
 
   wxString error, failedPath;
-  if (!WriteThumbnail(wxString::FromUTF8(paths[0]), wxString::FromUTF8(paths[1]), size, error, failedPath)) {
+  if (!WriteThumbnail(paths[0], paths[1], size, error, failedPath)) {
     std::fprintf(stderr, "tessaloom-thumbnailer: %s: %s\n", failedPath.utf8_str().data(), error.utf8_str().data());
     return 1;
   }
