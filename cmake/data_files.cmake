@@ -36,6 +36,7 @@ foreach(name tessaloom.metainfo.xml tessaloom-mime.xml org.orvalde.tessaloom.des
             -DTEMPLATE=${template} -DOUTPUT=${TESSALOOM_DATA_DIR}/${name}
             -DPROJECT_VERSION=${PROJECT_VERSION} -DPROJECT_HOMEPAGE_URL=${PROJECT_HOMEPAGE_URL}
             -DTESSALOOM_ISSUES_URL=${TESSALOOM_ISSUES_URL}
+            -DTESSALOOM_THUMBNAIL_PROVIDER_CLSID=${TESSALOOM_THUMBNAIL_PROVIDER_CLSID}
             -P ${PROJECT_SOURCE_DIR}/cmake/configure_data.cmake
     DEPENDS ${template} ${TESSALOOM_FORMAT_LISTS} ${TESSALOOM_NEWS}
             ${PROJECT_SOURCE_DIR}/cmake/configure_data.cmake ${PROJECT_SOURCE_DIR}/cmake/news.cmake

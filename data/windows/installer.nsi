@@ -109,6 +109,56 @@ VIAddVersionKey "LegalCopyright" "GPL-3.0-or-later"
   WriteRegStr HKCU "${APPLICATION_KEY}\SupportedTypes" ".${EXTENSION}" ""
 !macroend
 
+# -- The Explorer thumbnails ---------------------------------------------------------
+# The thumbnail provider (an in-process COM server) registered for every
+# extension the include names, under SHCTX: the user's classes, or the
+# machine's for an install for all users. An extension's earlier thumbnail
+# handler is kept beside ours and put back by the uninstaller.
+!define THUMBNAIL_PROVIDER "tessaloom-thumbnails.dll"
+!define THUMBNAIL_CLASS_KEY "Software\Classes\CLSID\${TESSALOOM_THUMBNAIL_PROVIDER_CLSID}"
+# IThumbnailProvider's interface id: the shell looks for the handler under it.
+!define THUMBNAIL_HANDLER "ShellEx\{e357fccd-a995-4576-b01f-234630154e96}"
+!define PREVIOUS_THUMBNAILS "Tessaloom.PreviousHandler"
+
+!macro RegisterThumbnails EXTENSION
+  ReadRegStr $0 SHCTX "Software\Classes\.${EXTENSION}\${THUMBNAIL_HANDLER}" ""
+  ${If} $0 != "${TESSALOOM_THUMBNAIL_PROVIDER_CLSID}"
+    ${If} $0 != ""
+      WriteRegStr SHCTX "Software\Classes\.${EXTENSION}\${THUMBNAIL_HANDLER}" "${PREVIOUS_THUMBNAILS}" $0
+    ${EndIf}
+    WriteRegStr SHCTX "Software\Classes\.${EXTENSION}\${THUMBNAIL_HANDLER}" "" "${TESSALOOM_THUMBNAIL_PROVIDER_CLSID}"
+  ${EndIf}
+!macroend
+
+!macro UnregisterThumbnails EXTENSION
+  ReadRegStr $0 SHCTX "Software\Classes\.${EXTENSION}\${THUMBNAIL_HANDLER}" ""
+  ${If} $0 == "${TESSALOOM_THUMBNAIL_PROVIDER_CLSID}"
+    ReadRegStr $1 SHCTX "Software\Classes\.${EXTENSION}\${THUMBNAIL_HANDLER}" "${PREVIOUS_THUMBNAILS}"
+    ${If} $1 != ""
+      WriteRegStr SHCTX "Software\Classes\.${EXTENSION}\${THUMBNAIL_HANDLER}" "" $1
+    ${Else}
+      DeleteRegValue SHCTX "Software\Classes\.${EXTENSION}\${THUMBNAIL_HANDLER}" ""
+    ${EndIf}
+  ${EndIf}
+  DeleteRegValue SHCTX "Software\Classes\.${EXTENSION}\${THUMBNAIL_HANDLER}" "${PREVIOUS_THUMBNAILS}"
+  DeleteRegKey /ifempty /ifnovalues SHCTX "Software\Classes\.${EXTENSION}\${THUMBNAIL_HANDLER}"
+  DeleteRegKey /ifempty /ifnovalues SHCTX "Software\Classes\.${EXTENSION}\ShellEx"
+  DeleteRegKey /ifempty /ifnovalues SHCTX "Software\Classes\.${EXTENSION}"
+!macroend
+
+Section "-Thumbnails"
+  WriteRegStr SHCTX "${THUMBNAIL_CLASS_KEY}" "" "Tessaloom thumbnails"
+  WriteRegStr SHCTX "${THUMBNAIL_CLASS_KEY}\InprocServer32" "" "$INSTDIR\${THUMBNAIL_PROVIDER}"
+  WriteRegStr SHCTX "${THUMBNAIL_CLASS_KEY}\InprocServer32" "ThreadingModel" "Apartment"
+  !insertmacro TESSALOOM_THUMBNAIL_EXTENSIONS RegisterThumbnails
+SectionEnd
+
+Section "-un.Thumbnails"
+  !insertmacro TESSALOOM_THUMBNAIL_EXTENSIONS UnregisterThumbnails
+  DeleteRegKey SHCTX "${THUMBNAIL_CLASS_KEY}"
+  DeleteRegKey /ifempty /ifnovalues SHCTX "Software\Classes\CLSID"
+SectionEnd
+
 # -- Installing -------------------------------------------------------------------
 Section "Tessaloom" SectionPrograms
   SectionIn RO
@@ -116,6 +166,7 @@ Section "Tessaloom" SectionPrograms
   File "${PROGRAMS}/tessaloom.exe"
   File "${PROGRAMS}/tessaloom-cli.exe"
   File "${PROGRAMS}/tessaloom-thumbnailer.exe"
+  File "${PROGRAMS}/${THUMBNAIL_PROVIDER}"
   File /oname=COPYING.txt "${SOURCE}/COPYING"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
   CreateShortcut "$SMPROGRAMS\Tessaloom.lnk" "$INSTDIR\tessaloom.exe" "" "$INSTDIR\tessaloom.exe" 0
@@ -204,6 +255,7 @@ Section "Uninstall"
   Delete "$INSTDIR\tessaloom.exe"
   Delete "$INSTDIR\tessaloom-cli.exe"
   Delete "$INSTDIR\tessaloom-thumbnailer.exe"
+  Delete "$INSTDIR\${THUMBNAIL_PROVIDER}"
   Delete "$INSTDIR\COPYING.txt"
   Delete "$INSTDIR\${UNINSTALLER}"
   # Only when empty: files of the user's own stay. So does the settings

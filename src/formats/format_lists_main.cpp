@@ -117,6 +117,21 @@ std::string NsisOpenedExtensions() {
   return out;
 }
 
+// The extensions Explorer asks the thumbnail provider about: those of every
+// format the Linux thumbnailer takes (the registered MIME types), once.
+std::string NsisThumbnailExtensions() {
+  std::string out;
+  for (const FileFormat* f : GameFiles()) {
+    if (f->mimeType.empty()) continue;
+    for (const std::string& extension : f->extensions) {
+      if (!WindowsExtension(extension)) continue;
+      if (!out.empty()) out += "\n";
+      out += "  !insertmacro ${EACH} " + NsisQuoted(extension);
+    }
+  }
+  return out;
+}
+
 // A CMake bracket argument holds any text as it is.
 void Set(std::ofstream& out, const char* name, const std::string& value) {
   out << "set(" << name << " [==[" << value << "]==])\n";
@@ -157,10 +172,11 @@ int main(int argc, char** argv) {
   Set(out, "TESSALOOM_METAINFO_KEYWORDS", keywords);
   Set(out, "TESSALOOM_METAINFO_MEDIATYPES", mediaTypes);
   Set(out, "TESSALOOM_MIME_PACKAGE_TYPES", MimePackageTypes());
-  // The Windows installer's file types and "Open with" extensions, as NSIS
-  // macro calls (data/tessaloom-file-types.nsh.in).
+  // The Windows installer's file types, "Open with" extensions and the
+  // thumbnail provider's extensions, as NSIS macro calls (data/tessaloom-file-types.nsh.in).
   Set(out, "TESSALOOM_NSIS_FILE_TYPES", NsisFileTypes());
   Set(out, "TESSALOOM_NSIS_OPENED_EXTENSIONS", NsisOpenedExtensions());
+  Set(out, "TESSALOOM_NSIS_THUMBNAIL_EXTENSIONS", NsisThumbnailExtensions());
   out.close();
   if (!out) {
     std::fprintf(stderr, "tessaloom-format-lists: cannot write %s\n", argv[1]);

@@ -323,8 +323,9 @@ TEST(FormatRegistry, MetainfoNamesEveryFormatAndType) {
 }
 
 // The Windows installer registers a type for each extension of the sprite
-// and background formats the desktop knows, and offers the editor for every
-// extension it opens; Windows cannot register one with a dot of its own.
+// and background formats the desktop knows, offers the editor for every
+// extension it opens, and the thumbnail provider for what the Linux
+// thumbnailer takes; Windows cannot register one with a dot of its own.
 TEST(FormatRegistry, InstallerFileTypesAreTheRegistrysFormats) {
   const std::string nsh = ReadBuilt("data/tessaloom-file-types.nsh");
   auto calls = [&](const std::string& macro) {
@@ -340,15 +341,20 @@ TEST(FormatRegistry, InstallerFileTypesAreTheRegistrysFormats) {
     }
     return out;
   };
-  std::vector<std::vector<std::string>> types, opened;
+  std::vector<std::vector<std::string>> types, opened, thumbnails;
   for (const FileFormat& f : FormatTable())
     for (const std::string& ext : f.extensions) {
       if (ext.find('.') != std::string::npos) continue;
       if (f.family == FormatFamily::Game && !f.mimeType.empty()) types.push_back({"Tessaloom." + ext, ext, f.mimeComment});
       if (std::find(opened.begin(), opened.end(), std::vector<std::string>{ext}) == opened.end()) opened.push_back({ext});
+      // What the Linux thumbnailer takes, agents too.
+      if (f.family != FormatFamily::Picture && !f.mimeType.empty()) thumbnails.push_back({ext});
     }
   EXPECT_EQ(calls("TESSALOOM_FILE_TYPES"), types);
   EXPECT_EQ(calls("TESSALOOM_OPENED_EXTENSIONS"), opened);
+  EXPECT_EQ(calls("TESSALOOM_THUMBNAIL_EXTENSIONS"), thumbnails);
+  EXPECT_TRUE(std::regex_search(nsh, std::regex("!define TESSALOOM_THUMBNAIL_PROVIDER_CLSID \"\\{[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\}\"\n")))
+      << "the provider's class, as the registry writes a GUID";
 }
 
 TEST(FormatRegistry, RegisteringAndRemovingAFormat) {
