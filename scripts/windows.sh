@@ -162,7 +162,8 @@ native=${TESSALOOM_LINUX_BUILD:-$build/linux}
 if [ -z "${TESSALOOM_LINUX_BUILD:-}" ]; then
   step "Building the Linux command-line tool to compare with"
   (cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TESTS=OFF \
-    -DTESSALOOM_BENCH=OFF && cmake --build "$native" -j "$jobs" --target tessaloom-cli) >"$native.log" 2>&1 ||
+    -DTESSALOOM_BENCH=OFF && cmake --build "$native" -j "$jobs" --target tessaloom-cli tessaloom-thumbnailer) \
+    >"$native.log" 2>&1 ||
     { tail -30 "$native.log" >&2; fail "building the Linux tool failed (log: $native.log)"; }
 fi
 [ -x "$native/tessaloom-cli" ] || fail "no Linux tessaloom-cli in $native"
@@ -261,11 +262,14 @@ check "tessaloom.exe is a windowed program" [ "$(subsystem "$build/tessaloom.exe
 system_dlls=" $(printf '%s ' advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll \
   oleacc.dll oleaut32.dll rpcrt4.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll version.dll winmm.dll winspool.drv \
   ws2_32.dll winhttp.dll)"
-for exe in tessaloom.exe tessaloom-cli.exe tessaloom-thumbnailer.exe; do
+for exe in tessaloom.exe tessaloom-cli.exe tessaloom-thumbnailer.exe tessaloom-thumbnails.dll; do
   others=$($triple-objdump -p "$build/$exe" | awk '/DLL Name:/ { print tolower($3) }' |
     while read -r dll; do [[ $system_dlls == *" $dll "* ]] || echo "$dll"; done)
   check "$exe imports only Windows' own DLLs${others:+ (not: $others)}" [ -z "$others" ]
 done
+exports=$($triple-objdump -p "$build/tessaloom-thumbnails.dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p')
+check "the thumbnail provider exports COM's DllGetClassObject and DllCanUnloadNow" \
+  [ "$(grep -cE '\] (DllGetClassObject|DllCanUnloadNow)$' <<<"$exports")" -eq 2 ]
 manifest=$(wrestool -x --raw --type=24 "$build/tessaloom.exe" 2>/dev/null | tr -d '\0')
 check "the editor's manifest asks for per-monitor DPI awareness (v2)" grep -q PerMonitorV2 <<<"$manifest"
 check "the editor's manifest asks for common controls 6" \
@@ -433,3 +437,86 @@ check "no settings file is made from a part of the key" [ ! -e "$settings" ]
 check "the whole key is kept" [ "$(value "$legacy\\Appearance" Theme)" = light ]
 check "with the value it could not carry over" has_value "$legacy\\Window" Names
 echo "   the migration stage took $((SECONDS - started)) s"
+
+# -- 8. The Explorer thumbnail provider, installed, in the same prefix -------------
+# A COM client (tests/windows/thumbnail_client.cpp) creates the provider by
+# its class, as Explorer does, once the silent install has registered it.
+step "Asking the installed thumbnail provider for thumbnails under Wine"
+started=$SECONDS
+client=$build/tests/thumbnail_client.exe
+[ -f "$client" ] || fail "no thumbnail client was built ($client)"
+thumbnail_exts=$(sed -n '/^!macro TESSALOOM_THUMBNAIL_EXTENSIONS /,/^!macroend/ s/^ *!insertmacro ${EACH} "\([^"]*\)"$/\1/p' "$nsh")
+clsid=$(sed -n 's/^!define TESSALOOM_THUMBNAIL_PROVIDER_CLSID "\(.*\)"$/\1/p' "$nsh")
+[ -n "$thumbnail_exts" ] && [ -n "$clsid" ] || fail "no thumbnail extensions or class in $nsh"
+fw "$setup" /S || fail "the silent install failed"
+settle
+folder=$(value "$uninstall_key" InstallLocation)
+class_key="HKCU\\Software\\Classes\\CLSID\\$clsid"
+handler='ShellEx\{e357fccd-a995-4576-b01f-234630154e96}'
+check "the provider's class names the installed DLL" \
+  [ "$(value "$class_key\\InprocServer32" "")" = "$folder\\tessaloom-thumbnails.dll" ]
+check "in the apartments Explorer's threads live in" [ "$(value "$class_key\\InprocServer32" ThreadingModel)" = Apartment ]
+wrong=""
+for extension in $thumbnail_exts; do
+  [ "$(value "HKCU\\Software\\Classes\\.$extension\\$handler" "")" = "$clsid" ] || wrong+=" .$extension"
+done
+check "$(wc -w <<<"$thumbnail_exts") extensions ask it for their thumbnails${wrong:+ (not:$wrong)}" [ -z "$wrong" ]
+# Wine 8 looks classes up in the machine's keys only (its HKEY_CLASSES_ROOT
+# lacks the user's), so the class the installer wrote is copied there as it is.
+fw reg export "$class_key" "$(fw winepath -w "$work/class.reg" | tr -d '\r')" /y >/dev/null
+settle
+iconv -f UTF-16 -t UTF-8 "$work/class.reg" | sed 's/^\[HKEY_CURRENT_USER\\/[HKEY_LOCAL_MACHINE\\/' |
+  iconv -f UTF-8 -t UTF-16 >"$work/machine.reg"
+fw reg import "$(fw winepath -w "$work/machine.reg" | tr -d '\r')" >/dev/null 2>&1 || fail "importing the class failed"
+settle
+
+# A 4 x 2 picture of known colours (an uncompressed TGA, top row first, BGRA):
+# red, green, blue, clear; white, yellow, magenta, and cyan half covered.
+thumbs=$work/thumbnails
+mkdir -p "$thumbs"
+{
+  printf '\0\0\2\0\0\0\0\0\0\0\0\0\4\0\2\0\40\50'
+  printf '\0\0\377\377\0\377\0\377\377\0\0\377\0\0\0\0'
+  printf '\377\377\377\377\0\377\377\377\377\0\377\377\377\377\0\200'
+} >"$thumbs/colours.tga"
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+# Each cell is a 64-pixel square in a 256 x 128 thumbnail; its middle, as
+# premultiplied RRGGBBAA. The 16-bit formats keep a pixel opaque or clear.
+cells=(32,32=ff0000ff 96,32=00ff00ff 160,32=0000ffff 224,32=00000000 32,96=ffffffff 96,96=ffff00ff 160,96=ff00ffff)
+for format in c16 s16 s32; do
+  last=224,96=00ffffff
+  [ $format != s32 ] || last=224,96=00808080
+  linux_cli convert "$thumbs/colours.tga" "$thumbs/colours.tga" -o "$thumbs/colours.$format" >/dev/null ||
+    fail "making the $format fixture failed"
+  "$native/tessaloom-thumbnailer" -s 256 "$thumbs/colours.$format" "$thumbs/$format.png" ||
+    fail "the Linux thumbnailer failed on the $format fixture"
+  linux_size=$(od -An -tu1 -j16 -N8 "$thumbs/$format.png" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }')
+  out=$(timeout 120 env WINEPREFIX="$fresh" WINEDEBUG=-all "$wine" "$client" picture 256 \
+    "$(winpath "$thumbs/colours.$format")" "${cells[@]}" "$last" 2>&1 | tr -d '\r') ||
+    fail "under Wine: the provider's $format thumbnail: $out"
+  check "a $format thumbnail is a premultiplied ARGB bitmap of the first frame, the Linux thumbnailer's size ($out)" \
+    [ "$out" = "$linux_size" ]
+done
+
+# Every file of the replayed corpus and the fuzzers' seeds, as a file stream
+# and as a nameless memory stream, then hostile streams: an error or a valid
+# bitmap each, within a minute each.
+inputs=("$(winpath "$thumbs/colours.c16")")
+while IFS= read -r f; do inputs+=("$(winpath "$f")"); done < <(find "$root/tests/corpus/files" "$root/fuzz/seeds" -type f | sort)
+status=0
+timeout 1200 env WINEPREFIX="$fresh" WINEDEBUG=-all "$wine" "$client" survive 256 "${inputs[@]}" \
+  >"$thumbs/survive.log" 2>&1 || status=$?
+summary=$(tr -d '\r' <"$thumbs/survive.log" | tail -1)
+[ $status -eq 0 ] || { grep -E '^(FAILED|TIMEOUT)' "$thumbs/survive.log" >&2 || tail -5 "$thumbs/survive.log" >&2; }
+check "${#inputs[@]} files twice and the hostile streams give a bitmap or an error, never a crash or a hang ($summary)" \
+  [ $status -eq 0 ]
+
+fw "$folder\\uninstall-tessaloom.exe" /S || fail "the silent uninstall failed"
+settle
+left=""
+for extension in $thumbnail_exts; do
+  fw reg query "HKCU\\Software\\Classes\\.$extension\\$handler" >/dev/null 2>&1 && left+=" .$extension"
+done
+fw reg query "$class_key" >/dev/null 2>&1 && left+=" the class"
+check "the uninstall removes the provider's class and extensions${left:+ (left:$left)}" [ -z "$left" ]
+echo "   the thumbnail stage took $((SECONDS - started)) s"
