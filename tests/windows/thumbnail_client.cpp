@@ -11,7 +11,8 @@
 //     every FILE as a file stream and as a nameless memory stream, then
 //     hostile streams made from the first (empty, cut, endless, a size that
 //     lies, reads that fail): each must give an error or a valid bitmap within
-//     a minute. Prints how many gave which.
+//     a minute; and the first on eight threads at once, the same bitmap on
+//     each. Prints how many gave which.
 //
 // Exit status 0 when every check passes, 1 when one fails, 3 when a stream
 // took longer than its minute.
@@ -301,6 +302,57 @@ IStream* MemoryStream(const std::vector<uint8_t>& bytes) {
   return stream;
 }
 
+// Explorer asks from many threads at once: eight providers on eight threads,
+// each in an apartment of its own, must all give the same pixels.
+bool Together(UINT size, const std::vector<uint8_t>& bytes) {
+  struct Job {
+    const std::vector<uint8_t>* bytes;
+    UINT size;
+    HRESULT hr = E_FAIL;
+    std::vector<uint8_t> pixels;
+  };
+  std::vector<Job> jobs(8, Job{&bytes, size, E_FAIL, {}});
+  std::vector<HANDLE> threads;
+  for (Job& job : jobs) {
+    HANDLE thread = ::CreateThread(
+        nullptr, 0,
+        [](void* context) -> DWORD {
+          Job& job = *static_cast<Job*>(context);
+          ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+          if (IStream* stream = MemoryStream(*job.bytes)) {
+            const Thumbnail t = Ask(stream, job.size);
+            stream->Release();
+            job.hr = t.hr;
+            DIBSECTION dib{};
+            if (t.bitmap && ::GetObjectW(t.bitmap, sizeof dib, &dib) == sizeof dib) {
+              const uint8_t* p = static_cast<const uint8_t*>(dib.dsBm.bmBits);
+              job.pixels.assign(p, p + static_cast<size_t>(dib.dsBm.bmWidth) * dib.dsBm.bmHeight * 4);
+            }
+            if (t.bitmap) ::DeleteObject(t.bitmap);
+          }
+          ::CoUninitialize();
+          return 0;
+        },
+        &job, 0, nullptr);
+    if (!thread) return false;
+    threads.push_back(thread);
+  }
+  if (::WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 60000) != WAIT_OBJECT_0) {
+    std::printf("TIMEOUT: eight threads at once\n");
+    std::fflush(stdout);
+    ::TerminateProcess(::GetCurrentProcess(), 3);
+  }
+  for (HANDLE thread : threads) ::CloseHandle(thread);
+  for (const Job& job : jobs)
+    if (FAILED(job.hr) || job.pixels.empty() || job.pixels != jobs.front().pixels) {
+      std::printf("FAILED: eight threads at once: 0x%08lx, %zu bytes\n", static_cast<unsigned long>(job.hr),
+                  job.pixels.size());
+      return false;
+    }
+  std::printf("bitmap: eight threads at once\n");
+  return true;
+}
+
 int Survive(UINT size, int count, wchar_t** files) {
   bool ok = true;
   for (int i = 0; i < count; ++i) {
@@ -345,6 +397,7 @@ int Survive(UINT size, int count, wchar_t** files) {
   for (const Hostile& h : hostile)
     ok &= Survives(h.what, size, [&h] { return new HostileStream(h.bytes, h.declared, h.endless, h.failAt, h.name); });
 
+  ok &= Together(size, first);
   std::printf("%d bitmaps, %d errors\n", bitmaps, errors);
   return ok ? 0 : 1;
 }
