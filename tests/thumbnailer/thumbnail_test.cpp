@@ -337,7 +337,8 @@ TEST(Thumbnailer, DamagedAndHostileFilesFailCleanlyWithoutOutput) {
 }
 
 // Every hostile file of the corpus: a thumbnail, or a clean failure without
-// output (the file manager then shows its generic icon); never a crash.
+// output (the file manager then shows its generic icon); never a crash. The
+// same from its bytes.
 TEST(Thumbnailer, EveryCorpusFileGivesAThumbnailOrNothing) {
   const std::string dir = testenv::MakeTempDir("corpus");
   wxArrayString files;
@@ -352,6 +353,14 @@ TEST(Thumbnailer, EveryCorpusFileGivesAThumbnailOrNothing) {
     EXPECT_EQ(Exists(out), run.exitCode == 0);
     if (run.exitCode == 0) ++shown;
     wxRemoveFile(out);
+    // Its bytes alone, as Explorer hands them over, named and nameless: a
+    // frame, or a failure that says why.
+    const std::vector<uint8_t> bytes = fixtures::ReadFileBytes(std::string(in.fn_str()));
+    for (const wxString& name : {wxFileName(in).GetFullName(), wxString()}) {
+      wxString error;
+      const bool shownFromBytes = ThumbnailFrameOfBytes(bytes.data(), bytes.size(), name, error).IsOk();
+      EXPECT_NE(shownFromBytes, !error.empty()) << name;
+    }
   }
   EXPECT_GT(shown, 0u);
 }
