@@ -117,6 +117,10 @@ def median_pairs(jobs):
     for _ in range(ROUNDS):
         for name, args, clean in jobs:
             shutil.rmtree(clean, ignore_errors=True)
+            # Each job starts with nothing of another's left to write: a
+            # program that syncs its own files would otherwise also write out
+            # the files the job before it left in memory.
+            os.sync()
             times[name].append(timed(args))
     return {name: statistics.median(t) for name, t in times.items()}
 
