@@ -110,8 +110,8 @@ TEST(SpriteDocument, ChangingThePixelFormatIsNotAnEdit) {
 // A long sprite's frames share blocks of memory: an edit keeps them for Undo,
 // and they go back to the system when the document no longer holds them.
 TEST(SpriteDocument, TheMemoryOfALongSpriteIsReturnedWhenTheDocumentLetsItGo) {
-#ifndef __linux__
-  GTEST_SKIP() << "frames share blocks of memory from the system on Linux only";
+#if !defined(__linux__) && !defined(_WIN32)
+  GTEST_SKIP() << "frames share blocks of memory from the system on Linux and Windows only";
 #endif
   const std::string dir = testenv::MakeTempDir("blocks");
   FrameList frames(200, fixtures::SolidImage(128, 128, 10, 20, 30));
