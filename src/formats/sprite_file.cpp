@@ -62,9 +62,9 @@ SpriteLoadResult LoadSpriteFile(const wxString& path, const LoadOptions& options
   // The extension chooses the reader; a name no game format claims is read
   // as an ordinary picture.
   // The one place running out of memory while reading is caught.
-  const FileFormat* format = FormatForPath(path);
   SpriteLoadResult result;
   try {
+    const FileFormat* format = FormatForPath(path);
     // A picture inside an agent, or an agent's first picture.
     if (IsContainerPath(path) || path.Contains(kEntrySeparator)) {
       ContainerPath where;
