@@ -142,7 +142,7 @@ bool MakeFolder(const wxString& folder);
 // Removes an empty folder.
 bool RemoveFolder(const wxString& folder);
 // The per-user folder for cached data: $XDG_CACHE_HOME, else ~/.cache;
-// %LOCALAPPDATA% on Windows.
+// %LOCALAPPDATA% on Windows (the variable, else the known folder).
 wxString CacheFolder();
 
 bool RemoveFile(const wxString& path);

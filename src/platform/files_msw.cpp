@@ -9,6 +9,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/files.h"
 
@@ -233,6 +234,9 @@ bool MakeFolder(const wxString& folder) { return ::CreateDirectoryW(folder.wc_st
 bool RemoveFolder(const wxString& folder) { return ::RemoveDirectoryW(folder.wc_str()) != 0; }
 
 wxString CacheFolder() {
+  // The environment first, as Windows sets it for every process, so that a
+  // test (or a user) can point it elsewhere, as $XDG_CACHE_HOME is elsewhere.
+  if (const wchar_t* local = ::_wgetenv(L"LOCALAPPDATA"); local && *local) return wxString(local);
   PWSTR path = nullptr;
   wxString folder;
   if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &path))) folder = path;
@@ -248,9 +252,22 @@ bool MoveOver(const wxString& from, const wxString& to) {
   // no target yet), MoveFileExW replaces it, waiting until the move is on
   // disk. After ERROR_UNABLE_TO_MOVE_REPLACEMENT(_2) the replacement is still
   // whole under its own name, so the plain move finishes the job.
+  // The attributes a user gives a file go to the replacement first, for the
+  // plain move (and Wine's ReplaceFileW, which keeps none).
+  const DWORD kept = ::GetFileAttributesW(to.wc_str()), made = ::GetFileAttributesW(from.wc_str());
+  constexpr DWORD kUsers = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if (kept != INVALID_FILE_ATTRIBUTES && made != INVALID_FILE_ATTRIBUTES) {
+    const DWORD attributes = (made & ~kUsers) | (kept & kUsers);
+    ::SetFileAttributesW(from.wc_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
+  }
   if (::ReplaceFileW(to.wc_str(), from.wc_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
     return true;
-  return ::MoveFileExW(from.wc_str(), to.wc_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  const DWORD replaceError = ::GetLastError();
+  if (::MoveFileExW(from.wc_str(), to.wc_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  // A file another program holds is what the user must hear of, not the
+  // move's "access denied".
+  if (replaceError == ERROR_SHARING_VIOLATION) ::SetLastError(replaceError);
+  return false;
 }
 
 // The moves above wait until they are on disk.
