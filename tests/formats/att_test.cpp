@@ -120,13 +120,20 @@ TEST(Att, LinesAgainstFrames) {
 }
 
 TEST(Att, FindsTheFileBesideInAnyCase) {
-  const std::string dir = testenv::MakeTempDir("att");
-  std::ofstream(dir + "/A04A.ATT") << "1 2 3 4 \n";
-  EXPECT_EQ(FindAttBeside(dir + "/a04a.c16"), dir + "/A04A.ATT");
-  EXPECT_EQ(AttPathFor(dir + "/a04a.c16"), dir + "/A04A.ATT");
-  EXPECT_EQ(FindAttBeside(dir + "/b04a.c16"), "");
-  EXPECT_EQ(AttPathFor(dir + "/b04a.c16"), dir + "/b04a.att");
-  EXPECT_EQ(AttPathFor(dir + "/B04A.C16"), dir + "/B04A.ATT");
+  // Written as the system writes paths, as the names found come back.
+  const std::string dir = testenv::Native(testenv::MakeTempDir("att")) + testenv::kSeparator;
+  std::ofstream(dir + "A04A.ATT") << "1 2 3 4 \n";
+#ifdef _WIN32
+  // Names are case-blind here: the file answers to the name asked for.
+  const std::string found = dir + "a04a.att";
+#else
+  const std::string found = dir + "A04A.ATT";
+#endif
+  EXPECT_EQ(FindAttBeside(dir + "a04a.c16"), found);
+  EXPECT_EQ(AttPathFor(dir + "a04a.c16"), found);
+  EXPECT_EQ(FindAttBeside(dir + "b04a.c16"), "");
+  EXPECT_EQ(AttPathFor(dir + "b04a.c16"), dir + "b04a.att");
+  EXPECT_EQ(AttPathFor(dir + "B04A.C16"), dir + "B04A.ATT");
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "failure_checks.h"
@@ -18,8 +16,8 @@ using cases::Bytes;
 using cases::Str;
 
 TEST(BmpSheet, HedPath) {
-  EXPECT_EQ(Str(HedPathFor("/a/walk.bmp")), "/a/walk.hed");
-  EXPECT_EQ(Str(HedPathFor("/a.b/walk")), "/a.b/walk.hed");
+  EXPECT_EQ(Str(HedPathFor("/a/walk.bmp")), testenv::Native("/a/walk.hed"));
+  EXPECT_EQ(Str(HedPathFor("/a.b/walk")), testenv::Native("/a.b/walk.hed"));
   EXPECT_EQ(Str(HedPathFor("walk.BMP")), "walk.hed");
 }
 
@@ -164,13 +162,13 @@ TEST(BmpSheet, Errors) {
   // Writing into a "folder" that is a regular file fails before anything is written.
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/plain", {1}));
   EXPECT_EQ(Str(WriteBmpSheet(dir + "/plain/o.bmp", {fixtures::PatternImage(2, 2)}, options, {}).Text()),
-            "Failed to write the BMP file. Could not open the file for writing: Not a directory.");
+            "Failed to write the BMP file. Could not open the file for writing: " + cases::NotAFolderText() + ".");
   // The HED's place is taken by a folder: the pair is one save, so the BMP is
   // not written either.
   ASSERT_TRUE(wxFileName::Mkdir(dir + "/h.hed"));
   EXPECT_EQ(Str(WriteBmpSheet(dir + "/h.bmp", {fixtures::PatternImage(2, 2)}, options, {}).Text()),
-            "Could not save the companion .hed frame layout file " + dir +
-                "/h.hed. Could not open the file for writing: Is a directory.");
+            "Could not save the companion .hed frame layout file " + testenv::Native(dir + "/h.hed") +
+                ". Could not open the file for writing: " + cases::IsAFolderText() + ".");
   EXPECT_FALSE(wxFileName::Exists(dir + "/h.bmp"));
 }
 
@@ -186,7 +184,11 @@ TEST(BmpSheet, PairFollowsLinksAndChangesTogether) {
   ASSERT_TRUE(wxFileName::Mkdir(dir + "/real"));
   SpriteSaveOptions options;
   ASSERT_TRUE(Succeeded(WriteBmpSheet(dir + "/real/walk.bmp", {fixtures::PatternImage(4, 4)}, options, {})));
-  ASSERT_EQ(symlink("real/walk.bmp", (dir + "/link.bmp").c_str()), 0);
+#ifdef _WIN32
+  if (!testenv::MakeSymbolicLink("real/walk.bmp", dir + "/link.bmp")) GTEST_SKIP() << TESSALOOM_NO_SYMBOLIC_LINKS_HERE;
+#else
+  ASSERT_TRUE(testenv::MakeSymbolicLink("real/walk.bmp", dir + "/link.bmp"));
+#endif
   const FrameList two = {fixtures::PatternImage(6, 3), fixtures::PatternImage(6, 3, 9)};
   ASSERT_TRUE(Succeeded(WriteBmpSheet(dir + "/link.bmp", two, options, {})));
   EXPECT_EQ(fixtures::ReadFileBytes(dir + "/real/walk.hed"), Bytes().u32(6).u32(3).u32(2).data);

@@ -164,7 +164,7 @@ TEST(Corpus, FuzzSeedsReadThroughTheirHarnessesReaders) {
     for (const wxString& path : files) {
       SCOPED_TRACE(std::string(path.utf8_str()));
       std::vector<uint8_t> bytes;
-      std::ifstream in(std::string(path.fn_str()), std::ios::binary);
+      std::ifstream in(std::string(path.mb_str(wxConvFile)), std::ios::binary);
       bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
       const SpriteLoadResult r = read(bytes);
       EXPECT_TRUE(r.ok || !r.Text().empty());
@@ -183,7 +183,7 @@ TEST(Corpus, WellFormedPicturesKeepTheirPixels) {
                        wxEmptyString, wxDIR_FILES);
     for (const wxString& path : files) {
       SCOPED_TRACE(std::string(path.utf8_str()));
-      const std::vector<uint8_t> bytes = fixtures::ReadFileBytes(std::string(path.fn_str()));
+      const std::vector<uint8_t> bytes = fixtures::ReadFileBytes(std::string(path.mb_str(wxConvFile)));
       const SpriteLoadResult r = ReadPicture(bytes.data(), bytes.size(), path.EndsWith(".tga"), {});
       wxImage reference;
       const wxString ext = wxFileName(path).GetExt().Lower();

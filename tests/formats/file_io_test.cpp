@@ -1,43 +1,114 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Replacing files: what must survive a save (links, owner, mode, the old
-// content on any failure) and what must not be left behind.
+// Replacing files: what must survive a save (links, owner, mode, attributes,
+// the old content on any failure) and what must not be left behind.
 #include "formats/file_io.h"
 
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#ifdef _WIN32
+#include <wx/msw/wrapwin.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
-#include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "failure_checks.h"
 #include "fixtures.h"
+#include "platform/files.h"
+#include "platform/system.h"
 #include "test_env.h"
 
 namespace {
 
+using testenv::kSeparator;
+
 std::string Str(const wxString& s) { return std::string(s.utf8_str()); }
 
-constexpr uid_t kThrowawayUser = 54321;
+// The error numbers the fault hook gives, and the system's words for them.
+#ifdef _WIN32
+const int kNoSpace = ERROR_DISK_FULL, kIoError = ERROR_WRITE_FAULT, kNotSupported = ERROR_NOT_SUPPORTED,
+          kRefused = ERROR_ACCESS_DENIED;
+// Windows words its errors in the user's language and its version's way.
+std::string Reason(int error) { return Str(platform::SystemErrorText(error)); }
+#else
+const int kNoSpace = ENOSPC, kIoError = EIO, kNotSupported = EOPNOTSUPP, kRefused = EACCES;
+std::string Reason(int error) {
+  switch (error) {
+    case ENOSPC: return "No space left on device";
+    case EIO: return "Input/output error";
+    case EISDIR: return "Is a directory";
+    case ELOOP: return "Too many levels of symbolic links";
+  }
+  return "error " + std::to_string(error);
+}
+#endif
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
-  wxArrayString found;
+#ifdef _WIN32
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder), error))
+    names.push_back(entry.path().filename().u8string());
+#else
   if (DIR* dir = opendir(folder.c_str())) {
     while (dirent* e = readdir(dir))
       if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
     closedir(dir);
   }
+#endif
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// A second name for a file: a save then writes it in place.
+bool HardLink(const std::string& file, const std::string& link) {
+#ifdef _WIN32
+  return CreateHardLinkW(wxString::FromUTF8(link).wc_str(), wxString::FromUTF8(file).wc_str(), nullptr) != 0;
+#else
+  return ::link(file.c_str(), link.c_str()) == 0;
+#endif
+}
+
+bool MakeFolder(const std::string& path) { return wxFileName::Mkdir(wxString::FromUTF8(path)); }
+
+void SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
+// Ends this process at once, as a kill does: no destructor or exit handler runs.
+[[noreturn]] void KillThisProcess() {
+#ifdef _WIN32
+  TerminateProcess(GetCurrentProcess(), testenv::kKilled);
+#else
+  raise(SIGKILL);
+#endif
+  std::abort();
+}
+
+#ifndef _WIN32
+// Owners, groups, permission bits and other users are POSIX things: on
+// Windows a file's security goes with it through ReplaceFileW, and Windows
+// users cannot be switched by a test.
+constexpr uid_t kThrowawayUser = 54321;
 
 struct stat Stat(const std::string& path) {
   struct stat st {};
@@ -93,22 +164,160 @@ struct ReadOnlyFolder {
     }
   }
 };
+#endif
+
+std::vector<uint8_t> Content(size_t size, unsigned seed) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + seed * 13 + (i >> 9)) & 0xFF);
+  return bytes;
+}
+
+// Killing a save at a chosen stage: the stage's n-th call.
+struct KillPoint {
+  const char* what;
+  fileio_testing::Stage stage;
+  int call;
+};
+
+// What the folder of a save in a child offers: everything, no unnamed files
+// (so the temporary has a name a kill leaves behind), or no new file at all
+// (so the file is written in place).
+enum class FolderOffers { Everything, NoUnnamedFiles, NoNewFile };
+
+// A save of Content(size, seed) over target, killed at the point.
+struct ChildSave {
+  std::string target;
+  size_t size;
+  unsigned seed;
+  KillPoint kill;
+  FolderOffers offers = FolderOffers::Everything;
+};
+
+fileio_testing::Stage killStage;
+int killCall, calls;
+FolderOffers offered;
+int KillAt(fileio_testing::Stage stage) {
+  if (stage == fileio_testing::Stage::kUnnamedTemporary && offered == FolderOffers::NoUnnamedFiles)
+    return kNotSupported;
+  if (stage == fileio_testing::Stage::kUnnamedTemporary && offered == FolderOffers::NoNewFile) return kRefused;
+  if (stage == killStage && ++calls == killCall) KillThisProcess();
+  return 0;
+}
+
+// The save in the child process; true when it succeeded.
+bool RunSave(const ChildSave& save) {
+  killStage = save.kill.stage;
+  killCall = save.kill.call;
+  calls = 0;
+  offered = save.offers;
+  fileio_testing::SetFaultHook(KillAt);
+  wxString error;
+  return Succeeded(WriteWholeFile(wxString::FromUTF8(save.target), Content(save.size, save.seed)), error);
+}
+
+// A batch of two files (a new one in dir and target) killed before it is
+// put in place.
+[[noreturn]] void RunKilledBatch(const std::string& dir, const std::string& target) {
+  const std::vector<uint8_t> next(30000, 'n');
+  BatchFileWriter batch;
+  batch.Write(wxString::FromUTF8(dir + "/a.png"), next.data(), next.size());
+  batch.Write(wxString::FromUTF8(target), next.data(), next.size());
+  KillThisProcess();
+}
+
+// A batch into a new folder killed before it is put in place.
+[[noreturn]] void RunKilledNewFolderBatch(const std::string& folder) {
+  const std::vector<uint8_t> next(30000, 'n');
+  BatchFileWriter batch;
+  batch.IntoNewFolder(wxString::FromUTF8(folder));
+  batch.Write(wxString::FromUTF8(folder + "/a.png"), next.data(), next.size());
+  KillThisProcess();
+}
+
+#ifdef _WIN32
+// A child's exit code: 0 or 1 for a save that ended, kKilled for a kill;
+// anything else (a child that never started) fails the test.
+bool EndedWell(unsigned long code) {
+  EXPECT_TRUE(code == 0 || code == 1 || code == testenv::kKilled) << "the child ended with " << code;
+  return code == 0;
+}
+
+const testenv::ChildBodyName saveBody("save", [](const std::vector<std::string>& args) {
+  if (args.size() != 6) return 3;
+  const KillPoint kill{"", static_cast<fileio_testing::Stage>(std::stoi(args[3])), std::stoi(args[4])};
+  return RunSave({args[0], std::stoul(args[1]), static_cast<unsigned>(std::stoul(args[2])), kill,
+                  static_cast<FolderOffers>(std::stoi(args[5]))})
+             ? 0
+             : 1;
+});
+const testenv::ChildBodyName batchBody("batch", [](const std::vector<std::string>& args) {
+  if (args.size() != 2) return 3;
+  RunKilledBatch(args[0], args[1]);
+});
+const testenv::ChildBodyName newFolderBatchBody("new-folder-batch", [](const std::vector<std::string>& args) {
+  if (args.size() != 1) return 3;
+  RunKilledNewFolderBatch(args[0]);
+});
+#endif
+
+// Runs the save in a child process; true when it succeeded (false when killed).
+bool SavedInChild(const ChildSave& save) {
+#ifdef _WIN32
+  return EndedWell(testenv::RunInChild("save", {save.target, std::to_string(save.size), std::to_string(save.seed),
+                                                std::to_string(static_cast<int>(save.kill.stage)),
+                                                std::to_string(save.kill.call),
+                                                std::to_string(static_cast<int>(save.offers))}));
+#else
+  return InChild([&] { return RunSave(save); });
+#endif
+}
+
+bool NewFolderBatchSurvivedInChild(const std::string& folder) {
+#ifdef _WIN32
+  return EndedWell(testenv::RunInChild("new-folder-batch", {folder}));
+#else
+  return InChild([&] {
+    RunKilledNewFolderBatch(folder);
+    return true;
+  });
+#endif
+}
+
+bool BatchSurvivedInChild(const std::string& dir, const std::string& target) {
+#ifdef _WIN32
+  return EndedWell(testenv::RunInChild("batch", {dir, target}));
+#else
+  return InChild([&] {
+    RunKilledBatch(dir, target);
+    return true;
+  });
+#endif
+}
+
+#ifdef _WIN32
+// The variable platform::CacheFolder reads first.
+const char kCacheVariable[] = "LOCALAPPDATA";
+#else
+const char kCacheVariable[] = "XDG_CACHE_HOME";
+#endif
 
 class FileReplace : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = testenv::MakeTempDir("replace");
-    target = dir + "/walk.c16";
+    // Written as the system writes paths, to compare with those the core makes.
+    dir = testenv::Native(testenv::MakeTempDir("replace"));
+    target = dir + kSeparator + "walk.c16";
     ASSERT_TRUE(fixtures::WriteFileBytes(target, old));
     // A cache of its own, so that one test's kept backup is not another's litter.
-    previousCache = std::getenv("XDG_CACHE_HOME");
-    const std::string cacheHome = testenv::MakeTempDir("cache");
-    setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
-    cache = cacheHome + "/Tessaloom";
+    const char* previous = std::getenv(kCacheVariable);
+    previousCache = previous ? previous : "";
+    const std::string cacheHome = testenv::Native(testenv::MakeTempDir("cache"));
+    SetEnvironment(kCacheVariable, cacheHome);
+    cache = cacheHome + kSeparator + "Tessaloom";
   }
   void TearDown() override {
     fileio_testing::SetFaultHook(nullptr);
-    setenv("XDG_CACHE_HOME", previousCache.c_str(), 1);
+    SetEnvironment(kCacheVariable, previousCache);
   }
   // The cache holds no backup once a save is over.
   bool NoBackupsLeft() { return Names(cache).empty(); }
@@ -119,15 +328,20 @@ class FileReplace : public ::testing::Test {
 };
 
 TEST_F(FileReplace, NewFilesAppearWholeWithTheUsersDefaultMode) {
+#ifndef _WIN32
   const mode_t mask = umask(022);
   umask(mask);
+#endif
   wxString error;
   ASSERT_TRUE(Succeeded(WriteWholeFile(dir + "/new.s16", next), error)) << Str(error);
   EXPECT_EQ(fixtures::ReadFileBytes(dir + "/new.s16"), next);
+#ifndef _WIN32
   EXPECT_EQ(Stat(dir + "/new.s16").st_mode & 07777, 0666 & ~mask);
+#endif
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"new.s16", "walk.c16"}));
 }
 
+#ifndef _WIN32
 // Each way a file can be shared or owned, and what a save keeps of it.
 TEST_F(FileReplace, HardLinksOwnerGroupAndModeSurvive) {
   if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
@@ -202,6 +416,7 @@ TEST_F(FileReplace, WritableFileInAReadOnlyFolderSaves) {
   }));
   EXPECT_EQ(Names(folder), std::vector<std::string>{"norn.s16"});
 }
+#endif
 
 // A failing write at each stage leaves the old content and nothing else.
 TEST_F(FileReplace, AFailedWriteAtAnyStageKeepsTheOldFile) {
@@ -212,48 +427,50 @@ TEST_F(FileReplace, AFailedWriteAtAnyStageKeepsTheOldFile) {
     const char* error;
   };
   const Case cases[] = {
-      {"temporary", fileio_testing::Stage::kWriteTemporary, false,
-       "Could not write the whole file: No space left on device."},
-      {"backup", fileio_testing::Stage::kBackup, true,
-       "Could not make a backup of the old file in CACHE: No space left on device."},
-      {"in place", fileio_testing::Stage::kWriteInPlace, true,
-       "Could not write the whole file: No space left on device."},
+      {"temporary", fileio_testing::Stage::kWriteTemporary, false, "Could not write the whole file: NO SPACE."},
+      {"backup", fileio_testing::Stage::kBackup, true, "Could not make a backup of the old file in CACHE: NO SPACE."},
+      {"in place", fileio_testing::Stage::kWriteInPlace, true, "Could not write the whole file: NO SPACE."},
   };
   static fileio_testing::Stage failing;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string link = dir + "/other-name.c16";
-    unlink(link.c_str());
+    std::remove(link.c_str());
     if (c.hardLink) {
-      ASSERT_EQ(::link(target.c_str(), link.c_str()), 0);
+      ASSERT_TRUE(HardLink(target, link));
     }
     failing = c.stage;
-    fileio_testing::SetFaultHook([](fileio_testing::Stage stage) { return stage == failing ? ENOSPC : 0; });
+    fileio_testing::SetFaultHook([](fileio_testing::Stage stage) { return stage == failing ? kNoSpace : 0; });
     wxString error;
     EXPECT_FALSE(Succeeded(WriteWholeFile(target, next), error));
     std::string expected = c.error;
     if (expected.find("CACHE") != std::string::npos) expected.replace(expected.find("CACHE"), 5, cache);
+    expected.replace(expected.find("NO SPACE"), 8, Reason(kNoSpace));
     EXPECT_EQ(Str(error), expected);
     EXPECT_EQ(fixtures::ReadFileBytes(target), old);
     EXPECT_TRUE(NoBackupsLeft());
-    unlink(link.c_str());
+    std::remove(link.c_str());
     EXPECT_EQ(Names(dir), std::vector<std::string>{"walk.c16"});
   }
 }
 
 TEST_F(FileReplace, WhenTheOldContentCannotBePutBackTheBackupIsKeptAndNamed) {
-  ASSERT_EQ(link(target.c_str(), (dir + "/other-name.c16").c_str()), 0);
+  ASSERT_TRUE(HardLink(target, dir + "/other-name.c16"));
   fileio_testing::SetFaultHook([](fileio_testing::Stage stage) {
-    return stage == fileio_testing::Stage::kWriteInPlace || stage == fileio_testing::Stage::kRestore ? EIO : 0;
+    return stage == fileio_testing::Stage::kWriteInPlace || stage == fileio_testing::Stage::kRestore ? kIoError : 0;
   });
   wxString error;
   EXPECT_FALSE(Succeeded(WriteWholeFile(target, next), error));
   std::vector<std::string> backups = Names(cache);
   ASSERT_EQ(backups.size(), 1u);
-  EXPECT_EQ(Str(error), "Could not write the whole file: Input/output error. The old content of " + target +
-                            " is kept in " + cache + "/" + backups[0] + ".");
-  EXPECT_EQ(fixtures::ReadFileBytes(cache + "/" + backups[0]), old);
+  EXPECT_EQ(Str(error), "Could not write the whole file: " + Reason(kIoError) + ". The old content of " + target +
+                            " is kept in " + cache + kSeparator + backups[0] + ".");
+  EXPECT_EQ(fixtures::ReadFileBytes(cache + kSeparator + backups[0]), old);
 }
+
+#ifndef _WIN32
+// (A small file system that fills up needs a mount; on Windows the full disk
+// is the fault hook's, above.)
 
 // The real thing: a small file system that fills up during the save.
 TEST_F(FileReplace, AFullDiskKeepsTheOldFileAndLeavesNoLitter) {
@@ -278,50 +495,59 @@ TEST_F(FileReplace, AFullDiskKeepsTheOldFileAndLeavesNoLitter) {
   EXPECT_EQ(Names(mount), (std::vector<std::string>{"bg.blk", "second.blk"}));
 }
 
+#endif
+
+const KillPoint kTemporaryKill = {"before the temporary is written", fileio_testing::Stage::kWriteTemporary, 1};
+
 TEST_F(FileReplace, AKilledSaveLeavesTheOldFileAndItsTemporaryGoesAtTheNextSave) {
+#ifndef _WIN32
   // With an unnamed temporary a kill leaves nothing at all.
-  EXPECT_FALSE(InChild([this] {
-    fileio_testing::SetFaultHook([](fileio_testing::Stage stage) {
-      if (stage == fileio_testing::Stage::kWriteTemporary) raise(SIGKILL);
-      return 0;
-    });
-    wxString error;
-    return Succeeded(WriteWholeFile(target, next), error);
-  }));
+  EXPECT_FALSE(SavedInChild({target, 30000, 2, kTemporaryKill}));
   EXPECT_EQ(fixtures::ReadFileBytes(target), old);
   EXPECT_EQ(Names(dir), std::vector<std::string>{"walk.c16"});
+#endif
 
-  // Where the file system has none, the named temporary stays until the next
-  // save in that folder.
-  EXPECT_FALSE(InChild([this] {
-    fileio_testing::SetFaultHook([](fileio_testing::Stage stage) {
-      if (stage == fileio_testing::Stage::kUnnamedTemporary) return EOPNOTSUPP;
-      if (stage == fileio_testing::Stage::kWriteTemporary) raise(SIGKILL);
-      return 0;
-    });
-    wxString error;
-    return Succeeded(WriteWholeFile(target, next), error);
-  }));
+  // Where the file system has none (Windows has none), the named temporary
+  // stays until the next save in that folder.
+  EXPECT_FALSE(SavedInChild({target, 30000, 2, kTemporaryKill, FolderOffers::NoUnnamedFiles}));
   EXPECT_EQ(fixtures::ReadFileBytes(target), old);
   std::vector<std::string> names = Names(dir);
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[0].rfind(".tessaloom-save-", 0), 0u) << names[0];
-  // Someone else's file of a similar name is no business of ours.
+  // Someone else's file of a similar name is no business of ours, and a
+  // temporary another save still holds is that save's.
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/.tessaloom-save-notes.txt", {1}));
+  const std::string held = dir + kSeparator + ".tessaloom-save-abcdef";
+#ifdef _WIN32
+  const HANDLE holder = CreateFileW(wxString::FromUTF8(held).wc_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+#else
+  const int holder = open(held.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+#endif
 
   fileio_testing::SetFaultHook(
-      [](fileio_testing::Stage stage) { return stage == fileio_testing::Stage::kUnnamedTemporary ? EOPNOTSUPP : 0; });
+      [](fileio_testing::Stage stage) { return stage == fileio_testing::Stage::kUnnamedTemporary ? kNotSupported : 0; });
   wxString error;
   ASSERT_TRUE(Succeeded(WriteWholeFile(target, next), error)) << Str(error);
   EXPECT_EQ(fixtures::ReadFileBytes(target), next);
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{".tessaloom-save-notes.txt", "walk.c16"}));
+  EXPECT_EQ(Names(dir),
+            (std::vector<std::string>{".tessaloom-save-abcdef", ".tessaloom-save-notes.txt", "walk.c16"}));
+#ifdef _WIN32
+  CloseHandle(holder);
+#else
+  close(holder);
+#endif
+  std::remove(held.c_str());
 }
 
 TEST_F(FileReplace, APairChangesOnlyWhenBothCanBeWritten) {
   const std::string second = dir + "/walk.hed";
   ASSERT_TRUE(fixtures::WriteFileBytes(second, {1, 2, 3}));
   const std::vector<uint8_t> hed = {4, 5, 6, 7};
-  ASSERT_EQ(mkdir((dir + "/blocked.hed").c_str(), 0755), 0);
+  ASSERT_TRUE(MakeFolder(dir + "/blocked.hed"));
   Failure failure =
       WriteWholeFiles({{target, next.data(), next.size()}, {dir + "/blocked.hed", hed.data(), hed.size()}});
   EXPECT_TRUE(failure);
@@ -329,7 +555,7 @@ TEST_F(FileReplace, APairChangesOnlyWhenBothCanBeWritten) {
   EXPECT_EQ(fixtures::ReadFileBytes(target), old);
 
   // Written in place (a hard link) and renamed alike.
-  ASSERT_EQ(link(target.c_str(), (dir + "/other-name.c16").c_str()), 0);
+  ASSERT_TRUE(HardLink(target, dir + "/other-name.c16"));
   failure = WriteWholeFiles({{target, next.data(), next.size()}, {second, hed.data(), hed.size()}});
   ASSERT_FALSE(failure) << Str(failure.Text());
   EXPECT_EQ(fixtures::ReadFileBytes(target), next);
@@ -337,36 +563,11 @@ TEST_F(FileReplace, APairChangesOnlyWhenBothCanBeWritten) {
   EXPECT_TRUE(NoBackupsLeft());
 }
 
-// Killing a save written in place (a second hard link forces it) at a chosen
-// stage: the stage's n-th call.
-struct KillPoint {
-  const char* what;
-  fileio_testing::Stage stage;
-  int call;
-};
-fileio_testing::Stage killStage;
-int killCall, calls;
-int KillAt(fileio_testing::Stage stage) {
-  if (stage == killStage && ++calls == killCall) raise(SIGKILL);
-  return 0;
-}
-
-std::vector<uint8_t> Content(size_t size, unsigned seed) {
-  std::vector<uint8_t> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + seed * 13 + (i >> 9)) & 0xFF);
-  return bytes;
-}
-
-// Runs a save of `next` over target in a child killed at the point.
-bool KilledSave(const KillPoint& point, const std::string& target, const std::vector<uint8_t>& next) {
-  return InChild([&] {
-    killStage = point.stage;
-    killCall = point.call;
-    calls = 0;
-    fileio_testing::SetFaultHook(KillAt);
-    wxString error;
-    return Succeeded(WriteWholeFile(target, next), error);
-  });
+// Runs a save of Content(size, seed) over target in a child killed at the
+// point; written in place where a second hard link or the folder forces it.
+bool KilledSave(const KillPoint& point, const std::string& target, size_t size, unsigned seed,
+                FolderOffers offers = FolderOffers::Everything) {
+  return SavedInChild({target, size, seed, point, offers});
 }
 
 const KillPoint kKillPoints[] = {
@@ -377,14 +578,14 @@ const KillPoint kKillPoints[] = {
 
 TEST_F(FileReplace, AKilledInPlaceSaveLeavesEveryNameOldOrNewOnceRecovered) {
   const std::string second = dir + "/other-name.c16";
-  ASSERT_EQ(link(target.c_str(), second.c_str()), 0);
+  ASSERT_TRUE(HardLink(target, second));
   // Growing and shrinking: the write sets the length only at its end.
   for (const auto& [oldSize, newSize] : {std::pair<size_t, size_t>{2500000, 3500000}, {3500000, 2500000}}) {
     const std::vector<uint8_t> before = Content(oldSize, 1), after = Content(newSize, 2);
     for (const KillPoint& point : kKillPoints) {
       SCOPED_TRACE(std::string(point.what) + (newSize > oldSize ? ", growing" : ", shrinking"));
       ASSERT_TRUE(fixtures::WriteFileBytes(target, before));
-      EXPECT_FALSE(KilledSave(point, target, after));
+      EXPECT_FALSE(KilledSave(point, target, newSize, 2));
       const bool finished = point.stage == fileio_testing::Stage::kDiscardBackup;
       if (point.call == 3) {
         EXPECT_NE(fixtures::ReadFileBytes(target), before) << "the write had begun";
@@ -408,12 +609,12 @@ TEST_F(FileReplace, AKilledInPlaceSaveLeavesEveryNameOldOrNewOnceRecovered) {
 
 TEST_F(FileReplace, AfterAKilledSaveTheNextSaveOfThatFileStartsFromItsOldContent) {
   const std::string second = dir + "/other-name.c16";
-  ASSERT_EQ(link(target.c_str(), second.c_str()), 0);
-  const std::vector<uint8_t> before = Content(2500000, 1), after = Content(3500000, 2), third = Content(100, 3);
+  ASSERT_TRUE(HardLink(target, second));
+  const std::vector<uint8_t> before = Content(2500000, 1), third = Content(100, 3);
   ASSERT_TRUE(fixtures::WriteFileBytes(target, before));
-  EXPECT_FALSE(KilledSave(kKillPoints[1], target, after));
+  EXPECT_FALSE(KilledSave(kKillPoints[1], target, 3500000, 2));
   // Killed again, before it writes: what it backed up must be the old content.
-  EXPECT_FALSE(KilledSave(kKillPoints[0], target, third));
+  EXPECT_FALSE(KilledSave(kKillPoints[0], target, 100, 3));
   EXPECT_EQ(fixtures::ReadFileBytes(second), before);
   EXPECT_EQ(RecoverInterruptedSaves().size(), 1u);
   EXPECT_EQ(fixtures::ReadFileBytes(second), before);
@@ -425,10 +626,10 @@ TEST_F(FileReplace, AfterAKilledSaveTheNextSaveOfThatFileStartsFromItsOldContent
 
 TEST_F(FileReplace, AKilledSaveOfAFileChangedSinceKeepsBothAndSaysWhere) {
   const std::string second = dir + "/other-name.c16";
-  ASSERT_EQ(link(target.c_str(), second.c_str()), 0);
-  const std::vector<uint8_t> before = Content(2500000, 1), after = Content(3500000, 2);
+  ASSERT_TRUE(HardLink(target, second));
+  const std::vector<uint8_t> before = Content(2500000, 1);
   ASSERT_TRUE(fixtures::WriteFileBytes(target, before));
-  EXPECT_FALSE(KilledSave(kKillPoints[1], target, after));
+  EXPECT_FALSE(KilledSave(kKillPoints[1], target, 3500000, 2));
   // Someone edits the half-written file in place before any program starts.
   {
     std::FILE* file = std::fopen(target.c_str(), "r+b");
@@ -446,15 +647,16 @@ TEST_F(FileReplace, AKilledSaveOfAFileChangedSinceKeepsBothAndSaysWhere) {
   EXPECT_EQ(fixtures::ReadFileBytes(target), edited);
   const std::vector<std::string> kept = Names(cache);
   ASSERT_EQ(kept.size(), 1u) << "the backup alone";
-  EXPECT_EQ(Str(later[0].keptAt), cache + "/" + kept[0]);
-  EXPECT_EQ(fixtures::ReadFileBytes(cache + "/" + kept[0]), before);
+  EXPECT_EQ(Str(later[0].keptAt), cache + kSeparator + kept[0]);
+  EXPECT_EQ(fixtures::ReadFileBytes(cache + kSeparator + kept[0]), before);
   EXPECT_EQ(Str(InterruptedSaveNotice(later[0])),
             "The save of " + target +
                 " was interrupted, and the file has changed since; its content from before that save is kept in " +
-                cache + "/" + kept[0] + ".");
+                cache + kSeparator + kept[0] + ".");
   EXPECT_TRUE(RecoverInterruptedSaves().empty()) << "said once";
 }
 
+#ifndef _WIN32
 TEST_F(FileReplace, AKilledSaveInAReadOnlyFolderIsRecovered) {
   if (geteuid() != 0) GTEST_SKIP() << "switching to a throwaway user needs root";
   const ReadOnlyFolder shared;
@@ -468,13 +670,15 @@ TEST_F(FileReplace, AKilledSaveInAReadOnlyFolderIsRecovered) {
     ASSERT_EQ(chown(file.c_str(), kThrowawayUser, kThrowawayUser), 0);
     const bool finished = point.stage == fileio_testing::Stage::kDiscardBackup;
     EXPECT_TRUE(AsThrowawayUser(home, [&] {
-      return !KilledSave(point, file, after) && RecoverInterruptedSaves().size() == (finished ? 0u : 1u);
+      return !KilledSave(point, file, after.size(), 2) && RecoverInterruptedSaves().size() == (finished ? 0u : 1u);
     }));
     EXPECT_EQ(fixtures::ReadFileBytes(file), finished ? after : before);
     EXPECT_EQ(Names(folder), std::vector<std::string>{"norn.s16"});
     EXPECT_EQ(Names(home + "/Tessaloom"), std::vector<std::string>{});
   }
 }
+
+#endif
 
 TEST(FileRead, ReadsEveryByteAndRefusesWhatIsNoFile) {
   const std::string dir = testenv::MakeTempDir("read");
@@ -486,18 +690,30 @@ TEST(FileRead, ReadsEveryByteAndRefusesWhatIsNoFile) {
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), content);
   ASSERT_TRUE(fixtures::WriteFileBytes(dir + "/empty.s16", {}));
   // A named pipe nobody writes to would block a reader for ever.
-  ASSERT_EQ(mkfifo((dir + "/pipe.s16").c_str(), 0600), 0);
+#ifdef _WIN32
+  const std::string pipe = "\\\\.\\pipe\\tessaloom-test-" + std::to_string(GetCurrentProcessId());
+  const HANDLE server = CreateNamedPipeW(wxString(pipe).wc_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0,
+                                         nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  const std::string device = "NUL";
+#else
+  const std::string pipe = dir + "/pipe.s16", device = "/dev/zero";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+#endif
   const std::pair<std::string, const char*> refused[] = {
       {dir + "/missing.s16", "Could not open the file for reading."},
       {dir, "This is a folder, not a file that can be opened."},
-      {dir + "/pipe.s16", "This is a named pipe, not a file that can be opened."},
-      {"/dev/zero", "This is a device, not a file that can be opened."},
+      {pipe, "This is a named pipe, not a file that can be opened."},
+      {device, "This is a device, not a file that can be opened."},
       {dir + "/empty.s16", "The file is empty."},
   };
   for (const auto& [path, text] : refused) {
     EXPECT_EQ(Str(ReadWholeFile(path, bytes).Text()), text) << path;
     EXPECT_TRUE(bytes.empty());
   }
+#ifdef _WIN32
+  CloseHandle(server);
+#endif
 }
 
 }  // namespace
@@ -508,7 +724,7 @@ int batchWrites = 0;
 
 // Fails the third temporary written, as a full disk would.
 int FailTheThirdWrite(fileio_testing::Stage stage) {
-  return stage == fileio_testing::Stage::kWriteTemporary && ++batchWrites == 3 ? ENOSPC : 0;
+  return stage == fileio_testing::Stage::kWriteTemporary && ++batchWrites == 3 ? kNoSpace : 0;
 }
 
 bool IsTemporary(const std::string& name) { return name.rfind(".tessaloom-save-", 0) == 0; }
@@ -519,7 +735,9 @@ bool IsTemporary(const std::string& name) { return name.rfind(".tessaloom-save-"
 // until then (and after a crash) they are absent, never partly written. A
 // file that fails leaves nothing; those before it are put in place.
 TEST_F(FileReplace, ABatchPutsItsFilesInPlaceTogetherAndAFailedOneLeavesNothing) {
+#ifndef _WIN32
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+#endif
   batchWrites = 0;
   fileio_testing::SetFaultHook(FailTheThirdWrite);
   {
@@ -532,35 +750,32 @@ TEST_F(FileReplace, ABatchPutsItsFilesInPlaceTogetherAndAFailedOneLeavesNothing)
     EXPECT_TRUE(IsTemporary(names[0]) && IsTemporary(names[1]));
     EXPECT_EQ(fixtures::ReadFileBytes(target), old);
     EXPECT_FALSE(Succeeded(batch.Write(dir + "/b.png", next.data(), next.size()), error));
-    EXPECT_EQ(Str(error), "Could not write the whole file: No space left on device.");
+    EXPECT_EQ(Str(error), "Could not write the whole file: " + Reason(kNoSpace) + ".");
     EXPECT_TRUE(Succeeded(batch.Write(dir + "/c.png", next.data(), 3), error)) << Str(error);
     EXPECT_TRUE(Succeeded(batch.Finish(), error)) << Str(error);
   }
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.png", "c.png", "walk.c16"}));
   EXPECT_EQ(fixtures::ReadFileBytes(target), next);
+#ifndef _WIN32
   EXPECT_EQ(Stat(target).st_mode & 07777, 0640u);
+#endif
   EXPECT_EQ(fixtures::ReadFileBytes(dir + "/a.png"), std::vector<uint8_t>(7, 'o'));
   EXPECT_EQ(fixtures::ReadFileBytes(dir + "/c.png"), std::vector<uint8_t>(3, 'n'));
 
   // A file that is a folder fails at once; the batch puts the others in place.
-  ASSERT_EQ(mkdir((dir + "/d.png").c_str(), 0755), 0);
+  ASSERT_TRUE(MakeFolder(dir + "/d.png"));
   BatchFileWriter batch;
   wxString error;
   EXPECT_FALSE(Succeeded(batch.Write(dir + "/d.png", next.data(), 5), error));
-  EXPECT_EQ(Str(error), "Could not open the file for writing: Is a directory.");
+  EXPECT_EQ(Str(error), "Could not open the file for writing: " +
+                            Reason(platform::ErrorNumber(platform::Error::IsFolder)) + ".");
   EXPECT_TRUE(Succeeded(batch.Write(dir + "/e.png", next.data(), 5), error));
   EXPECT_TRUE(Succeeded(batch.Finish(), error));
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.png", "c.png", "d.png", "e.png", "walk.c16"}));
 }
 
 TEST_F(FileReplace, AKilledBatchLeavesNoneOfItsFilesAndItsTemporariesGoAtTheNextSave) {
-  EXPECT_FALSE(InChild([this] {
-    BatchFileWriter batch;
-    batch.Write(dir + "/a.png", next.data(), next.size());
-    batch.Write(target, next.data(), next.size());
-    raise(SIGKILL);
-    return true;
-  }));
+  EXPECT_FALSE(BatchSurvivedInChild(dir, target));
   EXPECT_EQ(fixtures::ReadFileBytes(target), old);
   std::vector<std::string> names = Names(dir);
   ASSERT_EQ(names.size(), 3u);
@@ -568,7 +783,7 @@ TEST_F(FileReplace, AKilledBatchLeavesNoneOfItsFilesAndItsTemporariesGoAtTheNext
   wxString error;
   ASSERT_TRUE(Succeeded(WriteWholeFile(dir + "/a.png", next), error)) << Str(error);
   fileio_testing::SetFaultHook(
-      [](fileio_testing::Stage stage) { return stage == fileio_testing::Stage::kUnnamedTemporary ? EOPNOTSUPP : 0; });
+      [](fileio_testing::Stage stage) { return stage == fileio_testing::Stage::kUnnamedTemporary ? kNotSupported : 0; });
   ASSERT_TRUE(Succeeded(WriteWholeFile(target, next), error)) << Str(error);
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.png", "walk.c16"}));
 }
@@ -581,13 +796,21 @@ TEST_F(FileReplace, ABatchWrittenAtOnceStopsWhereOneAfterAnotherWould) {
   for (const bool atOnce : {false, true}) {
     SCOPED_TRACE(atOnce ? "at once" : "one after another");
     const std::string folder = dir + (atOnce ? "/at-once" : "/in-turn");
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(MakeFolder(folder));
     for (const char* linked : {"/l.png", "/m.png"}) {
       ASSERT_TRUE(fixtures::WriteFileBytes(folder + linked, old));
-      ASSERT_EQ(link((folder + linked).c_str(), (folder + linked + "2").c_str()), 0);
+      ASSERT_TRUE(HardLink(folder + linked, folder + linked + "2"));
     }
+#ifdef _WIN32
+    // Windows saves through a link by its own name (and Wine makes none): the
+    // first file that cannot be written is a folder there too.
+    ASSERT_TRUE(MakeFolder(folder + "/loop.png"));
+    const std::string firstError = Reason(platform::ErrorNumber(platform::Error::IsFolder));
+#else
     ASSERT_EQ(symlink("loop.png", (folder + "/loop.png").c_str()), 0);
-    ASSERT_EQ(mkdir((folder + "/d.png").c_str(), 0755), 0);
+    const std::string firstError = Reason(ELOOP);
+#endif
+    ASSERT_TRUE(MakeFolder(folder + "/d.png"));
     std::vector<wxString> paths;
     for (const char* name : {"a.png", "l.png", "loop.png", "b.png", "m.png", "d.png", "c.png"})
       paths.push_back(wxString::FromUTF8(folder + "/" + name));
@@ -603,7 +826,7 @@ TEST_F(FileReplace, ABatchWrittenAtOnceStopsWhereOneAfterAnotherWould) {
     }
     wxString error;
     EXPECT_FALSE(Succeeded(failure, error));
-    EXPECT_EQ(Str(error), "Could not open the file for writing: Too many levels of symbolic links.");
+    EXPECT_EQ(Str(error), "Could not open the file for writing: " + firstError + ".");
     EXPECT_EQ(written, 2u);
     EXPECT_TRUE(Succeeded(batch.Finish(), error)) << Str(error);
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"a.png", "d.png", "l.png", "l.png2", "loop.png", "m.png",
@@ -620,7 +843,7 @@ TEST_F(FileReplace, ABatchWrittenAtOnceStopsWhereOneAfterAnotherWould) {
 // and the hidden folder the kill left goes at the next such batch beside it.
 TEST_F(FileReplace, ANewFoldersBatchShowsTheFolderOnlyWithItsFilesOnDisk) {
   const std::string parent = dir + "/exports";
-  ASSERT_EQ(mkdir(parent.c_str(), 0755), 0);
+  ASSERT_TRUE(MakeFolder(parent));
   const auto write = [&](const std::string& folder, size_t files) {
     BatchFileWriter batch;
     Failure failure = batch.IntoNewFolder(wxString::FromUTF8(folder));
@@ -630,18 +853,12 @@ TEST_F(FileReplace, ANewFoldersBatchShowsTheFolderOnlyWithItsFilesOnDisk) {
     for (const wxString& path : paths) all.push_back({path, next.data(), next.size()});
     size_t written = 0;
     if (!failure) failure = batch.WriteAll(all, written);
-    const bool seenEarly = access(folder.c_str(), F_OK) == 0;
+    const bool seenEarly = wxFileName::Exists(wxString::FromUTF8(folder));
     const Failure finished = batch.Finish();
     return std::make_tuple(failure, written, seenEarly, finished);
   };
 
-  EXPECT_FALSE(InChild([&] {
-    BatchFileWriter batch;
-    batch.IntoNewFolder(wxString::FromUTF8(parent + "/killed"));
-    batch.Write(wxString::FromUTF8(parent + "/killed/a.png"), next.data(), next.size());
-    raise(SIGKILL);
-    return true;
-  }));
+  EXPECT_FALSE(NewFolderBatchSurvivedInChild(parent + "/killed"));
   std::vector<std::string> names = Names(parent);
   ASSERT_EQ(names.size(), 1u);  // no "killed": only the hidden folder with the file
   EXPECT_TRUE(IsTemporary(names[0]));
@@ -654,17 +871,19 @@ TEST_F(FileReplace, ANewFoldersBatchShowsTheFolderOnlyWithItsFilesOnDisk) {
   fileio_testing::SetFaultHook(nullptr);
   wxString error;
   EXPECT_FALSE(Succeeded(failure, error));
-  EXPECT_EQ(Str(error), "Could not write the whole file: No space left on device.");
+  EXPECT_EQ(Str(error), "Could not write the whole file: " + Reason(kNoSpace) + ".");
   EXPECT_EQ(written, 2u);
   EXPECT_FALSE(seenEarly);
   EXPECT_TRUE(Succeeded(finished, error)) << Str(error);
   EXPECT_EQ(Names(parent), std::vector<std::string>{"frames"});  // and the killed batch's hidden folder is gone
   EXPECT_EQ(Names(parent + "/frames"), (std::vector<std::string>{"f0.png", "f1.png"}));
   EXPECT_EQ(fixtures::ReadFileBytes(parent + "/frames/f1.png"), next);
+#ifndef _WIN32
   const mode_t mask = umask(022);
   umask(mask);
   EXPECT_EQ(Stat(parent + "/frames").st_mode & 07777, 0777 & ~mask);
   EXPECT_EQ(Stat(parent + "/frames/f0.png").st_mode & 07777, 0666 & ~mask);
+#endif
 
   // Something else took the name meanwhile: it is left as it is, and the
   // batch's files go.
@@ -672,11 +891,134 @@ TEST_F(FileReplace, ANewFoldersBatchShowsTheFolderOnlyWithItsFilesOnDisk) {
     BatchFileWriter batch;
     ASSERT_TRUE(Succeeded(batch.IntoNewFolder(wxString::FromUTF8(parent + "/taken")), error));
     ASSERT_TRUE(Succeeded(batch.Write(wxString::FromUTF8(parent + "/taken/a.png"), next.data(), 5), error));
-    ASSERT_EQ(mkdir((parent + "/taken").c_str(), 0755), 0);
+    ASSERT_TRUE(MakeFolder(parent + "/taken"));
     ASSERT_TRUE(fixtures::WriteFileBytes(parent + "/taken/mine.txt", old));
     EXPECT_FALSE(Succeeded(batch.Finish(), error));
+#ifdef _WIN32
+    EXPECT_EQ(Str(error), "Could not open the file for writing: " + Reason(ERROR_ALREADY_EXISTS) + ".");
+#else
     EXPECT_EQ(Str(error), "Could not open the file for writing: Directory not empty.");
+#endif
   }
   EXPECT_EQ(Names(parent), (std::vector<std::string>{"frames", "taken"}));
   EXPECT_EQ(Names(parent + "/taken"), std::vector<std::string>{"mine.txt"});
 }
+
+namespace {
+std::string cacheSeen;
+std::vector<std::string> seenDuringTheWrite;
+int NoNewFileAndLookAtTheCache(fileio_testing::Stage stage) {
+  if (stage == fileio_testing::Stage::kWriteInPlace && seenDuringTheWrite.empty()) seenDuringTheWrite = Names(cacheSeen);
+  return stage == fileio_testing::Stage::kUnnamedTemporary ? kRefused : 0;
+}
+}  // namespace
+
+// Where the folder takes no new file (the temporary is refused) the file is
+// written in place, after a backup and its journal in the cache; killed at
+// any point, the next start settles it.
+TEST_F(FileReplace, WhereTheFolderTakesNoNewFileTheFileIsWrittenInPlaceAndAKilledSaveIsSettled) {
+  platform::FileInfo before, after;
+  ASSERT_TRUE(platform::InfoOf(wxString::FromUTF8(target), before));
+  cacheSeen = cache;
+  seenDuringTheWrite.clear();
+  fileio_testing::SetFaultHook(NoNewFileAndLookAtTheCache);
+  wxString error;
+  ASSERT_TRUE(Succeeded(WriteWholeFile(target, next), error)) << Str(error);
+  fileio_testing::SetFaultHook(nullptr);
+  EXPECT_EQ(fixtures::ReadFileBytes(target), next);
+  ASSERT_TRUE(platform::InfoOf(wxString::FromUTF8(target), after));
+  EXPECT_TRUE(after.inode == before.inode && after.device == before.device) << "the same file, written in place";
+  ASSERT_EQ(seenDuringTheWrite.size(), 2u) << "a backup and its journal";
+  EXPECT_EQ(seenDuringTheWrite[0].rfind("walk.c16.", 0), 0u) << seenDuringTheWrite[0];
+  EXPECT_EQ(seenDuringTheWrite[1], seenDuringTheWrite[0] + ".journal");
+  EXPECT_TRUE(NoBackupsLeft());
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"walk.c16"});
+
+  const std::vector<uint8_t> first = Content(2500000, 1), grown = Content(3500000, 2);
+  for (const KillPoint& point : kKillPoints) {
+    SCOPED_TRACE(point.what);
+    ASSERT_TRUE(fixtures::WriteFileBytes(target, first));
+    EXPECT_FALSE(KilledSave(point, target, grown.size(), 2, FolderOffers::NoNewFile));
+    const bool finished = point.stage == fileio_testing::Stage::kDiscardBackup;
+    EXPECT_EQ(Names(cache).size(), 2u) << "the backup and its journal stay until the next start";
+    EXPECT_EQ(RecoverInterruptedSaves().size(), finished ? 0u : 1u);
+    EXPECT_EQ(fixtures::ReadFileBytes(target), finished ? grown : first);
+    EXPECT_TRUE(NoBackupsLeft());
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"walk.c16"});
+  }
+}
+
+#ifdef _WIN32
+// What Windows keeps with a file besides its content: its attributes stay
+// what they were, whether the save renames a new file over it or (a second
+// hard link) writes it in place.
+TEST_F(FileReplace, ASaveKeepsTheFilesAttributes) {
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const struct {
+    const char* what;
+    DWORD attributes;
+  } cases[] = {
+      {"none", 0},
+      {"hidden", FILE_ATTRIBUTE_HIDDEN},
+      {"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+  };
+  const wxString path = wxString::FromUTF8(target);
+  for (const auto& c : cases) {
+    for (const bool inPlace : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inPlace ? ", in place" : ", renamed over"));
+      const std::string link = dir + "/other-name.c16";
+      std::remove(link.c_str());
+      if (inPlace) {
+        ASSERT_TRUE(HardLink(target, link));
+      }
+      ASSERT_TRUE(SetFileAttributesW(path.wc_str(), c.attributes ? c.attributes : FILE_ATTRIBUTE_NORMAL));
+      ASSERT_EQ(GetFileAttributesW(path.wc_str()) & kKept, c.attributes);
+      wxString error;
+      ASSERT_TRUE(Succeeded(WriteWholeFile(target, next), error)) << Str(error);
+      EXPECT_EQ(fixtures::ReadFileBytes(target), next);
+      EXPECT_EQ(GetFileAttributesW(path.wc_str()) & kKept, c.attributes);
+      SetFileAttributesW(path.wc_str(), FILE_ATTRIBUTE_NORMAL);
+      std::remove(link.c_str());
+      EXPECT_EQ(Names(dir), std::vector<std::string>{"walk.c16"});
+      EXPECT_TRUE(NoBackupsLeft());
+    }
+  }
+}
+
+// Wine's own functions carry its name.
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+// A file another program holds open (here a reader) can be replaced only
+// where that program shares its deletion (and not under Wine, whose
+// ReplaceFileW never replaces an open file); otherwise the save fails with
+// the system's reason, and the file and its folder are as they were.
+TEST_F(FileReplace, AFileAnotherProgramHoldsOpenIsLeftAsItWas) {
+  const struct {
+    const char* what;
+    DWORD sharing;
+    bool saves;
+  } cases[] = {
+      {"shared with nobody", 0, false},
+      {"shared for reading", FILE_SHARE_READ, false},
+      {"shared for reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {"shared for everything", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, !UnderWine()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fixtures::WriteFileBytes(target, old));
+    const HANDLE holder = CreateFileW(wxString::FromUTF8(target).wc_str(), GENERIC_READ, c.sharing, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    wxString error;
+    const bool saved = Succeeded(WriteWholeFile(target, next), error);
+    CloseHandle(holder);
+    EXPECT_EQ(saved, c.saves) << Str(error);
+    if (!c.saves) {
+      EXPECT_EQ(Str(error), "Could not open the file for writing: " + Reason(ERROR_SHARING_VIOLATION) + ".");
+    }
+    EXPECT_EQ(fixtures::ReadFileBytes(target), c.saves ? next : old);
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"walk.c16"});
+    EXPECT_TRUE(NoBackupsLeft());
+  }
+}
+#endif

@@ -14,6 +14,12 @@
 #include "fixtures.h"
 #include "formats/pixels16.h"
 #include "formats/sprite_file.h"
+#include "platform/files.h"
+#include "platform/system.h"
+
+#ifdef _WIN32
+#include <wx/msw/wrapwin.h>
+#endif
 
 namespace cases {
 
@@ -125,5 +131,17 @@ struct ProgressLog {
 };
 
 inline std::string Str(const wxString& s) { return s.ToStdString(); }
+
+// The system's words for a path that goes on below a file ("plain/x.s16"),
+// and for a folder where a file is to be written.
+#ifdef _WIN32
+inline std::string NotAFolderText() { return Str(platform::SystemErrorText(ERROR_PATH_NOT_FOUND)); }
+inline std::string IsAFolderText() {
+  return Str(platform::SystemErrorText(platform::ErrorNumber(platform::Error::IsFolder)));
+}
+#else
+inline std::string NotAFolderText() { return "Not a directory"; }
+inline std::string IsAFolderText() { return "Is a directory"; }
+#endif
 
 }  // namespace cases

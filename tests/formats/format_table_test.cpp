@@ -17,6 +17,7 @@
 #include "format_cases.h"
 #include "formats/registry.h"
 #include "formats/spr.h"
+#include "platform/files.h"
 #include "test_env.h"
 
 namespace {
@@ -276,13 +277,18 @@ TEST_P(SavedFormat, WriteFailure) {
   const Outcome inFile = Save(dir + "/plain/out." + format.PrimaryExtension(), Sample(format));
   EXPECT_FALSE(inFile.ok);
   EXPECT_EQ(FirstCause(inFile.failure).code, FileError::CannotOpenForWriting) << Str(inFile.error);
+#ifdef _WIN32
+  EXPECT_EQ(FirstCause(inFile.failure).detail.systemError, ERROR_PATH_NOT_FOUND) << Str(inFile.error);
+#else
   EXPECT_EQ(FirstCause(inFile.failure).detail.systemError, ENOTDIR) << Str(inFile.error);
+#endif
   const std::string folder = PathFor("folder");
   ASSERT_TRUE(wxFileName::Mkdir(folder));
   const Outcome onFolder = Save(folder, Sample(format));
   EXPECT_FALSE(onFolder.ok);
   EXPECT_EQ(FirstCause(onFolder.failure).code, FileError::CannotOpenForWriting) << Str(onFolder.error);
-  EXPECT_EQ(FirstCause(onFolder.failure).detail.systemError, EISDIR) << Str(onFolder.error);
+  EXPECT_EQ(FirstCause(onFolder.failure).detail.systemError, platform::ErrorNumber(platform::Error::IsFolder))
+      << Str(onFolder.error);
   EXPECT_TRUE(wxFileName::DirExists(folder));
   EXPECT_EQ(fixtures::ReadFileBytes(dir + "/plain"), std::vector<uint8_t>{1});
   EXPECT_TRUE(Holds({"plain", wxFileName(folder).GetFullName().ToStdString()}));
@@ -325,7 +331,7 @@ TEST_P(ReadFormat, FuzzSeeds) {
   EXPECT_FALSE(files.empty());
   for (const wxString& path : files) {
     SCOPED_TRACE(std::string(path.utf8_str()));
-    const std::vector<uint8_t> bytes = fixtures::ReadFileBytes(std::string(path.fn_str()));
+    const std::vector<uint8_t> bytes = fixtures::ReadFileBytes(std::string(path.mb_str(wxConvFile)));
     const SpriteLoadResult r = format.read(bytes.data(), bytes.size(), {});
     EXPECT_EQ(r.ok, !r.failure) << Str(r.Text());
     for (const wxImage& frame : r.frames) EXPECT_TRUE(frame.IsOk() && frame.HasAlpha());

@@ -4,16 +4,21 @@
 // frame of it is referenced.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <tbb/global_control.h>
-#include <unistd.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "failing_new.h"
 #include "failure_checks.h"
 #include "formats/frame_image.h"
 #include "formats/limits.h"
@@ -101,6 +106,16 @@ TEST(SharedFrames, ASingleLargeFrameIsABlockOfItsOwn) {
   EXPECT_FALSE(testenv::Mapped(pixels));
 }
 
+// A long sprite saved in a new folder: 64 MiB of frames once decoded.
+std::string LongSprite() {
+  const std::string path = testenv::MakeTempDir("memory") + "/long.s16";
+  const FrameList frames(64, wxImage(512, 512, true));
+  SpriteSaveOptions options;
+  EXPECT_TRUE(Succeeded(SaveSpriteFile(path, SpriteFormat::S16, frames, options, {})));
+  return path;
+}
+
+#ifndef _WIN32
 // Loads `path` with the address space capped a little above what the process
 // holds, and exits 0 when the load failed for want of memory with its message.
 [[noreturn]] void LoadWithCappedMemory(const std::string& path) {
@@ -130,15 +145,48 @@ TEST(SharedFrames, RunningOutOfMemoryPartWayThroughASpriteIsReported) {
   GTEST_SKIP() << "the sanitizers' shadow memory does not fit a capped address space";
 #endif
 #endif
-  const std::string path = testenv::MakeTempDir("memory") + "/long.s16";
-  {
-    const FrameList frames(64, wxImage(512, 512, true));  // 64 MiB of frames once decoded
-    SpriteSaveOptions options;
-    ASSERT_TRUE(Succeeded(SaveSpriteFile(path, SpriteFormat::S16, frames, options, {})));
-  }
+  const std::string path = LongSprite();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(LoadWithCappedMemory(path), ::testing::ExitedWithCode(0),
               "There is not enough memory to open this file.");
+}
+#endif
+
+// Windows holds a process to a memory limit through a job, but Wine does
+// not; there (and on every system) memory refused part way through a long
+// sprite is an allocation the test's own operator new refuses, at points
+// all along the load: each is made up for (a block's frames are then made
+// one by one) or fails the load with its one message.
+TEST(SharedFrames, AnAllocationRefusedPartWayThroughASpriteIsReported) {
+#ifdef TESSALOOM_SANITIZED_BUILD
+  GTEST_SKIP() << "a sanitizer's operator new is its own";
+#endif
+  const wxString path = wxString::FromUTF8(LongSprite());
+  tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);  // counted in one thread
+  ASSERT_TRUE(LoadSpriteFile(path, {}).ok);  // what a first load sets up once
+  ReleaseUnusedFrameMemory();
+  failingnew::Arm(LONG_MAX);
+  ASSERT_TRUE(LoadSpriteFile(path, {}).ok);
+  const long allocations = failingnew::counted;
+  failingnew::Disarm();
+  ReleaseUnusedFrameMemory();
+  ASSERT_GT(allocations, 64);
+  size_t refused = 0;
+  for (long at = 0; at < allocations; at += allocations / 24 + 1) {
+    SCOPED_TRACE("allocation " + std::to_string(at) + " of " + std::to_string(allocations));
+    failingnew::Arm(at);
+    const SpriteLoadResult result = LoadSpriteFile(path, {});
+    EXPECT_TRUE(failingnew::Disarm());
+    if (result.ok) {
+      ASSERT_EQ(result.frames.size(), 64u);
+      for (const wxImage& frame : result.frames) EXPECT_TRUE(frame.IsOk() && frame.GetWidth() == 512);
+    } else {
+      ++refused;
+      EXPECT_EQ(std::string(result.Text().utf8_str()), "There is not enough memory to open this file.");
+    }
+    ReleaseUnusedFrameMemory();
+  }
+  EXPECT_GT(refused, 0u);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 #include "formats/sprite_file.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <wx/dir.h>
-#include <wx/filename.h>
+#endif
 
 #include "failure_checks.h"
 #include "format_cases.h"
@@ -194,27 +197,34 @@ TEST_F(SafeSave, UnwritableFormatLeavesTargetUnchanged) {
   EXPECT_TRUE(Holds({"keep.s16"}));
 }
 
+// (Permission bits are POSIX; a Windows file's attributes: file_io_test.cpp.)
 TEST_F(SafeSave, ReplacesWholeFileKeepingPermissions) {
+#ifndef _WIN32
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+#endif
   wxString error;
   const std::vector<uint8_t> next(100000, 0x5A);
   ASSERT_TRUE(Succeeded(WriteWholeFile(target, next), error)) << Str(error);
   EXPECT_EQ(fixtures::ReadFileBytes(target), next);
+#ifndef _WIN32
   struct stat st;
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+#endif
   EXPECT_TRUE(Holds({"keep.s16"}));
   ASSERT_TRUE(Succeeded(WriteWholeFile(dir + "/new.c16", {1, 2}), error));
   EXPECT_TRUE(Holds({"keep.s16", "new.c16"}));
 }
 
 TEST_F(SafeSave, SymbolicLinkReplacesTheFileItPointsTo) {
-  ASSERT_EQ(symlink("keep.s16", (dir + "/link.s16").c_str()), 0);
+#ifdef _WIN32
+  if (!testenv::MakeSymbolicLink("keep.s16", dir + "/link.s16")) GTEST_SKIP() << TESSALOOM_NO_SYMBOLIC_LINKS_HERE;
+#else
+  ASSERT_TRUE(testenv::MakeSymbolicLink("keep.s16", dir + "/link.s16"));
+#endif
   wxString error;
   ASSERT_TRUE(Succeeded(WriteWholeFile(dir + "/link.s16", {9, 9, 9}), error)) << Str(error);
-  struct stat st;
-  ASSERT_EQ(lstat((dir + "/link.s16").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_TRUE(testenv::IsSymbolicLink(dir + "/link.s16"));
   EXPECT_EQ(fixtures::ReadFileBytes(target), (std::vector<uint8_t>{9, 9, 9}));
 }
 
@@ -222,14 +232,16 @@ TEST_F(SafeSave, UnopenableTargetsLeaveEverythingIntact) {
   wxString error;
   // The parent "folder" is a regular file: no folder can be written, even as root.
   EXPECT_FALSE(Succeeded(WriteWholeFile(target + "/inside.s16", {1}), error));
-  EXPECT_EQ(Str(error), "Could not open the file for writing: Not a directory.");
+  EXPECT_EQ(Str(error), "Could not open the file for writing: " + cases::NotAFolderText() + ".");
   // A folder as the target, through every format: format_table_test.cpp.
   EXPECT_EQ(fixtures::ReadFileBytes(target), original);
   EXPECT_TRUE(Holds({"keep.s16"}));
 }
 
+#ifndef _WIN32
 // A write cut short (here by a file size limit, which holds for root too) must
-// not truncate the old file.
+// not truncate the old file. Windows has no file size limit; there the fault
+// hook cuts writes short (file_io_test.cpp).
 TEST_F(SafeSave, ShortWriteLeavesOldFile) {
   struct rlimit old;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -246,5 +258,6 @@ TEST_F(SafeSave, ShortWriteLeavesOldFile) {
   EXPECT_EQ(fixtures::ReadFileBytes(target), original);
   EXPECT_TRUE(Holds({"keep.s16"}));
 }
+#endif
 
 }  // namespace

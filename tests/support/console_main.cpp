@@ -7,6 +7,9 @@
 #include "test_env.h"
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  if (const int code = testenv::RunChildBody(argc, argv); code >= 0) return code;
+#endif
   testenv::IsolateHome();
   testing::InitGoogleTest(&argc, argv);
   wxInitializer init;

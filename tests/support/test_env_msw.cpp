@@ -3,10 +3,14 @@
 // folder, removed when the test program ends.
 #include "test_env.h"
 
-#include <windows.h>
+#include <wx/msw/wrapwin.h>
+#include <wx/init.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -42,6 +46,10 @@ void IsolateHome() {
   // The toolkit and the tests find the home through these.
   _putenv_s("HOME", homeDir.c_str());
   _putenv_s("USERPROFILE", homeDir.c_str());
+  // The core's backups and journals of saves in place (platform::CacheFolder).
+  const std::string local = homeDir + "/AppData/Local";
+  std::filesystem::create_directories(std::filesystem::u8path(local));
+  _putenv_s("LOCALAPPDATA", local.c_str());
 }
 
 const std::string& HomeDir() { return homeDir; }
@@ -51,6 +59,67 @@ std::string MakeTempDir(const std::string& tag) { return NewFolder(std::filesyst
 bool Mapped(const void* address) {
   MEMORY_BASIC_INFORMATION info{};
   return VirtualQuery(address, &info, sizeof info) == sizeof info && info.State == MEM_COMMIT;
+}
+
+bool MakeSymbolicLink(const std::string& target, const std::string& link) {
+  std::wstring to = std::filesystem::u8path(target).wstring();
+  std::replace(to.begin(), to.end(), L'/', L'\\');
+  const std::wstring name = std::filesystem::u8path(link).wstring();
+  const DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE |
+                      (std::filesystem::is_directory(std::filesystem::u8path(link).parent_path() / to)
+                           ? SYMBOLIC_LINK_FLAG_DIRECTORY
+                           : 0);
+  return CreateSymbolicLinkW(name.c_str(), to.c_str(), flags) && IsSymbolicLink(link);
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(std::filesystem::u8path(path).wstring().c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+namespace {
+const char kChildOption[] = "--tessaloom-child";
+
+std::map<std::string, ChildBody>& ChildBodies() {
+  static std::map<std::string, ChildBody> bodies;
+  return bodies;
+}
+
+// One argument of a command line; the tests' arguments hold no quotes.
+std::wstring Quoted(const std::string& text) {
+  if (text.find('"') != std::string::npos) throw std::runtime_error("a quote in a child's argument: " + text);
+  return L"\"" + std::filesystem::u8path(text).wstring() + L"\"";
+}
+}  // namespace
+
+ChildBodyName::ChildBodyName(const char* name, ChildBody body) { ChildBodies()[name] = body; }
+
+unsigned long RunInChild(const std::string& name, const std::vector<std::string>& args) {
+  wchar_t program[MAX_PATH];
+  if (GetModuleFileNameW(nullptr, program, MAX_PATH) == 0) return ~0ul;
+  std::wstring line = Quoted(std::filesystem::path(program).u8string()) + L" " +
+                      std::filesystem::u8path(kChildOption).wstring() + L" " + Quoted(name);
+  for (const std::string& arg : args) line += L" " + Quoted(arg);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return ~0ul;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = ~0ul;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+int RunChildBody(int argc, char** argv) {
+  if (argc < 3 || std::strcmp(argv[1], kChildOption) != 0) return -1;
+  const auto found = ChildBodies().find(argv[2]);
+  if (found == ChildBodies().end()) return 3;
+  wxInitializer init;
+  if (!init.IsOk()) return 2;
+  return found->second(std::vector<std::string>(argv + 3, argv + argc));
 }
 
 }  // namespace testenv
