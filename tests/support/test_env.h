@@ -57,10 +57,10 @@ bool IsSymbolicLink(const std::string& path);
 #endif
 
 #ifdef _WIN32
-// Windows has no fork: a test that needs a child process (to kill it, or to
-// limit its memory) starts this program again to run one body, registered
-// under a name, with its arguments as text; the child runs nothing else and
-// makes no home of its own (the parent's is in its environment).
+// Windows has no fork: a test that needs a child process (to kill it) starts
+// this program again to run one body, registered under a name, with its
+// arguments as text; the child runs nothing else and makes no home of its
+// own (the parent's is in its environment).
 using ChildBody = int (*)(const std::vector<std::string>& args);
 struct ChildBodyName {
   ChildBodyName(const char* name, ChildBody body);

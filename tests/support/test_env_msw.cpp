@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The test environment on Windows: a temporary home in the user's temporary
-// folder, removed when the test program ends.
+// folder, removed when the test program ends, and the tests' child processes.
 #include "test_env.h"
 
 #include <wx/msw/wrapwin.h>
