@@ -312,9 +312,11 @@ fw() { WINEPREFIX="$fresh" WINEDEBUG=-all "$wine" "$@"; }
 # Waits until every process of the prefix has ended.
 settle() { WINEPREFIX="$fresh" "$wineserver" -w; }
 unix_path() { fw winepath -u "$1" | tr -d '\r'; }
+windows_path() { fw winepath -w "$1" | tr -d '\r'; }
+expand() { fw cmd /c "echo $1" | tr -d '\r'; }  # TEXT: with its %VARIABLES% expanded
 fw wineboot --init >/dev/null 2>&1
 settle
-profile=$(unix_path "$(fw cmd /c 'echo %USERPROFILE%' | tr -d '\r')")
+profile=$(unix_path "$(expand %USERPROFILE%)")
 # The data of one value ("" for the key's default), empty when it is missing.
 value() { # KEY NAME
   local name=(/v "$2")
@@ -322,68 +324,115 @@ value() { # KEY NAME
   fw reg query "$1" "${name[@]}" 2>/dev/null | tr -d '\r' | awk -F '    ' 'NF >= 4 { print $4; exit }'
 }
 has_value() { fw reg query "$1" /v "$2" >/dev/null 2>&1; }  # KEY NAME
-# The user's registry and files (without the temporary folder), to compare.
-snapshot() { # FILE
-  fw reg export HKCU "$(fw winepath -w "$1.reg" | tr -d '\r')" /y >/dev/null
+# Every value in KEY and below it, sorted, one a line: the subkey below KEY,
+# the name ("" for the default) and the data, between "|".
+values() { # KEY
+  fw reg query "$1" /s 2>/dev/null | tr -d '\r' | awk -F '    ' '
+    /^HKEY_/ { if (top == "") top = $0; key = substr($0, length(top) + 1); next }
+    NF >= 4 { print key "|" ($2 == "(Default)" ? "" : $2) "|" $4 }' | sort
+}
+no_key() { ! fw reg query "$1" >/dev/null 2>&1; }  # KEY
+system_environment='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+program_files=$(unix_path "$(expand %ProgramFiles%)")
+program_data=$(unix_path "$(expand %ProgramData%)")
+# What an install may change, to compare: the user's registry and files
+# (without the temporary folder), and with "machine" HKLM's software, the
+# system's environment, Program Files and ProgramData too.
+snapshot() { # FILE [machine]
+  local key keys=(HKCU)
+  [ "${2:-}" != machine ] || keys+=('HKLM\Software' "$system_environment")
+  for key in "${keys[@]}"; do
+    fw reg export "$key" "$(windows_path "$1.reg")" /y >/dev/null
+    iconv -f UTF-16 -t UTF-8 "$1.reg" | tr -d '\r'
+  done >"$1"
   settle
-  { iconv -f UTF-16 -t UTF-8 "$1.reg" | tr -d '\r'; (cd "$profile" && find . -path ./Temp -prune -o -print | sort); } >"$1"
+  (cd "$profile" && find . -path ./Temp -prune -o -print | sort) >>"$1"
+  [ "${2:-}" != machine ] || find "$program_files" "$program_data" | sort >>"$1"
 }
 # The types the installer registers: PROGID EXTENSION DESCRIPTION, and every
 # extension for "Open with", as the build wrote them from the format registry.
 types=$(sed -n '/^!macro TESSALOOM_FILE_TYPES /,/^!macroend/ s/^ *!insertmacro ${EACH} "\([^"]*\)" "\([^"]*\)" "\([^"]*\)"$/\1 \2 \3/p' "$nsh")
 opened=$(sed -n '/^!macro TESSALOOM_OPENED_EXTENSIONS /,/^!macroend/ s/^ *!insertmacro ${EACH} "\([^"]*\)"$/\1/p' "$nsh")
 [ -n "$types" ] && [ -n "$opened" ] || fail "no file types in $nsh"
-# What the user had before: a PATH of their own and another program's type
-# for one of the extensions.
+# The extensions whose thumbnails the provider makes, its class, and where an
+# extension names it.
+thumbnail_exts=$(sed -n '/^!macro TESSALOOM_THUMBNAIL_EXTENSIONS /,/^!macroend/ s/^ *!insertmacro ${EACH} "\([^"]*\)"$/\1/p' "$nsh")
+clsid=$(sed -n 's/^!define TESSALOOM_THUMBNAIL_PROVIDER_CLSID "\(.*\)"$/\1/p' "$nsh")
+[ -n "$thumbnail_exts" ] && [ -n "$clsid" ] || fail "no thumbnail extensions or class in $nsh"
+handler='ShellEx\{e357fccd-a995-4576-b01f-234630154e96}'
 taken=$(awk 'END { print $2 }' <<<"$types")
+uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaloom'
+appdata=$(unix_path "$(expand %APPDATA%)")
+
+# The checks of a whole install, in either mode: ROOT is the registry root of
+# the mode (HKCU or HKLM), START_MENU its Start-menu folder, ENVIRONMENT the
+# key of its PATH and PATH what that held before. Sets $folder to the
+# install's folder.
+check_install() { # ROOT START_MENU ENVIRONMENT PATH
+  local classes="$1\\Software\\Classes" progid extension description wrong="" previous
+  folder=$(value "$1\\$uninstall_key" InstallLocation)
+  local installed editor_exe="$folder\\tessaloom.exe"
+  installed=$(unix_path "$folder")
+  check "the three programs and the uninstaller are there" [ -f "$installed/tessaloom.exe" -a \
+    -f "$installed/tessaloom-cli.exe" -a -f "$installed/tessaloom-thumbnailer.exe" -a -f "$installed/uninstall-tessaloom.exe" ]
+  check "the Start menu has Tessaloom" [ -f "$2/Tessaloom.lnk" ]
+  # Each type and its extension hold what the installer writes, and nothing
+  # else: the type .$taken had is kept beside ours, to be put back, and the
+  # extensions with thumbnails name the provider.
+  while read -r progid extension description; do
+    [ "$(values "$classes\\$progid")" = "$(printf '%s\n' "||$description" "\\DefaultIcon||\"$editor_exe\",1" \
+      "\\shell\\open\\command||\"$editor_exe\" \"%1\"" | sort)" ] || wrong+=" $progid"
+    previous=()
+    [ "$extension" != "$taken" ] || previous+=("|Tessaloom.PreviousType|Other.Type")
+    ! grep -qx "$extension" <<<"$thumbnail_exts" || previous+=("\\$handler||$clsid")
+    [ "$(values "$classes\\.$extension")" = "$(printf '%s\n' "||$progid" "${previous[@]}" \
+      "\\OpenWithProgids|$progid|" | sort)" ] || wrong+=" .$extension"
+  done <<<"$types"
+  check "$(wc -l <<<"$types") types in $classes with their description, file icon and editor, .$taken's old one kept${wrong:+ (wrong:$wrong)}" [ -z "$wrong" ]
+  check "the installed editor's second icon is the file icon" \
+    [ "$(wrestool -l --type=14 "$installed/tessaloom.exe" | sed -n 2p | grep -o "name='[^']*'")" = "name='AAAB'" ]
+  local missing
+  missing=$(comm -23 <(printf '|.%s|\n' $opened | sort) <(values "$classes\\Applications\\tessaloom.exe\\SupportedTypes") |
+    tr -d '|' | tr '\n' ' ')
+  check "\"Open with\" offers the editor for all $(wc -w <<<"$opened") extensions it opens${missing:+ (not: $missing)}" [ -z "$missing" ]
+  check "the PATH ($3) gains the folder after what it had" [ "$(value "$3" Path)" = "$4;$folder" ]
+  local out
+  out=$(fw cmd /c 'tessaloom-cli --version' | tr -d '\r')
+  check "the installed tessaloom-cli runs from the PATH" [ "$out" = "$(linux_cli --version)" ]
+  # Wine 8's HKEY_CLASSES_ROOT leaves out the user's own classes, so opening a
+  # file by its type (start, Explorer) cannot be tried here; the installed
+  # editor is started as the types' command starts it.
+  check "the installed editor opens a sprite as its file type's command gives it" \
+    editor_in "$fresh" "sprite.c16 - Tessaloom" "$editor_exe" "$(windows_path "$work/windows/sprite.c16")"
+}
+# One user has Tessaloom in one mode only: the installer refuses the other
+# (exit status 2) and adds nothing of its own.
+refused() { # ROOT FOLDER ARGUMENTS...: the other mode's root and default folder
+  local status=0
+  fw "$setup" "${@:3}" || status=$?
+  settle
+  [ "$status" -eq 2 ] && no_key "$1\\$uninstall_key" && [ ! -e "$2" ]
+}
+uninstall() { # FOLDER
+  fw "$1\\uninstall-tessaloom.exe" /S || fail "the silent uninstall failed"
+  settle
+  # The editor's settings (its recent files) are the user's: they stay.
+  check "the uninstall keeps the settings the editor wrote" [ -f "$appdata/Tessaloom/preferences.ini" ]
+  rm -r "$appdata/Tessaloom"
+}
+
+# For the user alone. What the user had before: a PATH of their own and
+# another program's type for one of the extensions.
 fw reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d 'C:\tools' /f >/dev/null
 fw reg add "HKCU\\Software\\Classes\\.$taken" /ve /d Other.Type /f >/dev/null
 snapshot "$work/before"
-
-uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaloom'
 fw "$setup" /S || fail "the silent install failed"
 settle
-folder=$(value "$uninstall_key" InstallLocation)
+check_install HKCU "$appdata/Microsoft/Windows/Start Menu/Programs" 'HKCU\Environment' 'C:\tools'
 check "the silent install puts the programs in %LOCALAPPDATA%\\Programs\\Tessaloom" \
-  [ "$folder" = "$(fw cmd /c 'echo %LOCALAPPDATA%\Programs\Tessaloom' | tr -d '\r')" ]
-installed=$(unix_path "$folder")
-check "the three programs and the uninstaller are there" [ -f "$installed/tessaloom.exe" -a \
-  -f "$installed/tessaloom-cli.exe" -a -f "$installed/tessaloom-thumbnailer.exe" -a -f "$installed/uninstall-tessaloom.exe" ]
-check "the Start menu has Tessaloom" [ -f "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Tessaloom.lnk" ]
-editor_exe="$folder\\tessaloom.exe"
-wrong=""
-while read -r progid extension description; do
-  classes="HKCU\\Software\\Classes"
-  [ "$(value "$classes\\.$extension" "")" = "$progid" ] || wrong+=" .$extension"
-  [ "$(value "$classes\\$progid" "")" = "$description" ] || wrong+=" $progid"
-  [ "$(value "$classes\\$progid\\DefaultIcon" "")" = "\"$editor_exe\",1" ] || wrong+=" $progid-icon"
-  [ "$(value "$classes\\$progid\\shell\\open\\command" "")" = "\"$editor_exe\" \"%1\"" ] || wrong+=" $progid-open"
-  has_value "$classes\\.$extension\\OpenWithProgids" "$progid" || wrong+=" $progid-openwith"
-done <<<"$types"
-check "$(wc -l <<<"$types") types with their description, file icon and editor${wrong:+ (wrong:$wrong)}" [ -z "$wrong" ]
-check "the type .$taken had is kept to be put back" [ "$(value "HKCU\\Software\\Classes\\.$taken" Tessaloom.PreviousType)" = Other.Type ]
-check "the installed editor's second icon is the file icon" \
-  [ "$(wrestool -l --type=14 "$installed/tessaloom.exe" | sed -n 2p | grep -o "name='[^']*'")" = "name='AAAB'" ]
-missing=""
-for extension in $opened; do
-  has_value 'HKCU\Software\Classes\Applications\tessaloom.exe\SupportedTypes' ".$extension" || missing+=" .$extension"
-done
-check "\"Open with\" offers the editor for all $(wc -w <<<"$opened") extensions it opens${missing:+ (not:$missing)}" [ -z "$missing" ]
-check "the user's PATH gains the folder after what it had" [ "$(value 'HKCU\Environment' Path)" = "C:\\tools;$folder" ]
-out=$(fw cmd /c 'tessaloom-cli --version' | tr -d '\r')
-check "the installed tessaloom-cli runs from the PATH" [ "$out" = "$(linux_cli --version)" ]
-# Wine 8's HKEY_CLASSES_ROOT leaves out the user's own classes, so opening a
-# file by its type (start, Explorer) cannot be tried here; the installed
-# editor is started as the types' command starts it.
-check "the installed editor opens a sprite as its file type's command gives it" \
-  editor_in "$fresh" "sprite.c16 - Tessaloom" "$editor_exe" "$(fw winepath -w "$work/windows/sprite.c16" | tr -d '\r')"
-
-fw "$folder\\uninstall-tessaloom.exe" /S || fail "the silent uninstall failed"
-settle
-# The editor's settings (its recent files) are the user's: they stay.
-appdata=$(unix_path "$(fw cmd /c 'echo %APPDATA%' | tr -d '\r')")
-check "the uninstall keeps the settings the editor wrote" [ -f "$appdata/Tessaloom/preferences.ini" ]
-rm -r "$appdata/Tessaloom"
+  [ "$folder" = "$(expand '%LOCALAPPDATA%\Programs\Tessaloom')" ]
+check "installing for all users as well is refused" refused HKLM "$program_files/Tessaloom" /S /ALLUSERS
+uninstall "$folder"
 snapshot "$work/after"
 check "and leaves the user's registry and files as they were before the install" diff "$work/before" "$work/after"
 
@@ -398,6 +447,40 @@ fw "$folder\\uninstall-tessaloom.exe" /S || fail "the silent uninstall failed"
 settle
 snapshot "$work/after"
 check "and uninstalling that leaves everything as it was" diff "$work/before" "$work/after"
+
+# NSIS reads a value longer than its strings (1024 characters) as nothing, as
+# if missing: such a PATH is left as it is, never replaced by the folder. And
+# a folder of the user's choice.
+long_path=$(printf 'C:\\tools\\%04d;' $(seq 110))
+fw reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$long_path" /f >/dev/null
+chosen=$(expand '%USERPROFILE%\Tessaloom')
+fw "$setup" /S /NOTYPES "/D=$chosen" || fail "the silent install with /NOTYPES /D= failed"
+settle
+folder=$(value "HKCU\\$uninstall_key" InstallLocation)
+check "/D= puts the programs in the folder it names" [ "$folder" = "$chosen" -a -f "$(unix_path "$folder")/tessaloom.exe" ]
+check "a PATH of ${#long_path} characters is left as it was" [ "$(value 'HKCU\Environment' Path)" = "$long_path" ]
+fw "$folder\\uninstall-tessaloom.exe" /S || fail "the silent uninstall failed"
+settle
+check "and so is it by the uninstall, which takes that folder away" \
+  [ "$(value 'HKCU\Environment' Path)" = "$long_path" -a ! -e "$(unix_path "$chosen")" ]
+fw reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d 'C:\tools' /f >/dev/null
+
+# For all users: Program Files, HKLM, the system PATH. Wine's user is an
+# administrator, so no elevation is asked for here.
+fw reg add "HKLM\\Software\\Classes\\.$taken" /ve /d Other.Type /f >/dev/null
+system_path=$(value "$system_environment" Path)
+snapshot "$work/before" machine
+fw "$setup" /S /ALLUSERS || fail "the silent install with /ALLUSERS failed"
+settle
+check_install HKLM "$program_data/Microsoft/Windows/Start Menu/Programs" "$system_environment" "$system_path"
+check "the silent install with /ALLUSERS puts the programs in Program Files\\Tessaloom" \
+  [ "$folder" = "$(expand '%ProgramFiles%\Tessaloom')" ]
+check "installing for the user alone as well is refused" \
+  refused HKCU "$(unix_path "$(expand '%LOCALAPPDATA%\Programs\Tessaloom')")" /S
+uninstall "$folder"
+snapshot "$work/after" machine
+check "and leaves HKLM, the system's PATH, Program Files and the user's registry and files as they were" \
+  diff "$work/before" "$work/after"
 echo "   the install stage took $((SECONDS - started)) s"
 
 # -- 7. The legacy settings migration, in the same prefix ----------------------------
@@ -409,7 +492,6 @@ started=$SECONDS
 legacy='HKCU\Software\Orvalde\Tessaloom'
 settings=$appdata/Tessaloom/preferences.ini
 start_editor() { editor_in "$fresh" "Untitled - Tessaloom" "$build/tessaloom.exe"; }
-no_key() { ! fw reg query "$1" >/dev/null 2>&1; }
 fw reg add "$legacy\\RecentFiles" /v File1 /t REG_SZ /d 'C:\sprites\walk.c16' /f >/dev/null
 fw reg add "$legacy\\Appearance" /v Theme /t REG_SZ /d dark /f >/dev/null
 fw reg add "$legacy\\Palette" /v SprFile /t REG_EXPAND_SZ /d '%APPDATA%\palette.dta' /f >/dev/null
@@ -445,14 +527,10 @@ step "Asking the installed thumbnail provider for thumbnails under Wine"
 started=$SECONDS
 client=$build/tests/thumbnail_client.exe
 [ -f "$client" ] || fail "no thumbnail client was built ($client)"
-thumbnail_exts=$(sed -n '/^!macro TESSALOOM_THUMBNAIL_EXTENSIONS /,/^!macroend/ s/^ *!insertmacro ${EACH} "\([^"]*\)"$/\1/p' "$nsh")
-clsid=$(sed -n 's/^!define TESSALOOM_THUMBNAIL_PROVIDER_CLSID "\(.*\)"$/\1/p' "$nsh")
-[ -n "$thumbnail_exts" ] && [ -n "$clsid" ] || fail "no thumbnail extensions or class in $nsh"
 fw "$setup" /S || fail "the silent install failed"
 settle
-folder=$(value "$uninstall_key" InstallLocation)
+folder=$(value "HKCU\\$uninstall_key" InstallLocation)
 class_key="HKCU\\Software\\Classes\\CLSID\\$clsid"
-handler='ShellEx\{e357fccd-a995-4576-b01f-234630154e96}'
 check "the provider's class names the installed DLL" \
   [ "$(value "$class_key\\InprocServer32" "")" = "$folder\\tessaloom-thumbnails.dll" ]
 check "in the apartments Explorer's threads live in" [ "$(value "$class_key\\InprocServer32" ThreadingModel)" = Apartment ]
