@@ -815,32 +815,35 @@ Failure BatchFileWriter::Keep(Pending& file, const uint8_t* data, size_t size) {
 }
 
 Failure BatchFileWriter::IntoNewFolder(const wxString& folder) {
+  const auto failed = [&](int err) {
+    Failure failure = OpenError(err);
+    failure.detail.path = folder;
+    return failure;
+  };
   const wxString parent = platform::FolderOf(folder);
   RemoveStaleTemporaries(parent);
   for (int attempt = 0; attempt < 100 && staged.empty(); ++attempt) {
     const wxString name = platform::InFolder(parent, kTempPrefix + RandomSuffix());
     if (!platform::MakeFolder(name)) {
       if (platform::KindOfError(platform::LastError()) == ErrorKind::Exists) continue;
-      Failure failure = OpenError(platform::LastError());
-      failure.detail.path = folder;
-      return failure;
+      return failed(platform::LastError());
     }
     // Held until the folder has its name, so that no clean-up takes it for a
     // killed export's; one that did between the two calls leaves another folder.
+    if (!stagedLock.HoldFolder(name)) {
+      const int err = platform::LastError();
+      platform::RemoveFolder(name);
+      return failed(err);
+    }
     FileInfo mine, named;
-    if (stagedLock.Open(name, platform::Access::Read, false) && stagedLock.Lock(true) &&
-        !(stagedLock.Info(mine) && platform::InfoOf(name, named) && mine.inode == named.inode &&
-          mine.device == named.device)) {
+    if (!stagedLock.Info(mine) || !platform::InfoOf(name, named) || mine.inode != named.inode ||
+        mine.device != named.device) {
       stagedLock.Close();
       continue;
     }
     staged = name;
   }
-  if (staged.empty()) {
-    Failure failure = OpenError(platform::Error::Exists);
-    failure.detail.path = folder;
-    return failure;
-  }
+  if (staged.empty()) return failed(platform::ErrorNumber(platform::Error::Exists));
   newFolder = folder;
   return Failure();
 }
@@ -933,6 +936,7 @@ Failure BatchFileWriter::Finish() {
       failure = OpenError(platform::LastError());
       failure.detail.path = newFolder;
     }
+    stagedLock.Close();  // Windows removes no folder that is open
     for (const wxString& name : platform::FolderEntries(staged)) platform::RemoveFile(platform::InFolder(staged, name));
     platform::RemoveFolder(staged);
   }

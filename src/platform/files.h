@@ -80,6 +80,9 @@ class File {
   // false it fails at once when another holds one. (On Windows the sharing
   // mode of the files this program makes does this, and it always succeeds.)
   bool Lock(bool wait);
+  // A folder, held as Lock holds a file (on Windows: opened for no one else
+  // but a rename), so that a clean-up leaves it and what is in it alone.
+  bool HoldFolder(const wxString& folder);
   // Gives the file like's group and permission bits (POSIX): false when the
   // group cannot be given; permission bits the file system keeps none of are
   // no failure.

@@ -54,9 +54,11 @@ bool File::Open(const wxString& path, Access access, bool followLinks) {
   }
   // Readers share everything, as on POSIX systems; a writer in place lets
   // others read only.
+  // (FILE_FLAG_BACKUP_SEMANTICS opens a folder too, as on POSIX systems.)
   if (access == Access::Read)
     handle = Opened(::CreateFileW(path.wc_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS,
+                                  nullptr));
   else
     handle = Opened(::CreateFileW(path.wc_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -153,6 +155,15 @@ bool File::FlushFileSystem() {
 // the recovery of journals skip what they cannot open). A byte-range lock
 // would also refuse the holder's own second handles, which a save opens.
 bool File::Lock(bool) { return true; }
+
+bool File::HoldFolder(const wxString& folder) {
+  Close();
+  // Shared for its rename only: nobody else can open it while it is held,
+  // and files are still made in it.
+  handle = Opened(::CreateFileW(folder.wc_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return IsOpen();
+}
 
 bool File::TakeOwnership(const FileInfo&) { return true; }
 

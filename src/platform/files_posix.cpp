@@ -159,6 +159,14 @@ bool File::FlushFileSystem() {
 
 bool File::Lock(bool wait) { return flock(Fd(handle), LOCK_EX | (wait ? 0 : LOCK_NB)) == 0; }
 
+bool File::HoldFolder(const wxString& folder) {
+  Close();
+  handle = open(folder.fn_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (IsOpen() && Lock(true)) return true;
+  Close();
+  return false;
+}
+
 bool File::TakeOwnership(const FileInfo& like) {
   FileInfo mine;
   if (!Info(mine) || (mine.group != like.group && fchown(Fd(handle), -1, static_cast<gid_t>(like.group)) != 0))

@@ -878,19 +878,7 @@ TEST_F(FileReplace, ANewFoldersBatchShowsTheFolderOnlyWithItsFilesOnDisk) {
   EXPECT_EQ(written, 2u);
   EXPECT_FALSE(seenEarly);
   EXPECT_TRUE(Succeeded(finished, error)) << Str(error);
-#ifdef _WIN32
-  // Not yet on Windows: File::Open opens no folder there, so the clean-up
-  // cannot tell a killed batch's hidden folder from a running one's, and it
-  // stays.
-  const auto NamesOfParent = [&] {
-    std::vector<std::string> names = Names(parent);
-    names.erase(std::remove_if(names.begin(), names.end(), IsTemporary), names.end());
-    return names;
-  };
-#else
-  const auto NamesOfParent = [&] { return Names(parent); };
-#endif
-  EXPECT_EQ(NamesOfParent(), std::vector<std::string>{"frames"});  // and the killed batch's hidden folder is gone
+  EXPECT_EQ(Names(parent), std::vector<std::string>{"frames"});  // and the killed batch's hidden folder is gone
   EXPECT_EQ(Names(parent + "/frames"), (std::vector<std::string>{"f0.png", "f1.png"}));
   EXPECT_EQ(fixtures::ReadFileBytes(parent + "/frames/f1.png"), next);
 #ifndef _WIN32
@@ -915,7 +903,7 @@ TEST_F(FileReplace, ANewFoldersBatchShowsTheFolderOnlyWithItsFilesOnDisk) {
     EXPECT_EQ(Str(error), "Could not open the file for writing: Directory not empty.");
 #endif
   }
-  EXPECT_EQ(NamesOfParent(), (std::vector<std::string>{"frames", "taken"}));
+  EXPECT_EQ(Names(parent), (std::vector<std::string>{"frames", "taken"}));
   EXPECT_EQ(Names(parent + "/taken"), std::vector<std::string>{"mine.txt"});
 }
 
