@@ -250,6 +250,15 @@ check "all but the two failing commands succeeded" [ "$succeeded" -eq $((runs - 
 # Windows' own parsers take '/' for an option sign; this tool must not.
 out=$(wine_cli info "$work/windows/sprite.c16" | tr -d '\r')
 check "a path starting with / is a file, not an option" grep -q '"frames":\[{"width":9,"height":7}' <<<"$out"
+
+# Started on a terminal, a Windows program writes to a console, which takes
+# bytes in its own code page: the text must still arrive as written.
+cp "$work/windows/sprite.c16" "$work/windows/wälk-ñ.c16"
+out=$(cd "$work/windows" && WINEPREFIX="$build/wine" WINEDEBUG=-all LANG=C.UTF-8 \
+  script -qec "'$wine' '$build/tessaloom-cli.exe' info wälk-ñ.c16 mïssing.c16" /dev/null |
+  sed 's/\x1b\[?25[lh]//g' | tr -d '\r') || true
+check "a console shows the output's names as given" grep -qF '"file":"wälk-ñ.c16"' <<<"$out"
+check "and the messages on standard error" grep -qF 'mïssing.c16: Could not open the file for reading.' <<<"$out"
 echo "   the command-line stage took $((SECONDS - started)) s"
 
 # -- 5. The executables and the editor --------------------------------------------

@@ -17,8 +17,7 @@ namespace {
 
 void Write(FILE* stream, const wxString& text) {
   wxScopedCharBuffer bytes = text.utf8_str();
-  fwrite(bytes.data(), 1, bytes.length(), stream);
-  fflush(stream);
+  platform::WriteText(stream, bytes.data(), bytes.length());
 }
 
 }  // namespace

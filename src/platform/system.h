@@ -4,6 +4,8 @@
 // One header, an implementation for POSIX systems and one for Windows.
 #pragma once
 
+#include <cstdio>
+
 #include <wx/string.h>
 
 #include <cstdint>
@@ -29,6 +31,10 @@ FileIdentity CompareFiles(const wxString& a, const wxString& b);
 // locale or console code page, with numbers always printed with a decimal
 // point.
 void SetUpConsole();
+
+// Writes UTF-8 text to stdout or stderr and flushes it; a Windows console
+// is given the text as characters, which it shows whatever its code page.
+void WriteText(FILE* stream, const char* utf8, size_t length);
 
 // Whether standard error is a terminal (a console window on Windows).
 bool ErrorIsTerminal();

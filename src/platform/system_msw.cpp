@@ -7,7 +7,11 @@
 
 #include <shellapi.h>
 
+#include <io.h>
+
+#include <climits>
 #include <clocale>
+#include <string>
 
 #include "platform/system.h"
 
@@ -63,6 +67,25 @@ void SetUpConsole() {
   // system's code page.
   ::SetConsoleOutputCP(CP_UTF8);
   std::setlocale(LC_NUMERIC, "C");
+}
+
+void WriteText(FILE* stream, const char* utf8, size_t length) {
+  // UTF-8 bytes written to a console are read in its code page, which
+  // SetConsoleOutputCP does not reach everywhere (older consoles, Wine's);
+  // characters are shown as they are.
+  fflush(stream);
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (length > 0 && length < INT_MAX && ::GetConsoleMode(handle, &mode)) {
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8, static_cast<int>(length), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    DWORD written = 0;
+    if (n > 0 && ::MultiByteToWideChar(CP_UTF8, 0, utf8, static_cast<int>(length), &wide[0], n) == n &&
+        ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(n), &written, nullptr))
+      return;
+  }
+  fwrite(utf8, 1, length, stream);
+  fflush(stream);
 }
 
 bool ErrorIsTerminal() {

@@ -39,6 +39,11 @@ void SetUpConsole() {
   std::setlocale(LC_NUMERIC, "C");
 }
 
+void WriteText(FILE* stream, const char* utf8, size_t length) {
+  fwrite(utf8, 1, length, stream);
+  fflush(stream);
+}
+
 bool ErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
 int TerminalColumns() {

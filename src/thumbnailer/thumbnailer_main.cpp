@@ -47,6 +47,11 @@ wxString Help() {
          "  --version         show the version and exit\n" TESSALOOM_HELP_FOOTER;
 }
 
+void Write(FILE* stream, const wxString& text) {
+  const wxScopedCharBuffer bytes = text.utf8_str();
+  platform::WriteText(stream, bytes.data(), bytes.length());
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: tessaloom-thumbnailer -s SIZE INPUT OUTPUT.png\n");
   return 2;
@@ -74,11 +79,11 @@ int Run(int argc, char** argv) {
   int pathCount = 0;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-h" || args[i] == "--help") {
-      std::fputs(Help().utf8_str(), stdout);
+      Write(stdout, Help());
       return 0;
     }
     if (args[i] == "--version") {
-      std::fputs("tessaloom-thumbnailer " TESSALOOM_VERSION "\n" TESSALOOM_VERSION_NOTICE, stdout);
+      Write(stdout, "tessaloom-thumbnailer " TESSALOOM_VERSION "\n" TESSALOOM_VERSION_NOTICE);
       return 0;
     }
     if (args[i] == "-s" || args[i] == "--size") {
@@ -98,7 +103,7 @@ int Run(int argc, char** argv) {
 
   wxString error, failedPath;
   if (!WriteThumbnail(paths[0], paths[1], size, error, failedPath)) {
-    std::fprintf(stderr, "tessaloom-thumbnailer: %s: %s\n", failedPath.utf8_str().data(), error.utf8_str().data());
+    Write(stderr, "tessaloom-thumbnailer: " + failedPath + ": " + error + "\n");
     return 1;
   }
   return 0;
