@@ -2,10 +2,10 @@
 # The Windows installer, tessaloom-VERSION-setup.exe, made by the build
 # (cmake/windows_installer.cmake) with Debian's makensis. By default it
 # installs for the current user, without administrator rights: the three
-# programs in %LOCALAPPDATA%\Programs\Tessaloom, a Start-menu entry, the
-# sprite and background file types with their icon, the editor under "Open
-# with" for every file it opens, and, as a choice, that folder on the user's
-# PATH for tessaloom-cli. Installed for all users (its first page, or
+# programs and the thumbnail provider in %LOCALAPPDATA%\Programs\Tessaloom,
+# a Start-menu entry, the sprite and background file types with their icon,
+# Explorer's thumbnails of them, the editor under "Open with" for every file
+# it opens, and, as a choice, that folder on the user's PATH for tessaloom-cli. Installed for all users (its first page, or
 # /ALLUSERS), the same goes into Program Files, the all-users Start menu,
 # HKLM and the system PATH, with administrator rights. The uninstaller takes
 # all of it away again, and puts back a file type another program had.
