@@ -99,7 +99,26 @@ HBITMAP MakeBitmap(const platform::ThumbnailPicture& picture) {
   return bitmap;
 }
 
-class Provider final : public IInitializeWithStream, public IThumbnailProvider {
+// The reference count of each of the server's objects, which the last
+// Release deletes.
+template <typename Object>
+class Counted {
+ protected:
+  ULONG Hold() { return ++references_; }
+  ULONG Drop() {
+    const ULONG left = --references_;
+    if (left == 0) delete static_cast<Object*>(this);
+    return left;
+  }
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+class Provider final : public IInitializeWithStream, public IThumbnailProvider, Counted<Provider> {
+  friend class Counted<Provider>;
+
+
  public:
   Provider() { ++liveObjects; }
   Provider(const Provider&) = delete;
@@ -118,12 +137,8 @@ class Provider final : public IInitializeWithStream, public IThumbnailProvider {
     AddRef();
     return S_OK;
   }
-  IFACEMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-  IFACEMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  IFACEMETHODIMP_(ULONG) AddRef() override { return Hold(); }
+  IFACEMETHODIMP_(ULONG) Release() override { return Drop(); }
 
   IFACEMETHODIMP Initialize(IStream* stream, DWORD) override {
     if (!stream) return E_INVALIDARG;
@@ -169,11 +184,12 @@ class Provider final : public IInitializeWithStream, public IThumbnailProvider {
     --liveObjects;
   }
 
-  std::atomic<ULONG> references_{1};
   IStream* stream_ = nullptr;
 };
 
-class Factory final : public IClassFactory {
+class Factory final : public IClassFactory, Counted<Factory> {
+  friend class Counted<Factory>;
+
  public:
   Factory() { ++liveObjects; }
   Factory(const Factory&) = delete;
@@ -189,12 +205,8 @@ class Factory final : public IClassFactory {
     AddRef();
     return S_OK;
   }
-  IFACEMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-  IFACEMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  IFACEMETHODIMP_(ULONG) AddRef() override { return Hold(); }
+  IFACEMETHODIMP_(ULONG) Release() override { return Drop(); }
 
   IFACEMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
     if (!object) return E_POINTER;
@@ -216,8 +228,6 @@ class Factory final : public IClassFactory {
 
  private:
   ~Factory() { --liveObjects; }
-
-  std::atomic<ULONG> references_{1};
 };
 
 }  // namespace
