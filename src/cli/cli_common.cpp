@@ -124,17 +124,25 @@ bool ParseMemoryLimit(const wxString& text, uint64_t& pixels) {
 
 void SetLoadPixelLimit(uint64_t pixels) { loadPixelLimit = pixels; }
 
-SpriteLoadResult LoadInput(const wxString& path, size_t position, size_t count, TerminalProgress& progress) {
+LoadOptions InputOptions(const wxString& path, size_t position, size_t count, TerminalProgress& progress) {
   LoadOptions options(progress.Callback(ImportFileLabel(position, count, path)));
   options.maxPixels = loadPixelLimit;
-  return LoadSpriteFile(path, options);
+  return options;
+}
+
+SpriteLoadResult LoadInput(const wxString& path, size_t position, size_t count, TerminalProgress& progress) {
+  return LoadSpriteFile(path, InputOptions(path, position, count, progress));
+}
+
+wxString InputFailureText(const Failure& failure, uint64_t neededPixels) {
+  wxString text = failure.Text();
+  if (failure && neededPixels > loadPixelLimit && neededPixels <= limits::kMaxTotalPixels)
+    text += " --max-memory raises the limit.";
+  return text;
 }
 
 wxString InputFailureText(const SpriteLoadResult& result) {
-  wxString text = result.Text();
-  if (!result.ok && result.neededPixels > loadPixelLimit && result.neededPixels <= limits::kMaxTotalPixels)
-    text += " --max-memory raises the limit.";
-  return text;
+  return result.ok ? result.Text() : InputFailureText(result.failure, result.neededPixels);
 }
 
 int SaveOutput(const OutputTarget& target, const FrameList& frames, PixelFormat16 pixelFormat,

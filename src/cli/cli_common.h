@@ -51,9 +51,12 @@ void SetLoadPixelLimit(uint64_t pixels);
 // label before each message. One bar serves all inputs, as one progress
 // dialog serves a whole import.
 SpriteLoadResult LoadInput(const wxString& path, size_t position, size_t count, TerminalProgress& progress);
+// The options LoadInput reads with, for inputs loaded another way (into a document).
+LoadOptions InputOptions(const wxString& path, size_t position, size_t count, TerminalProgress& progress);
 // What failed, for stderr; for an input refused only for the pixel limit,
 // with the option that raises it.
 wxString InputFailureText(const SpriteLoadResult& result);
+wxString InputFailureText(const Failure& failure, uint64_t neededPixels);
 
 // Saves frames to the target through the editor's save, with progress;
 // padding notices become warnings. inputs are the files this run read: none

@@ -51,8 +51,9 @@ int RunTint(const std::vector<wxString>& args, const CliConsole& console) {
   SpriteDocument document;
   {
     TerminalProgress progress(console);
-    if (const Failure failure = document.Load(input, progress.Callback(ImportFileLabel(0, 1, input))))
-      return PrintFileError(console, input, failure.Text());
+    uint64_t neededPixels = 0;
+    if (const Failure failure = document.Load(input, InputOptions(input, 0, 1, progress), &neededPixels))
+      return PrintFileError(console, input, InputFailureText(failure, neededPixels));
   }
   std::vector<size_t> frames;
   if (parser.Found("frames", &framesText)) {

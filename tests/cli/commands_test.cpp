@@ -327,6 +327,15 @@ TEST_F(CliTest, MaxMemoryLimitsWhatAFileMayNeed) {
   EXPECT_TRUE(wxFileName::FileExists(out));
   ToolRun joined = RunTool({"convert", "--max-memory=1M", png, "-o", dir + "/joined.s32"});
   EXPECT_EQ(joined.err, refused.err) << "a value joined on with = as for every other option";
+  // tint reads into a document, within the same limit.
+  const std::string tinted = dir + "/tinted.s32";
+  ToolRun tintRefused = RunTool({"tint", "--max-memory", "1M", png, "-o", tinted, "--values", "128", "128", "128",
+                                 "128", "128"});
+  EXPECT_EQ(tintRefused.exitCode, 1);
+  EXPECT_EQ(tintRefused.err, refused.err);
+  ToolRun tintRaised = RunTool({"tint", "--max-memory", "2M", png, "-o", tinted, "--values", "128", "128", "128",
+                                "128", "128"});
+  EXPECT_EQ(tintRaised.exitCode, 0) << tintRaised.err;
   // info reads an ordinary picture's size from its header: no pixel is decoded, so no limit applies.
   ToolRun info = RunTool({"info", "--max-memory", "1K", png});
   EXPECT_EQ(info.exitCode, 0) << info.err;
