@@ -8,7 +8,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::InitOnce();
   SprPalette palette = StandardSprPalette();
-  ReadPaletteDta(data, size, palette);
+  // A failed read leaves the palette as it was; one that reads holds the bytes, scaled.
+  if (ReadPaletteDta(data, size, palette)) {
+    if (palette != StandardSprPalette()) __builtin_trap();
+  } else {
+    for (size_t i = 0; i < 256; ++i)
+      if (!(palette[i] == PaletteColour{uint8_t(data[3 * i] * 4), uint8_t(data[3 * i + 1] * 4),
+                                        uint8_t(data[3 * i + 2] * 4)}))
+        __builtin_trap();
+  }
   // Within the fuzzer's memory limit: larger claims are refused from the
   // records, as the unit tests check.
   LoadOptions options([](int, int, const wxString&) { return true; });
