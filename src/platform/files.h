@@ -192,7 +192,7 @@ enum class ErrorKind {
 ErrorKind KindOfError(int error);
 
 // The system's error numbers for failures the core finds itself.
-enum class Error { NotFound, LinkLoop, IsFolder, NotAFile, Io, Exists, NotPermitted };
+enum class Error { NotFound, NotAFolder, LinkLoop, IsFolder, NotAFile, Io, Exists, NotPermitted };
 int ErrorNumber(Error error);
 
 }  // namespace platform

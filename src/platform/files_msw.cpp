@@ -318,6 +318,7 @@ ErrorKind KindOfError(int error) {
 int ErrorNumber(Error error) {
   switch (error) {
     case Error::NotFound: return ERROR_FILE_NOT_FOUND;
+    case Error::NotAFolder: return ERROR_PATH_NOT_FOUND;
     case Error::LinkLoop: return ERROR_CANT_RESOLVE_FILENAME;
     case Error::IsFolder: return ERROR_DIRECTORY;
     case Error::NotAFile: return ERROR_BAD_FILE_TYPE;

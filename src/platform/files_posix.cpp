@@ -367,6 +367,7 @@ ErrorKind KindOfError(int error) {
 int ErrorNumber(Error error) {
   switch (error) {
     case Error::NotFound: return ENOENT;
+    case Error::NotAFolder: return ENOTDIR;
     case Error::LinkLoop: return ELOOP;
     case Error::IsFolder: return EISDIR;
     case Error::NotAFile: return EINVAL;

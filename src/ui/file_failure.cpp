@@ -8,8 +8,6 @@
 #include <wx/mstream.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 
 #include "formats/file_io.h"
 #include "platform/files.h"
@@ -29,27 +27,29 @@ bool Writable(const wxString& path, int& code) {
   return false;
 }
 
+// The system's words for one of the failures told apart here, in its own
+// numbering (errno values mean nothing to Windows).
+wxString Said(platform::Error error) { return platform::SystemErrorText(platform::ErrorNumber(error)); }
+
 }  // namespace
 
 wxString SystemReason(const wxString& path, FileUse use) {
   int code = 0;
   if (use == FileUse::CreateIn) {
-    if (!wxDirExists(path)) return platform::SystemErrorText(wxFileExists(path) ? ENOTDIR : ENOENT);
+    if (!wxDirExists(path)) return Said(wxFileExists(path) ? platform::Error::NotAFolder : platform::Error::NotFound);
     return Writable(path, code) ? wxString() : platform::SystemErrorText(code);
   }
-  if (wxDirExists(path)) return platform::SystemErrorText(EISDIR);
+  if (wxDirExists(path)) return Said(platform::Error::IsFolder);
   if (use == FileUse::Read) {
     // Something that is no regular file is never opened (a named pipe would
     // block); the load's own text already says what it is.
-    if (!wxFileName::FileExists(path)) return wxFileName::Exists(path) ? wxString() : platform::SystemErrorText(ENOENT);
-    FILE* file = wxFopen(path, "rb");
-    if (!file) return platform::SystemErrorText(errno);
-    std::fclose(file);
-    return wxString();
+    if (!wxFileName::FileExists(path)) return wxFileName::Exists(path) ? wxString() : Said(platform::Error::NotFound);
+    platform::File file;
+    return file.Open(path, platform::Access::Read) ? wxString() : platform::SystemErrorText(platform::LastError());
   }
   if (wxFileExists(path)) return Writable(path, code) ? wxString() : platform::SystemErrorText(code);
   const wxString folder = FolderOf(path);
-  if (!wxDirExists(folder)) return platform::SystemErrorText(ENOENT);
+  if (!wxDirExists(folder)) return Said(platform::Error::NotFound);
   return Writable(folder, code) ? wxString() : platform::SystemErrorText(code);
 }
 
