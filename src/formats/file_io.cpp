@@ -86,6 +86,13 @@ bool IsOurTemporaryName(const wxString& name) {
   return name.StartsWith(kTempPrefix) && name.length() == sizeof kTempPrefix - 1 + kTempSuffixLength;
 }
 
+// Removes a new folder's hidden stand-in with the files in it; one that holds
+// anything more (a folder) stays.
+void RemoveStagedFolder(const wxString& folder) {
+  for (const wxString& name : platform::FolderEntries(folder)) platform::RemoveFile(platform::InFolder(folder, name));
+  platform::RemoveFolder(folder);
+}
+
 // A save in progress holds an exclusive lock on its temporary, so a
 // temporary of ours that nobody holds was left by a save that was killed.
 // Each folder is looked through once a run: an export replacing thousands of
@@ -106,9 +113,7 @@ void RemoveStaleTemporaries(const wxString& folder) {
       continue;
     if (info.kind == PathKind::File) platform::RemoveFile(path);
     // A new folder's files that never got its name (see IntoNewFolder).
-    if (info.kind != PathKind::Folder) continue;
-    for (const wxString& inside : platform::FolderEntries(path)) platform::RemoveFile(platform::InFolder(path, inside));
-    platform::RemoveFolder(path);
+    if (info.kind == PathKind::Folder) RemoveStagedFolder(path);
   }
 }
 
@@ -937,8 +942,7 @@ Failure BatchFileWriter::Finish() {
       failure.detail.path = newFolder;
     }
     stagedLock.Close();  // Windows removes no folder that is open
-    for (const wxString& name : platform::FolderEntries(staged)) platform::RemoveFile(platform::InFolder(staged, name));
-    platform::RemoveFolder(staged);
+    RemoveStagedFolder(staged);
   }
   stagedLock.Close();
   staged.clear();
